@@ -1,0 +1,99 @@
+// set.h - The generic sorted set: a one-pointer handle to shared chain storage.
+//
+// Orders items only through the caller's COMPARISON, copies them only through
+// the caller's COPY, never destroys one. Types live one level up (fdhead.h),
+// where the typed sets reclaim the item copies their storage holds.
+
+#ifndef FDKEYS_LIBRARY_SET_H_
+#define FDKEYS_LIBRARY_SET_H_
+
+#include "element.h"
+#include "pool.h"
+
+using COMPARISON = int (*)(void*, void*);  // only the sign is read
+using COPY = void* (*)(void*);             // the receiver owns the new item
+
+// Storage shared by handles. Not copyable: a copy would duplicate the count.
+struct shead {
+  element* head = nullptr;  // first node, null when empty
+  element* last = nullptr;  // final node, so an append costs O(1)
+  int element_count = 0;
+  int refcount = 1;  // handles whose sptr points here
+
+  shead() = default;
+  shead(const shead&) = delete;
+  shead& operator=(const shead&) = delete;
+
+  FDKEYS_POOLED_ALLOCATION
+};
+
+class set_iterator;
+
+/// A sorted set of opaque items, explicitly shared.
+///
+/// Copy and assignment share the storage in O(1); it goes with the last
+/// handle. Insertion changes the storage in place, seen by every sharer, so
+/// insert only into storage you just made. The algebra returns new storage
+/// (refcount 1) filled with copies appended in ascending order.
+class set {
+ public:
+  set();                       // new, empty storage
+  explicit set(void* e);       // new storage holding e itself, no copy
+  set(const set& s) noexcept;  // shares s's storage
+  set& operator=(const set& s) noexcept;
+  ~set();
+  // No move operations: a copy is one increment, and a moved-from handle
+  // would break "sptr is never null".
+
+  void add_to_set(void* e, COMPARISON cmp, COPY cpy);  // inserts cpy(e)
+  void add_to_end_of_set(void* e);  // unchecked: caller appends in order
+
+  [[nodiscard]] int set_comparison(const set& s, COMPARISON cmp) const;
+  [[nodiscard]] int set_equality(const set& s, COMPARISON cmp) const;
+  [[nodiscard]] set set_union(const set& s, COMPARISON cmp, COPY cpy) const;
+  [[nodiscard]] set set_intersection(const set& s, COMPARISON cmp,
+                                     COPY cpy) const;
+  [[nodiscard]] set set_difference(const set& s, COMPARISON cmp,
+                                   COPY cpy) const;
+  [[nodiscard]] int subset(const set& s, COMPARISON cmp) const;  // this <= s
+  [[nodiscard]] int proper_subset(const set& s, COMPARISON cmp) const;
+  [[nodiscard]] int has_member(void* e, COMPARISON cmp) const;  // 1 or 0
+
+  // Queries no algorithm needs; kept for callers and tests.
+  int get_refcount() const { return sptr->refcount; }
+  int cardinality() const { return sptr->element_count; }  // no walk
+  int empty_set() const { return sptr->element_count == 0 ? 1 : 0; }
+  void* first_element() const {  // null when empty
+    return sptr->head == nullptr ? nullptr : sptr->head->contents;
+  }
+  element* get_head() const { return sptr->head; }
+
+  FDKEYS_POOLED_ALLOCATION
+
+ protected:
+  // Sorted insertion of e itself; setptr is always &sptr->head.
+  static void add_element_to_set(element** setptr, void* e, COMPARISON cmp,
+                                 shead* sptr);
+  void clear_set();  // frees the nodes, never the items
+
+  // Single forward walks over two chains (null for an empty chain).
+  static int compare_set(const element* ptr1, const element* ptr2,
+                         COMPARISON cmp);
+  static set merge_set(const element* ptr1, const element* ptr2,
+                       COMPARISON cmp, COPY cpy);
+  static set match_set(const element* ptr1, const element* ptr2,
+                       COMPARISON cmp, COPY cpy);
+  static set subtract_set(const element* ptr1, const element* ptr2,
+                          COMPARISON cmp, COPY cpy);
+  // 1 when every item of the chain at ptr2 is in the chain at ptr1.
+  static int test_subset(const element* ptr1, const element* ptr2,
+                         COMPARISON cmp);
+
+  shead* sptr;  // never null once a constructor has run
+
+ private:
+  void release() noexcept;  // drop this handle's share of *sptr
+  friend class set_iterator;
+};
+
+#endif  // FDKEYS_LIBRARY_SET_H_

@@ -1,0 +1,61 @@
+// attribut.cpp - Owned name texts and the byte-wise attribute order.
+
+#include "attribut.h"
+
+#include <cstring>
+
+namespace {
+
+char* copy_text(const char* s) {
+  const std::size_t bytes = std::strlen(s) + 1;
+  char* t = fdkeys::allocate_text(bytes);
+  std::memcpy(t, s, bytes);
+  return t;
+}
+
+void free_owned(char* t) {
+  if (t != nullptr) fdkeys::free_text(t, std::strlen(t) + 1);
+}
+
+}  // namespace
+
+attribute::attribute(const char* s) : contents(copy_text(s ? s : "")) {}
+
+attribute::attribute(const attribute& a)
+    : contents(a.contents ? copy_text(a.contents) : nullptr) {}
+
+attribute& attribute::operator=(const attribute& a) {
+  if (this != &a) replace(a.contents);
+  return *this;
+}
+
+attribute& attribute::operator=(const char* s) {
+  replace(s ? s : "");
+  return *this;
+}
+
+attribute::~attribute() { free_owned(contents); }
+
+void attribute::replace(const char* s) {
+  char* fresh = s ? copy_text(s) : nullptr;  // copy before freeing: s may
+  free_owned(contents);                      // be our own text
+  contents = fresh;
+}
+
+int attribute::operator==(const attribute& a) const {
+  return std::strcmp(get_contents(), a.get_contents()) == 0 ? 1 : 0;
+}
+
+int attribute::operator>(const attribute& a) const {
+  return std::strcmp(get_contents(), a.get_contents()) > 0 ? 1 : 0;
+}
+
+int attributecmp(void* x, void* y) {
+  // strcmp compares as unsigned char, so bytes >= 128 sort last.
+  return std::strcmp(static_cast<const attribute*>(x)->get_contents(),
+                     static_cast<const attribute*>(y)->get_contents());
+}
+
+void* attributecpy(void* x) {
+  return new attribute(*static_cast<const attribute*>(x));
+}

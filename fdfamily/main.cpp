@@ -1,0 +1,31 @@
+// main.cpp - fdfamily: lists the candidate keys of a dependency set read
+// from standard input, found by saturating a family of dependencies.
+
+#include <ostream>
+
+#include "asetio.h"
+#include "fdfamily.h"
+#include "program.h"
+
+namespace {
+
+void solve(const func_dep_set& fs, std::ostream& out) {
+  const attribute_set_set keys = FamilyKeys(fs);
+  out << "Candidate Keys\n";
+  attribute_set_set_iterator next(keys);
+  while (const attribute_set* k = next()) out << *k << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const filter_info info = {
+      "fdfamily",
+      "Reads functional dependencies such as {A,B} -> {C} from standard input,\n"
+      "ended by a full stop, echoes them in sorted form and lists every\n"
+      "candidate key of the relation over all attributes that occur.\n"
+      "Keys are found by saturating a family of dependencies; this grows\n"
+      "quickly with the number of attributes.",
+      solve};
+  return run_filter(argc, argv, info);
+}

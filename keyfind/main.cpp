@@ -1,0 +1,28 @@
+// main.cpp - keyfind: lists the candidate keys of a dependency set read from
+// standard input, found by closure and key reduction.
+
+#include <ostream>
+
+#include "atssetio.h"
+#include "keyfind.h"
+#include "program.h"
+
+namespace {
+
+void solve(const func_dep_set& fs, std::ostream& out) {
+  attribute_set_set k = candidate_keys(fs, universe(fs));
+  out << "\nCandidate Keys\n" << k << "\n\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const filter_info info = {
+      "keyfind",
+      "Reads functional dependencies such as {A,B} -> {C} from standard input,\n"
+      "ended by a full stop, echoes them in sorted form and lists every\n"
+      "candidate key of the relation over all attributes that occur.\n"
+      "Keys are found by attribute closure and key reduction.",
+      solve};
+  return run_filter(argc, argv, info);
+}

@@ -1,0 +1,74 @@
+// test_util.h - Builds model values without the reader, and checks chains.
+
+#ifndef FDKEYS_TESTS_TEST_UTIL_H_
+#define FDKEYS_TESTS_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include "fd.h"
+#include "asetio.h"
+#include "atssetio.h"
+#include "fdsetio.h"
+
+// Exposes the storage record of a set to tests.
+struct set_probe : set {
+  explicit set_probe(const set& s) : set(s) {}
+  const shead* record() const { return sptr; }
+};
+
+inline const shead* record_of(const set& s) { return set_probe(s).record(); }
+
+/// Checks the chain invariants: length equals element_count, it ends at last,
+/// and items ascend strictly under cmp.
+inline void expect_valid_chain(const set& s, COMPARISON cmp) {
+  const shead* r = record_of(s);
+  int n = 0;
+  const element* prev = nullptr;
+  for (const element* p = r->head; p != nullptr; p = p->next) {
+    if (prev != nullptr) {
+      EXPECT_LT(cmp(prev->contents, p->contents), 0) << "chain not ascending";
+    }
+    prev = p;
+    ++n;
+  }
+  EXPECT_EQ(n, r->element_count);
+  EXPECT_EQ(prev, r->last);
+  EXPECT_EQ(r->head == nullptr, r->element_count == 0);
+}
+
+inline attribute_set aset(std::initializer_list<const char*> names) {
+  attribute_set s;
+  for (const char* n : names) {
+    attribute a;
+    a = n;
+    s.add_to_set(&a);
+  }
+  return s;
+}
+
+inline func_dep fd(std::initializer_list<const char*> left,
+                   std::initializer_list<const char*> right) {
+  return func_dep(aset(left), aset(right));
+}
+
+// Dependency set from the notation, e.g. fdset("{A}->{B}, {B}->{C}.").
+inline func_dep_set fdset(const std::string& text) {
+  func_dep_set s;
+  std::istringstream in(text);
+  in >> s;
+  EXPECT_FALSE(in.fail()) << "incomplete test input: " << text;
+  return s;
+}
+
+template <class T>
+std::string written(const T& value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+#endif  // FDKEYS_TESTS_TEST_UTIL_H_

@@ -19,9 +19,10 @@ void solve(const func_dep_set& fs, std::ostream& out) {
 int main(int argc, char** argv) {
   const filter_info info = {
       "keyfind",
-      "Reads functional dependencies such as {A,B} -> {C} from standard input,\n"
-      "ended by a full stop, echoes them in sorted form and lists every\n"
-      "candidate key of the relation over all attributes that occur.\n"
+      "Reads functional dependencies such as {A,B} -> {C} from standard\n"
+      "input, up to the full stop after the last one, and writes to standard\n"
+      "output a prompt, the set in sorted form and every candidate key of the\n"
+      "relation over all the attributes that occur.\n"
       "Keys are found by attribute closure and key reduction.",
       solve};
   return run_filter(argc, argv, info);

@@ -10,15 +10,29 @@
 
 namespace {
 
+// Every run ends here: output that could not be written fails the run.
+int finish_output(const filter_info& info) {
+  if (std::cout.flush()) return kExitOk;
+  std::cerr << info.name << ": cannot write standard output\n";
+  return kExitFailure;
+}
+
 int usage(const filter_info& info) {
-  std::cout << "Usage: " << info.name << " < FILE\n\n"
+  std::cout << "Usage: " << info.name << " < FILE\n"
+            << "       " << info.name << " --help | --version\n\n"
             << info.description << "\n\n"
             << "Example:\n"
             << "  echo '{A} -> {B}, {B} -> {C}.' | " << info.name << "\n\n"
-            << "Options:\n"
-            << "  --help     show this text and exit\n"
-            << "  --version  show the version and exit\n";
-  return kExitOk;
+            << "See " << info.name << "(1) for the notation and the output.\n";
+  return finish_output(info);
+}
+
+// The argument as typed, but kept on one line whatever it holds.
+void print_argument(const char* arg) {
+  for (const char* p = arg; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    std::cerr << (c < 0x20 || c == 0x7f ? '?' : *p);
+  }
 }
 
 int run(const filter_info& info) {
@@ -45,11 +59,13 @@ int run_filter(int argc, char** argv, const filter_info& info) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return usage(info);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::cout << info.name << " " << FDKEYS_VERSION << "\n";
-    return std::cout.flush() ? kExitOk : kExitFailure;
+    return finish_output(info);
   }
-  if (argc > 1) {
-    std::cerr << info.name << ": takes no arguments; it reads standard input"
-              << " (for example " << info.name << " < schema.fd)\n";
+  if (argc > 1) {  // refused before anything is read
+    std::cerr << info.name << ": unexpected argument '";
+    print_argument(argv[1]);
+    std::cerr << "'; it takes none and reads standard input (for example "
+              << info.name << " < schema.fd)\n";
     return kExitFailure;
   }
 
@@ -60,9 +76,6 @@ int run_filter(int argc, char** argv, const filter_info& info) {
     std::cerr << info.name << ": out of memory\n";
     return kExitFailure;
   }
-  if (!std::cout.flush()) {
-    std::cerr << info.name << ": cannot write standard output\n";
-    return kExitFailure;
-  }
+  if (finish_output(info) != kExitOk) return kExitFailure;
   return status;
 }

@@ -1,0 +1,434 @@
+// fdsetio_test.cpp - Dependency sets in the notation: the reader against a
+// table of inputs, written forms and notices, the early end of the input, the
+// writer, and read-write-read round trips on fixed and seeded random inputs.
+
+#include "fdsetio.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Routes std::cerr into a buffer for the life of the fixture.
+class DepSetReader : public ::testing::Test {
+ protected:
+  DepSetReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
+  ~DepSetReader() override { std::cerr.rdbuf(saved_); }
+  // What std::cerr received since the last call.
+  std::string take_notices() {
+    std::string s = captured_.str();
+    captured_.str("");
+    return s;
+  }
+
+  // Reads the written form of s back with its full stop: an equal set, the
+  // same text, nothing left over, nothing on std::cerr.
+  void expect_reads_back(const func_dep_set& s) {
+    const std::string text = written(s);
+    SCOPED_TRACE("written form " + ::testing::PrintToString(text));
+    std::istringstream in(text + ".");
+    func_dep_set again;
+    in >> again;
+    EXPECT_TRUE(in.good());
+    EXPECT_TRUE(again == s);
+    EXPECT_EQ(written(again), text);
+    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+    EXPECT_EQ(take_notices(), "");
+  }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* saved_;
+};
+
+std::string rest_of(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first n characters of a fixed run of all name characters, so that a
+// cut at the wrong end shows. Any prefix of it orders after "A", before "B".
+std::string long_name(std::size_t n) {
+  static const std::string pool =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
+  return s;
+}
+
+std::string notice(const std::string& name) {
+  return "Token truncated to " + name + "\n";
+}
+
+struct read_case {
+  std::string input;
+  std::string written;  // the set read, as the writer gives it
+  std::string err;      // what std::cerr received
+  std::string rest;     // what is still unread
+  const char* why;
+};
+
+std::vector<read_case> complete_cases() {
+  const std::string n79 = long_name(79), n80 = long_name(80),
+                    n81 = long_name(81), n83 = long_name(83),
+                    n85 = long_name(85);
+  const std::string cut = notice(n80);
+  return {
+      {"{A, B} -> {C}\n.", "{A,B} -> {C}", "", "",
+       "white space vanishes; canonical separators"},
+      {"{B,A}->{C} {A}->{B} .", "{A} -> {B}\n{A,B} -> {C}", "", "",
+       "sorted; {A} before {A,B}"},
+      {"{B}->{C}, {A,C}->{D}, {A}->{B}.",
+       "{A} -> {B}\n{A,C} -> {D}\n{B} -> {C}", "", "",
+       "ordered by left set, a prefix first; each dependency its own"},
+      {"{Emp No} -> {Name}.", "{EmpNo} -> {Name}", "", "",
+       "a blank inside a name joins its pieces"},
+      {"{b, B, 2x, a1} -> {Z}.", "{2x,B,a1,b} -> {Z}", "", "",
+       "digits, capitals, small letters"},
+      {"{A-B.C} -> {D}.", "{A,B,C} -> {D}", "", "",
+       "any non-name byte separates"},
+      {"{A} determines {B}, {B} determines {C}.", "{A} -> {B}\n{B} -> {C}",
+       "", "", "text between the two sets"},
+      {"{} -> {A}.", "{} -> {A}", "", "", "empty sets"},
+      {"{A}->{B}, {A}->{B}.", "{A} -> {B}", "", "", "a repeat occurs once"},
+      {".", "", "", "", "empty dependency set"},
+      {"{A,} -> {B} -> {C}.", "{A,B} -> {C}", "", "",
+       "the brace after a comma is discarded"},
+      {"{A}->{B}.{C}->{D}.", "{A} -> {B}", "", "{C}->{D}.",
+       "reading stops at the first full stop"},
+      {"{A}.{B}, {C}->{D}.", "{A} -> {B}\n{C} -> {D}", "", "",
+       "a full stop between the two sets is discarded"},
+      {". {A}->{B}.", "", "", " {A}->{B}.",
+       "a full stop first: empty, even if dependencies follow"},
+      {"{" + n85 + "} -> {B}.", "{" + n80 + "} -> {B}", cut, "",
+       "85 letters: cut, notice"},
+      {"{" + n80 + "} -> {B}.", "{" + n80 + "} -> {B}", "", "",
+       "80 letters before the brace: no notice"},
+      {"{" + n80 + ",A} -> {B}.", "{A," + n80 + "} -> {B}", "", "",
+       "80 letters before a comma: no notice"},
+      {"{" + n83 + ",A} -> {B}.", "{A," + n80 + "} -> {B}", cut, "",
+       "83 letters: rest of the name discarded up to the comma"},
+      {"{" + n80 + "-A} -> {B}.", "{" + n80 + "} -> {B}", cut, "",
+       "80 letters, then -A: notice, A discarded"},
+      // Line ends and white space.
+      {"{A,\r\nB}\r\n->\r\n{C}\r\n.\r\n", "{A,B} -> {C}", "", "\r\n",
+       "CRLF is white space"},
+      {"{A}->{B}\r\n{B}->{C}\r\n.\r\n", "{A} -> {B}\n{B} -> {C}", "", "\r\n",
+       "one dependency per CRLF line"},
+      {"\t{A,\tB}\t->\t{C}\t.\tX", "{A,B} -> {C}", "", "\tX", "tabs"},
+      {"{Emp\nNo}->{X}.", "{EmpNo} -> {X}", "", "", "a line break joins"},
+      {"{Emp\tNo\vId\fZ\rQ}->{X}.", "{EmpNoIdZQ} -> {X}", "", "",
+       "every white space byte joins"},
+      {"\n\n{A}->{B}\n\n.\n", "{A} -> {B}", "", "\n", "blank lines"},
+      {"   .", "", "", "", "blanks, then the full stop"},
+      // Bytes that are not name characters.
+      {"{Emp_No} -> {X}.", "{Emp,No} -> {X}", "", "", "underscore"},
+      {"{A\xe9" "B} -> {C}.", "{A,B} -> {C}", "", "", "a Latin-1 letter"},
+      {"{Gr\xc3\xb6\xc3\x9f" "e} -> {C}.", "{Gr,e} -> {C}", "", "",
+       "UTF-8 letters"},
+      {"{A\x80" "B\xff" "C} -> {D}.", "{A,B,C} -> {D}", "", "",
+       "bytes 128 and 255"},
+      {"{A\x01" "B\x1f" "C\x7f" "D} -> {E}.", "{A,B,C,D} -> {E}", "", "",
+       "control bytes and DEL"},
+      {"{A\0B}\0->\0{C}."s, "{A,B} -> {C}", "", "", "NUL bytes"},
+      // Structural characters out of place.
+      {"{A#B} -> {C#D}.", "{A,B} -> {C,D}", "", "", "# inside a set"},
+      {"{.A.B} -> {C}.", "{A,B} -> {C}", "", "", "full stops inside a set"},
+      {"{A{B} -> {C}.", "{A,B} -> {C}", "", "", "{ inside a set"},
+      {"{A}#{B}.", "{A} -> {B}", "", "", "# between the sets"},
+      {"{A}->{B} # {C}->{D}.", "{A} -> {B}\n{C} -> {D}", "", "",
+       "# does not end a dependency set"},
+      {"{A,B,} -> {C} -> {D}.", "{A,B,C} -> {D}", "", "",
+       "trailing comma: the set goes on"},
+      {"{A , } {B}->{C}.", "{A,B} -> {C}", "", "",
+       "trailing comma and blanks"},
+      {"{A}->{B;}{C}, {D}->{E}.", "{A} -> {B,C}\n{D} -> {E}", "", "",
+       "trailing separator in a right set"},
+      {"X{A} determines {B}.", "{A} -> {B}", "", "",
+       "names before a brace are discarded"},
+      {"{A}->{B} then {C}->{D}.", "{A} -> {B}\n{C} -> {D}", "", "",
+       "text between dependencies"},
+      {"{}->{}.", "{} -> {}", "", "", "both sides empty"},
+      {"{ } -> { } .", "{} -> {}", "", "", "blanks in empty sets"},
+      // Orders.
+      {"{B}->{A}, {A}->{}, {}->{A}.", "{} -> {A}\n{A} -> {}\n{B} -> {A}", "",
+       "", "the empty left set first"},
+      {"{A}->{C}, {A}->{B,C}, {A}->{B}.",
+       "{A} -> {B}\n{A} -> {B,C}\n{A} -> {C}", "", "",
+       "right sides are never merged"},
+      {"{9, 10, a, Z, B2, B10} -> {X}.", "{10,9,B10,B2,Z,a} -> {X}", "", "",
+       "byte order, not numeric value"},
+      {"{B}->{X}, {A,C}->{X}, {A}->{X}, {A,B}->{X}.",
+       "{A} -> {X}\n{A,B} -> {X}\n{A,C} -> {X}\n{B} -> {X}", "", "",
+       "sets lexicographically, size plays no part"},
+      // Long names before each kind of terminator.
+      {"{" + n79 + "} -> {B}.", "{" + n79 + "} -> {B}", "", "", "79 before }"},
+      {"{" + n79 + ",B} -> {C}.", "{" + n79 + ",B} -> {C}", "", "",
+       "79 before ,"},
+      {"{" + n79 + "-B} -> {C}.", "{" + n79 + ",B} -> {C}", "", "",
+       "79 before -: no notice, B kept"},
+      {"{" + n79 + ".B} -> {C}.", "{" + n79 + ",B} -> {C}", "", "",
+       "79 before .: no notice, B kept"},
+      {"{" + n79 + " } -> {B}.", "{" + n79 + "} -> {B}", "", "",
+       "79 before a blank"},
+      {"{" + n80 + ".B} -> {C}.", "{" + n80 + "} -> {C}", cut, "",
+       "80 before .: notice, B lost"},
+      {"{" + n80 + " } -> {B}.", "{" + n80 + "} -> {B}", "", "",
+       "80 before a blank and }: no notice"},
+      {"{" + n80 + " ,B} -> {C}.", "{" + n80 + ",B} -> {C}", "", "",
+       "80 before a blank and ,: no notice"},
+      {"{" + n80 + " -B} -> {C}.", "{" + n80 + "} -> {C}", cut, "",
+       "80 before a blank and -: notice"},
+      {"{A}->{" + n80 + "-}.", "{A} -> {" + n80 + "}", cut, "",
+       "80 before a trailing separator"},
+      {"{" + n81 + "} -> {B}.", "{" + n81.substr(0, 80) + "} -> {B}", cut, "",
+       "81 before }"},
+      {"{" + n81 + ",A} -> {B}.", "{A," + n80 + "} -> {B}", cut, "",
+       "81 before ,"},
+      {"{" + n85 + "-A,B} -> {C}.", "{" + n80 + ",B} -> {C}", cut, "",
+       "85 before -: A lost, B after the comma kept"},
+      {"{" + n85 + ".} -> {B}.", "{" + n80 + "} -> {B}", cut, "",
+       "85 before ."},
+      {"{" + n85 + "  } -> {B}.", "{" + n80 + "} -> {B}", cut, "",
+       "85 before blanks"},
+      {"{A}->{" + n85 + " . ,B}.", "{A} -> {" + n80 + ",B}", cut, "",
+       "a full stop in the discarded stretch does not end the set"},
+      {"{" + n80 + "X," + n80 + "YZ} -> {B}.", "{" + n80 + "} -> {B}",
+       cut + cut, "", "equal in their first 80: one attribute"},
+      {"{" + n81 + "}->{B}, {" + n85 + "}->{B}.", "{" + n80 + "} -> {B}",
+       cut + cut, "", "two dependencies become one"},
+  };
+}
+
+TEST_F(DepSetReader, ReadsTheNotation) {
+  for (const read_case& c : complete_cases()) {
+    SCOPED_TRACE(c.why);
+    func_dep_set s;
+    std::istringstream in(c.input);
+    EXPECT_EQ(&(in >> s), &in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(written(s), c.written);
+    EXPECT_EQ(take_notices(), c.err);
+    EXPECT_EQ(rest_of(in), c.rest);
+    expect_valid_chain(s, func_depcmp);
+    expect_reads_back(s);
+  }
+}
+
+struct early_end_case {
+  std::string input;
+  std::string written;  // what the target keeps
+  std::string err;
+  const char* why;
+};
+
+TEST_F(DepSetReader, EndOfInputKeepsTheCompletedDependencies) {
+  const std::string n80 = long_name(80), cut = notice(n80);
+  const early_end_case cases[] = {
+      {"", "", "", "empty input"},
+      {"   \n", "", "", "white space only"},
+      {"{A}->{B}", "{A} -> {B}", "", "no full stop"},
+      {"{A}->{B}, {C}->{D}", "{A} -> {B}\n{C} -> {D}", "", "no full stop"},
+      {"{A}->{B}, {C}->{D", "{A} -> {B}", "", "no } in the last one"},
+      {"{A}->{B}, {C}", "{A} -> {B}", "", "no right set"},
+      {"{ABC", "", "", "a name at the end: no notice"},
+      {"{,} -> {B}.", "", "", "B goes left; the right set is never found"},
+      {"{.A.} -> {B}.", "", "", "a trailing . eats the }"},
+      {"{A}->{B} end.", "{A} -> {B}",
+       "", "a word before the full stop starts a dependency"},
+      {"{A}->{B,}. {C}->{D}.", "{A} -> {B,C}", "",
+       "the full stop is lost in a trailing separator"},
+      {"{A}->{B}#", "{A} -> {B}", "", "# does not end it"},
+      {"{A}->{" + n80, "", "", "80 letters up to the end: no notice"},
+      {"{A}->{" + long_name(81), "", cut, "81 letters up to the end"},
+      {"{A}->{B}, {" + long_name(85) + "-C", "{A} -> {B}", cut,
+       "the end comes while discarding after a cut"},
+  };
+  for (const early_end_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    func_dep_set s;
+    std::istringstream in(c.input);
+    in >> s;
+    EXPECT_TRUE(in.eof());
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ(written(s), c.written);
+    EXPECT_EQ(take_notices(), c.err);
+    expect_valid_chain(s, func_depcmp);
+  }
+}
+
+TEST_F(DepSetReader, AddsToTheTargetAndReadsOnlyUpToItsFullStop) {
+  func_dep_set s = fdset("{X}->{Y}.");
+  std::istringstream in("{A}->{B}, {X}->{Y}. {C}->{D}.");
+  in >> s;
+  EXPECT_EQ(written(s), "{A} -> {B}\n{X} -> {Y}");
+  func_dep_set next;
+  in >> next;
+  EXPECT_EQ(written(next), "{C} -> {D}");
+  EXPECT_TRUE(in.good());
+  in >> next;  // the end of the input leaves it as it was
+  EXPECT_TRUE(in.fail());
+  EXPECT_EQ(written(next), "{C} -> {D}");
+}
+
+TEST(DepSetWriter, OneDependencyPerLineAndNoLineBreakAfterTheLast) {
+  func_dep_set s;
+  EXPECT_EQ(written(s), "");
+  func_dep one = fd({"B"}, {"C"});
+  s.add_to_set(&one);
+  EXPECT_EQ(written(s), "{B} -> {C}");
+  func_dep empty;
+  s.add_to_set(&empty);
+  func_dep two = fd({"A"}, {"B", "A"});
+  s.add_to_set(&two);
+  EXPECT_EQ(written(s), "{} -> {}\n{A} -> {A,B}\n{B} -> {C}");
+  std::ostringstream out;
+  out << s << s;
+  EXPECT_EQ(out.str(), "{} -> {}\n{A} -> {A,B}\n{B} -> {C}{} -> {}\n"
+                       "{A} -> {A,B}\n{B} -> {C}");
+}
+
+// Random inputs in the notation, built together with the set they stand for.
+// Only rules that keep the structure are used: a name of 80 or more
+// characters is followed by "," or "}" only, and no separator comes right
+// before a "}".
+using name_set = std::set<std::string>;
+using dep_model = std::pair<name_set, name_set>;
+using dep_set_model = std::set<dep_model>;
+
+class notation_gen {
+ public:
+  explicit notation_gen(unsigned seed) : rng_(seed) {}
+
+  // A dependency set with its full stop; err collects the notices due.
+  std::string dep_set(dep_set_model& model, std::string& err) {
+    std::string text = blanks();
+    const int n = pick(0, 5);
+    for (int i = 0; i < n; ++i) {
+      text += gap();
+      dep_model d;
+      text += set(d.first, err);
+      text += arrow();
+      text += set(d.second, err);
+      model.insert(d);
+    }
+    return text + blanks() + ".";
+  }
+
+ private:
+  int pick(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+  }
+  template <class T, std::size_t n>
+  const T& one_of(const T (&choices)[n]) {
+    return choices[pick(0, static_cast<int>(n) - 1)];
+  }
+
+  std::string blanks() {
+    static const char* const ws[] = {"", "", "", " ", "\t", "\n", "\r\n",
+                                     "\v", "\f", "  "};
+    return one_of(ws);
+  }
+
+  std::string name() {
+    static const std::string chars = "ABab12Zz09";
+    std::string s;
+    if (pick(0, 7) == 0) {
+      // Long names share a prefix, so that cuts make equal names.
+      s = long_name(static_cast<std::size_t>(pick(76, 80)));
+      const int more = pick(0, 8);
+      for (int i = 0; i < more; ++i) s += chars[static_cast<std::size_t>(pick(0, 9))];
+    } else {
+      const int len = pick(1, 3);
+      for (int i = 0; i < len; ++i) s += chars[static_cast<std::size_t>(pick(0, 9))];
+    }
+    return s;
+  }
+
+  std::string separator(bool comma_first) {
+    static const std::string others[] = {
+        ",", ";", "-", ".", "#", "{", "_", "/", "\xe9", "\x80", "\xff",
+        "\x01", "\x7f", "\0"s, ">"};
+    std::string s = blanks() + (comma_first ? "," : one_of(others));
+    const int more = pick(0, 2);
+    for (int i = 0; i < more; ++i) s += blanks() + one_of(others);
+    return s;
+  }
+
+  std::string set(name_set& model, std::string& err) {
+    std::string text = "{" + blanks();
+    const int n = pick(0, 4);
+    for (int i = 0; i < n; ++i) {
+      const std::string nm = name();
+      text += nm;
+      model.insert(nm.substr(0, 80));
+      if (nm.size() > 80) err += notice(nm.substr(0, 80));
+      if (i + 1 < n) text += separator(nm.size() >= 80);
+    }
+    return text + blanks() + "}";
+  }
+
+  // Between the two sets of a dependency: anything without "{".
+  std::string arrow() {
+    static const char* const arrows[] = {
+        " -> ", "->", "", " determines ", " . ", "#", "}", " x9 ",
+        "\xe2\x86\x92", "\n->\n", ".#."};
+    return one_of(arrows);
+  }
+
+  // Before a dependency: anything without "{" that does not begin with ".".
+  std::string gap() {
+    static const char* const gaps[] = {
+        "", "", ",", " , ", "\n", " and ", ";", "}", "\r\n", " # ", "x.",
+        ",."};
+    return one_of(gaps);
+  }
+
+  std::mt19937 rng_;
+};
+
+std::string text_of(const name_set& s) {
+  std::string t = "{";
+  for (const std::string& n : s) t += (t.size() > 1 ? "," : "") + n;
+  return t + "}";
+}
+
+std::string text_of(const dep_set_model& s) {
+  std::string t;
+  for (const dep_model& d : s) {
+    if (!t.empty()) t += "\n";
+    t += text_of(d.first) + " -> " + text_of(d.second);
+  }
+  return t;
+}
+
+TEST_F(DepSetReader, RandomInputsReadAsTheirModelAndReadBack) {
+  notation_gen gen(20240611u);
+  for (int i = 0; i < 400; ++i) {
+    dep_set_model model;
+    std::string err;
+    const std::string input = gen.dep_set(model, err);
+    SCOPED_TRACE("input " + ::testing::PrintToString(input));
+    func_dep_set s;
+    std::istringstream in(input + "{Q}->{Q}.");
+    in >> s;
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(written(s), text_of(model));
+    EXPECT_EQ(take_notices(), err);
+    EXPECT_EQ(rest_of(in), "{Q}->{Q}.");
+    expect_reads_back(s);
+  }
+}
+
+}  // namespace

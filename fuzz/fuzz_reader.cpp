@@ -1,0 +1,125 @@
+// fuzz_reader.cpp - The notation readers on arbitrary bytes.
+//
+// Whatever the bytes, reading ends (at the terminator or the end of the
+// input), fails only at the end of the input, keeps names of 1 to 80 name
+// characters, reports only well-formed truncation notices, and what it read
+// writes out in a form that reads back as an equal set with no notice.
+
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "atssetio.h"
+#include "attrio.h"
+#include "fdsetio.h"
+#include "fuzz_check.h"
+#include "oracle.h"
+
+namespace {
+
+std::stringbuf& notices() {  // std::cerr, caught for inspection
+  static std::stringbuf buf;
+  static std::streambuf* const previous = std::cerr.rdbuf(&buf);
+  static_cast<void>(previous);
+  return buf;
+}
+
+// Every notice is "Token truncated to " + 80 name characters + "\n".
+bool notices_well_formed(const std::string& text) {
+  static const std::string lead = "Token truncated to ";
+  const std::size_t line = lead.size() + kMaxNameLength + 1;
+  if (text.size() % line != 0) return false;
+  for (std::size_t at = 0; at < text.size(); at += line) {
+    if (text.compare(at, lead.size(), lead) != 0) return false;
+    for (std::size_t i = at + lead.size(); i < at + line - 1; ++i) {
+      if (!is_name_char(text[i])) return false;
+    }
+    if (text[at + line - 1] != '\n') return false;
+  }
+  return true;
+}
+
+bool names_well_formed(const oracle::names& side) {
+  for (const std::string& name : side) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (char c : name) {
+      if (!is_name_char(c)) return false;
+    }
+  }
+  return true;
+}
+
+// A stream that stopped early has reached the end; one that did not stands
+// right after its terminator.
+void check_stop(std::istringstream& in, const std::string& text, char end) {
+  if (in.fail()) {
+    FUZZ_CHECK(in.eof());
+    return;
+  }
+  const std::streamoff at = in.tellg();
+  FUZZ_CHECK(at > 0);
+  FUZZ_CHECK(text[static_cast<std::size_t>(at) - 1] == end);
+}
+
+template <class S>
+S read_back(const std::string& text) {
+  S s;
+  std::istringstream in(text);
+  in >> s;
+  FUZZ_CHECK(!in.fail());
+  return s;
+}
+
+template <class S>
+std::string written(const S& s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+
+void dependency_set(const std::string& text) {
+  notices().str("");
+  func_dep_set fs;
+  std::istringstream in(text);
+  in >> fs;
+  check_stop(in, text, '.');
+  FUZZ_CHECK(notices_well_formed(notices().str()));
+  for (const oracle::dependency& d : oracle::from_model(fs)) {
+    FUZZ_CHECK(names_well_formed(d.left) && names_well_formed(d.right));
+  }
+
+  notices().str("");
+  const std::string form = written(fs);
+  const func_dep_set again = read_back<func_dep_set>(form + ".");
+  FUZZ_CHECK(again == fs);
+  FUZZ_CHECK(written(again) == form);
+  FUZZ_CHECK(notices().str().empty());
+}
+
+void set_of_sets(const std::string& text) {
+  notices().str("");
+  attribute_set_set ss;
+  std::istringstream in(text);
+  in >> ss;
+  check_stop(in, text, '#');
+  FUZZ_CHECK(notices_well_formed(notices().str()));
+
+  notices().str("");
+  const std::string form = written(ss);
+  const attribute_set_set again = read_back<attribute_set_set>(form + "#");
+  FUZZ_CHECK(again == ss);
+  FUZZ_CHECK(written(again) == form);
+  FUZZ_CHECK(notices().str().empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  dependency_set(text);
+  set_of_sets(text);
+  return 0;
+}

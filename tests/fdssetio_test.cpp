@@ -1,0 +1,346 @@
+// fdssetio_test.cpp - Sets of dependency sets: each ended by its own full
+// stop, the whole by "#"; the early end of the input, the writer, and round
+// trips of the written form with its terminators added.
+
+#include "fdssetio.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+int members(const set& s) { return record_of(s)->element_count; }
+
+// The written form with a full stop after each dependency set and "#" at the
+// end. A dependency set never writes an empty line, and only the empty one
+// writes nothing, so the form splits at "\n\n"; only "" needs the count, as
+// no member and one empty member both write nothing.
+std::string with_terminators(const std::string& text, int count) {
+  if (count == 0) return "#";
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find("\n\n", from);
+    out += text.substr(from, at - from) + ".";
+    if (at == std::string::npos) break;
+    from = at + 2;
+    out += "\n\n";
+  }
+  return out + "#";
+}
+
+// Routes std::cerr into a buffer for the life of the fixture.
+class DepSetSetReader : public ::testing::Test {
+ protected:
+  DepSetSetReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
+  ~DepSetSetReader() override { std::cerr.rdbuf(saved_); }
+  // What std::cerr received since the last call.
+  std::string take_notices() {
+    std::string s = captured_.str();
+    captured_.str("");
+    return s;
+  }
+
+  // Reads the written form of s back once its terminators are added: an
+  // equal set, the same text, nothing left over, nothing on std::cerr.
+  void expect_reads_back(const func_dep_set_set& s) {
+    const std::string text = written(s);
+    SCOPED_TRACE("written form " + ::testing::PrintToString(text));
+    std::istringstream in(with_terminators(text, members(s)));
+    func_dep_set_set again;
+    in >> again;
+    EXPECT_TRUE(in.good());
+    EXPECT_TRUE(again == s);
+    EXPECT_EQ(members(again), members(s));
+    EXPECT_EQ(written(again), text);
+    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+    EXPECT_EQ(take_notices(), "");
+  }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* saved_;
+};
+
+std::string rest_of(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string long_name(std::size_t n) {
+  static const std::string pool =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
+  return s;
+}
+
+std::string notice(const std::string& name) {
+  return "Token truncated to " + name + "\n";
+}
+
+struct read_case {
+  std::string input;
+  std::string written;
+  int members;  // tells "no dependency set" from "one empty one"
+  std::string err;
+  std::string rest;
+  const char* why;
+};
+
+TEST_F(DepSetSetReader, ReadsDependencySetsUpToTheHash) {
+  const std::string n80 = long_name(80), cut = notice(n80);
+  const read_case cases[] = {
+      {"{A}->{B}. {C}->{D}, {A}->{B}.#",
+       "{A} -> {B}\n\n{A} -> {B}\n{C} -> {D}", 2, "", "",
+       "a prefix first; each dependency set its own"},
+      {"#", "", 0, "", "", "no dependency set"},
+      {".#", "", 1, "", "", "one empty dependency set"},
+      {". . #", "", 1, "", "", "the empty one twice"},
+      {"{A}->{B}. .#", "\n\n{A} -> {B}", 2, "", "", "the empty one first"},
+      {"{A}->{B}.#rest", "{A} -> {B}", 1, "", "rest", "stops after the #"},
+      {"{A}->{B}. # {C}->{D}.#", "{A} -> {B}", 1, "", " {C}->{D}.#",
+       "the first # after a full stop ends it"},
+      {"{A}->{B}.\r\n{A}->{B}.\r\n#\r\n", "{A} -> {B}", 1, "", "\r\n",
+       "CRLF; a repeat occurs once"},
+      {"{B}->{C}.{A}->{B}.#", "{A} -> {B}\n\n{B} -> {C}", 2, "", "",
+       "ordered by their dependencies"},
+      {"{A#B}->{C}.#", "{A,B} -> {C}", 1, "", "", "# inside a set"},
+      {"{A}#{B}.#", "{A} -> {B}", 1, "", "", "# between the two sets"},
+      {"{A}->{B} # {C}->{D}.#", "{A} -> {B}\n{C} -> {D}", 1, "", "",
+       "# after a dependency does not end anything"},
+      {"{A}->{B}, {C}->{D}. {A}->{B}, {C}->{D}.#", "{A} -> {B}\n{C} -> {D}",
+       1, "", "", "equal dependency sets are one"},
+      {"{" + long_name(85) + "}->{B}. {" + long_name(81) + "}->{B}.#",
+       "{" + n80 + "} -> {B}", 1, cut + cut, "",
+       "cut names make the two equal"},
+  };
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    func_dep_set_set s;
+    std::istringstream in(c.input);
+    EXPECT_EQ(&(in >> s), &in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(written(s), c.written);
+    EXPECT_EQ(members(s), c.members);
+    EXPECT_EQ(take_notices(), c.err);
+    EXPECT_EQ(rest_of(in), c.rest);
+    expect_valid_chain(s, func_dep_setcmp);
+    expect_reads_back(s);
+  }
+}
+
+TEST_F(DepSetSetReader, EndOfInputKeepsTheCompletedDependencySets) {
+  const read_case cases[] = {
+      {"", "", 0, "", "", "empty input"},
+      {"{A}->{B}.", "{A} -> {B}", 1, "", "", "no #"},
+      {"{A}->{B}. {C}->{D}", "{A} -> {B}", 1, "", "",
+       "the last one has no full stop"},
+      {"{A}->{B}..", "\n\n{A} -> {B}", 2, "", "",
+       "a second full stop is an empty dependency set"},
+      {"{A}->{B}. {C}->{D}#", "{A} -> {B}", 1, "", "",
+       "# is no full stop"},
+      {"{A}->{B}. {C}->{" + long_name(85) + "-", "{A} -> {B}", 1,
+       notice(long_name(80)), "", "the end comes while discarding"},
+  };
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    func_dep_set_set s;
+    std::istringstream in(c.input);
+    in >> s;
+    EXPECT_TRUE(in.eof());
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ(written(s), c.written);
+    EXPECT_EQ(members(s), c.members);
+    EXPECT_EQ(take_notices(), c.err);
+  }
+}
+
+TEST_F(DepSetSetReader, AddsToTheTarget) {
+  func_dep_set_set s;
+  func_dep_set x = fdset("{X}->{Y}.");
+  s.add_to_set(&x);
+  std::istringstream in("{A}->{B}. {X}->{Y}.#");
+  in >> s;
+  EXPECT_EQ(written(s), "{A} -> {B}\n\n{X} -> {Y}");
+}
+
+TEST(DepSetSetWriter, AnEmptyLineBetweenAndNothingAfter) {
+  func_dep_set_set s;
+  EXPECT_EQ(written(s), "");
+  func_dep_set empty;
+  s.add_to_set(&empty);
+  EXPECT_EQ(written(s), "");
+  func_dep_set one = fdset("{B}->{C}.");
+  func_dep_set two = fdset("{A}->{B}, {A}->{}.");
+  s.add_to_set(&one);
+  s.add_to_set(&two);
+  EXPECT_EQ(written(s), "\n\n{A} -> {}\n{A} -> {B}\n\n{B} -> {C}");
+  func_dep_set_set t;
+  t.add_to_set(&one);
+  std::ostringstream out;
+  out << t << t;
+  EXPECT_EQ(out.str(), "{B} -> {C}{B} -> {C}");
+}
+
+// Random inputs built together with the set of dependency sets they stand
+// for. A name of 80 or more characters is followed by "," or "}" only, and no
+// separator comes right before a "}", so the structure always survives.
+using name_set = std::set<std::string>;
+using dep_model = std::pair<name_set, name_set>;
+using dep_set_model = std::set<dep_model>;
+using dep_set_set_model = std::set<dep_set_model>;
+
+class notation_gen {
+ public:
+  explicit notation_gen(unsigned seed) : rng_(seed) {}
+
+  std::string dep_set_set(dep_set_set_model& model, std::string& err) {
+    std::string text = blanks();
+    const int n = pick(0, 4);
+    for (int i = 0; i < n; ++i) {
+      dep_set_model item;
+      text += dep_set(item, err) + blanks();
+      model.insert(item);
+    }
+    return text + "#";
+  }
+
+ private:
+  std::string dep_set(dep_set_model& model, std::string& err) {
+    std::string text;
+    const int n = pick(0, 3);
+    for (int i = 0; i < n; ++i) {
+      text += gap();
+      dep_model d;
+      text += set(d.first, err);
+      text += arrow();
+      text += set(d.second, err);
+      model.insert(d);
+    }
+    return text + blanks() + ".";
+  }
+
+  int pick(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+  }
+  template <class T, std::size_t n>
+  const T& one_of(const T (&choices)[n]) {
+    return choices[pick(0, static_cast<int>(n) - 1)];
+  }
+
+  std::string blanks() {
+    static const char* const ws[] = {"", "", "", " ", "\t", "\n", "\r\n",
+                                     "\v", "\f", "  "};
+    return one_of(ws);
+  }
+
+  std::string name() {
+    static const std::string chars = "ABab12";
+    std::string s;
+    if (pick(0, 9) == 0) {
+      s = long_name(static_cast<std::size_t>(pick(78, 80)));
+      const int more = pick(0, 4);
+      for (int i = 0; i < more; ++i) {
+        s += chars[static_cast<std::size_t>(pick(0, 5))];
+      }
+    } else {
+      const int len = pick(1, 2);
+      for (int i = 0; i < len; ++i) {
+        s += chars[static_cast<std::size_t>(pick(0, 5))];
+      }
+    }
+    return s;
+  }
+
+  std::string separator(bool comma_first) {
+    static const std::string others[] = {
+        ",", ";", "-", ".", "#", "{", "_", "\xe9", "\xff", "\x01", "\0"s};
+    std::string s = blanks() + (comma_first ? "," : one_of(others));
+    if (pick(0, 3) == 0) s += blanks() + one_of(others);
+    return s;
+  }
+
+  std::string set(name_set& model, std::string& err) {
+    std::string text = "{" + blanks();
+    const int n = pick(0, 3);
+    for (int i = 0; i < n; ++i) {
+      const std::string nm = name();
+      text += nm;
+      model.insert(nm.substr(0, 80));
+      if (nm.size() > 80) err += notice(nm.substr(0, 80));
+      if (i + 1 < n) text += separator(nm.size() >= 80);
+    }
+    return text + blanks() + "}";
+  }
+
+  // Between the two sets of a dependency: anything without "{".
+  std::string arrow() {
+    static const char* const arrows[] = {" -> ", "->", "", " . ", "#", "}",
+                                         ".#."};
+    return one_of(arrows);
+  }
+
+  // Before a dependency: anything without "{" that begins with neither "."
+  // nor "#", as either would end something here.
+  std::string gap() {
+    static const char* const gaps[] = {"", "", ",", " , ", "\n", ";", "}",
+                                       "x.", "x#"};
+    return one_of(gaps);
+  }
+
+  std::mt19937 rng_;
+};
+
+std::string text_of(const name_set& s) {
+  std::string t = "{";
+  for (const std::string& n : s) t += (t.size() > 1 ? "," : "") + n;
+  return t + "}";
+}
+
+std::string text_of(const dep_set_set_model& s) {
+  std::string t;
+  bool first = true;
+  for (const dep_set_model& item : s) {
+    if (!first) t += "\n\n";
+    first = false;
+    bool first_dep = true;
+    for (const dep_model& d : item) {
+      if (!first_dep) t += "\n";
+      first_dep = false;
+      t += text_of(d.first) + " -> " + text_of(d.second);
+    }
+  }
+  return t;
+}
+
+TEST_F(DepSetSetReader, RandomInputsReadAsTheirModelAndReadBack) {
+  notation_gen gen(5150u);
+  for (int i = 0; i < 300; ++i) {
+    dep_set_set_model model;
+    std::string err;
+    const std::string input = gen.dep_set_set(model, err);
+    SCOPED_TRACE("input " + ::testing::PrintToString(input));
+    func_dep_set_set s;
+    std::istringstream in(input + "{Q}->{Q}.#");
+    in >> s;
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(written(s), text_of(model));
+    EXPECT_EQ(members(s), static_cast<int>(model.size()));
+    EXPECT_EQ(take_notices(), err);
+    EXPECT_EQ(rest_of(in), "{Q}->{Q}.#");
+    expect_reads_back(s);
+  }
+}
+
+}  // namespace

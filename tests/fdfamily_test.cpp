@@ -7,13 +7,14 @@
 // do not show: a swapped insertion order or a missing widening changes the
 // family and the counts long before it changes a key.
 
+#include "fdfamily.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <sstream>
 #include <string>
 
-#include "fdfamily.h"
 #include "fdio.h"
 #include "test_util.h"
 
@@ -127,8 +128,8 @@ constexpr insertion_case insertion_cases[] = {
      "{A,B} -> {A,B,C}; {B} -> {A,B}; {B} -> {B,D}", "no right sides merged"},
     {"{A} -> {B}; {A,C} -> {D}", "{A} -> {C}",
      "{A} -> {A,C}; {A} -> {B}; {A,C} -> {D}", "inserted in dependency order"},
-    {"{A} -> {A,B}; {A,B} -> {A,B}; {B} -> {B}", "{} -> {A,B}",
-     "{} -> {A,B}", "one newcomer drops every member"},
+    {"{A} -> {A,B}; {A,B} -> {A,B}; {B} -> {B}", "{} -> {A,B}", "{} -> {A,B}",
+     "one newcomer drops every member"},
 };
 
 TEST(AddToFamily, WidensInsertsAndPrunes) {
@@ -222,8 +223,7 @@ constexpr saturation_case saturation_cases[] = {
      "{B,D} -> {A,B,C,D}; {C} -> {A,B,C}; {C,D} -> {A,B,C,D}; {D} -> {D}",
      2, 12, 160, "{A,D}; {B,D}; {C,D}"},
     {"{} -> {A}; {A,B} -> {C}", "{} -> {A}; {B} -> {A,B,C}", 2, 5, 22, "{B}"},
-    {"{A} -> {B}; {B} -> {C}", "{A} -> {A,B,C}; {B} -> {B,C}", 2, 5, 22,
-     "{A}"},
+    {"{A} -> {B}; {B} -> {C}", "{A} -> {A,B,C}; {B} -> {B,C}", 2, 5, 22, "{A}"},
     {"{A,B} -> {C}; {C} -> {B}",
      "{A,B} -> {A,B,C}; {A,C} -> {A,B,C}; {C} -> {B,C}", 2, 6, 36,
      "{A,B}; {A,C}"},
@@ -300,7 +300,8 @@ TEST(FamilyKeys, LeftSidesOfTheMembersWithRightSideAll) {
 
 TEST(FamilyKeys, AllToAllTypedInFullChangesNothing) {
   CallCounts() = {};
-  const attribute_set_set typed = FamilyKeys(family("{A} -> {B}; {A,B} -> {A,B}"));
+  const attribute_set_set typed =
+      FamilyKeys(family("{A} -> {B}; {A,B} -> {A,B}"));
   const FamilyCallCounts with_it = CallCounts();
   CallCounts() = {};
   const attribute_set_set untyped = FamilyKeys(family("{A} -> {B}"));
@@ -310,7 +311,8 @@ TEST(FamilyKeys, AllToAllTypedInFullChangesNothing) {
 }
 
 TEST(FamilyFunctions, LeaveTheirArgumentsAlone) {
-  const func_dep_set x = with_all(family("{A,B} -> {C}; {C} -> {D}; {D} -> {A}"));
+  const func_dep_set x =
+      with_all(family("{A,B} -> {C}; {C} -> {D}; {D} -> {A}"));
   const func_dep nfd = dep("{C} -> {A}");
   const shead* record = record_of(x);
   const int refcount = record->refcount;

@@ -4,6 +4,8 @@
 // Dependency sets are typed in the notation, members separated by "; ";
 // results are compared in written form, lines joined by "; " likewise.
 
+#include "keyfind.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "fdio.h"
-#include "keyfind.h"
 #include "test_util.h"
 
 namespace {

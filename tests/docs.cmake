@@ -1,9 +1,11 @@
-# The manual pages and the command-line manners of both programs.
+# The manual pages, the README's sessions and the command-line manners of
+# both programs.
 #
 # Registered from tests/CMakeLists.txt; the same file runs each test as a
-# script (cmake -DMODE=man|cli ... -P docs.cmake).
+# script (cmake -DMODE=man|readme|cli ... -P docs.cmake).
 
 if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
   # Runs PROGRAM with the arguments in ARGN on standard input INPUT; sets
   # out, err, status and unread (what a later reader of the same open file
   # gets: the whole input exactly when the program read none of it).
@@ -64,6 +66,48 @@ echo $? >\"${WORKDIR}/status\"; cat")
     return()
   endif()
 
+  if(MODE STREQUAL "readme")
+    # Each fenced block that opens with "$ cat examples/<file>" or
+    # "$ <program> < examples/<name>.fd" must show exactly that file, or
+    # that program's expected output for the example.
+    file(READ ${README} text)
+    set(sessions 0)
+    while(TRUE)
+      string(FIND "${text}" "```\n$ " start)
+      if(start EQUAL -1)
+        break()
+      endif()
+      math(EXPR start "${start} + 6")
+      string(SUBSTRING "${text}" ${start} -1 text)
+      string(FIND "${text}" "\n```" end)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${text}" 0 ${end} block)
+      string(SUBSTRING "${text}" ${end} -1 text)
+      string(FIND "${block}" "\n" eol)
+      string(SUBSTRING "${block}" 0 ${eol} command)
+      math(EXPR eol "${eol} + 1")
+      string(SUBSTRING "${block}" ${eol} -1 shown)
+      if(command MATCHES "^cat examples/([^ ]+)$")
+        set(truth ${EXAMPLES_DIR}/${CMAKE_MATCH_1})
+      elseif(command MATCHES "^([a-z]+) < examples/([a-z]+)\\.fd$")
+        set(truth ${EXAMPLES_DIR}/expected/${CMAKE_MATCH_2}.${CMAKE_MATCH_1}.out)
+      else()
+        message(SEND_ERROR "README session '$ ${command}' has no expected text")
+        continue()
+      endif()
+      file(READ ${truth} expected)
+      if(NOT shown STREQUAL expected)
+        message(SEND_ERROR "README session '$ ${command}' differs from "
+                           "${truth}; the README shows:\n${shown}")
+      endif()
+      math(EXPR sessions "${sessions} + 1")
+    endwhile()
+    if(sessions EQUAL 0)
+      message(SEND_ERROR "no sessions found in ${README}")
+    endif()
+    return()
+  endif()
+
   # MODE cli
   file(MAKE_DIRECTORY ${WORKDIR})
 
@@ -116,6 +160,11 @@ echo $? >\"${WORKDIR}/status\"; cat")
   return()
 endif()
 
+add_test(NAME docs.readme.sessions
+         COMMAND ${CMAKE_COMMAND} -DMODE=readme
+                 -DREADME=${PROJECT_SOURCE_DIR}/README.md
+                 -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
+                 -P ${CMAKE_CURRENT_LIST_FILE})
 find_program(FDKEYS_GROFF groff)
 find_program(FDKEYS_MAN man)
 foreach(prog keyfind fdfamily)

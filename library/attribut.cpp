@@ -51,9 +51,9 @@ int attribute::operator>(const attribute& a) const {
 }
 
 int attributecmp(void* x, void* y) {
-  // strcmp compares as unsigned char, so bytes >= 128 sort last.
-  return std::strcmp(static_cast<const attribute*>(x)->get_contents(),
-                     static_cast<const attribute*>(y)->get_contents());
+  // Bytes compare as unsigned char, so bytes >= 128 sort last.
+  return attribute_order(*static_cast<const attribute*>(x),
+                         *static_cast<const attribute*>(y));
 }
 
 void* attributecpy(void* x) {

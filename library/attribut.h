@@ -31,6 +31,21 @@ class attribute {
   char* contents = nullptr;  // NUL-terminated, owned; null before a text
 };
 
+/// The attribute order: strcmp's, bytes compared as unsigned char, with the
+/// same result values; inline, because every walk over an attribute set
+/// spends most of its time here.
+inline int attribute_order(const attribute& x, const attribute& y) {
+  const unsigned char* p =
+      reinterpret_cast<const unsigned char*>(x.get_contents());
+  const unsigned char* q =
+      reinterpret_cast<const unsigned char*>(y.get_contents());
+  while (*p == *q && *p != 0) {
+    ++p;
+    ++q;
+  }
+  return static_cast<int>(*p) - static_cast<int>(*q);
+}
+
 // Element functions for the generic set; x and y point to attributes.
 int attributecmp(void* x, void* y);  // strcmp order on unsigned bytes
 void* attributecpy(void* x);         // new attribute with its own text

@@ -32,11 +32,7 @@ func_dep& func_dep::assign(const attribute_set& l, const attribute_set& r) {
 }
 
 int func_depcmp(void* fd1, void* fd2) {
-  const func_dep* x = static_cast<const func_dep*>(fd1);
-  const func_dep* y = static_cast<const func_dep*>(fd2);
-  const int left = x->lhs().set_comparison(y->lhs(), attributecmp);
-  if (left != 0) return left;
-  return x->rhs().set_comparison(y->rhs(), attributecmp);
+  return element_traits<func_dep>::order()(fd1, fd2);
 }
 
 void* func_depcpy(void* fd) {

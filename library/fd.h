@@ -37,4 +37,20 @@ class func_dep {
 int func_depcmp(void* fd1, void* fd2);  // left side, then right side
 void* func_depcpy(void* fd);            // new record sharing both sides
 
+// func_depcmp and func_depcpy, inline for the typed sets' walks.
+inline int element_traits<func_dep>::order::operator()(const void* x,
+                                                       const void* y) const {
+  const func_dep* a = static_cast<const func_dep*>(x);
+  const func_dep* b = static_cast<const func_dep*>(y);
+  const element_traits<attribute>::order by_name;
+  const int left =
+      chain::compare(a->lhs().get_head(), b->lhs().get_head(), by_name);
+  if (left != 0) return left;
+  return chain::compare(a->rhs().get_head(), b->rhs().get_head(), by_name);
+}
+
+inline void* element_traits<func_dep>::copy::operator()(const void* x) const {
+  return new func_dep(*static_cast<const func_dep*>(x));
+}
+
 #endif  // FDKEYS_LIBRARY_FD_H_

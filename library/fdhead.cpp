@@ -30,10 +30,12 @@ template class typed_set<func_dep_set>;
 
 namespace {
 
-template <class S, COMPARISON item_cmp>
+// S is a typed set of E; E's inline order compares the items pairwise.
+template <class S, class E>
 int compare_sets(void* x, void* y) {
-  return static_cast<const S*>(x)->set_comparison(*static_cast<const S*>(y),
-                                                  item_cmp);
+  return chain::compare(static_cast<const S*>(x)->get_head(),
+                        static_cast<const S*>(y)->get_head(),
+                        typename element_traits<E>::order());
 }
 
 template <class S>
@@ -44,21 +46,21 @@ void* share_set(void* s) {
 }  // namespace
 
 int attribute_setcmp(void* set1, void* set2) {
-  return compare_sets<attribute_set, attributecmp>(set1, set2);
+  return compare_sets<attribute_set, attribute>(set1, set2);
 }
 void* attribute_setcpy(void* s) { return share_set<attribute_set>(s); }
 
 int attribute_set_setcmp(void* set1, void* set2) {
-  return compare_sets<attribute_set_set, attribute_setcmp>(set1, set2);
+  return compare_sets<attribute_set_set, attribute_set>(set1, set2);
 }
 void* attribute_set_setcpy(void* s) { return share_set<attribute_set_set>(s); }
 
 int func_dep_setcmp(void* set1, void* set2) {
-  return compare_sets<func_dep_set, func_depcmp>(set1, set2);
+  return compare_sets<func_dep_set, func_dep>(set1, set2);
 }
 void* func_dep_setcpy(void* s) { return share_set<func_dep_set>(s); }
 
 int func_dep_set_setcmp(void* set1, void* set2) {
-  return compare_sets<func_dep_set_set, func_dep_setcmp>(set1, set2);
+  return compare_sets<func_dep_set_set, func_dep_set>(set1, set2);
 }
 void* func_dep_set_setcpy(void* s) { return share_set<func_dep_set_set>(s); }

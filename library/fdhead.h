@@ -27,6 +27,10 @@ struct element_traits;  // E's COMPARISON and COPY
 template <class E>
 class typed_set : public set {
   using traits = element_traits<E>;
+  // The element's order and copy, the same as traits::cmp and traits::cpy
+  // but inline: the walks below are one loop with no indirect call.
+  using item_order = typename traits::order;
+  using item_copy = typename traits::copy;
 
  public:
   typed_set() = default;                  // new, empty storage
@@ -48,21 +52,32 @@ class typed_set : public set {
     set::add_to_end_of_set(traits::cpy(const_cast<E*>(elem)));  // larger one
   }
 
+  // The same walks as set_union, set_difference, set_intersection, subset,
+  // proper_subset and set_equality.
   typed_set operator+(const typed_set& s) const {
-    return typed_set(set_union(s, traits::cmp, traits::cpy));
+    return typed_set(
+        chain::merge(sptr->head, s.sptr->head, item_order(), item_copy()));
   }
   typed_set operator-(const typed_set& s) const {
-    return typed_set(set_difference(s, traits::cmp, traits::cpy));
+    return typed_set(
+        chain::subtract(sptr->head, s.sptr->head, item_order(), item_copy()));
   }
   typed_set operator*(const typed_set& s) const {
-    return typed_set(set_intersection(s, traits::cmp, traits::cpy));
+    return typed_set(
+        chain::match(sptr->head, s.sptr->head, item_order(), item_copy()));
   }
-  int operator<=(const typed_set& s) const { return subset(s, traits::cmp); }
+  int operator<=(const typed_set& s) const {
+    if (sptr->element_count > s.sptr->element_count) return 0;
+    return chain::test_subset(s.sptr->head, sptr->head, item_order());
+  }
   int operator<(const typed_set& s) const {
-    return proper_subset(s, traits::cmp);
+    if (sptr->element_count >= s.sptr->element_count) return 0;
+    return chain::test_subset(s.sptr->head, sptr->head, item_order());
   }
   int operator==(const typed_set& s) const {
-    return set_equality(s, traits::cmp);
+    if (sptr->element_count != s.sptr->element_count) return 0;
+    return chain::compare(sptr->head, s.sptr->head, item_order()) == 0 ? 1
+                                                                       : 0;
   }
 };
 
@@ -84,6 +99,17 @@ template <>
 struct element_traits<attribute> {
   static constexpr COMPARISON cmp = attributecmp;
   static constexpr COPY cpy = attributecpy;
+  struct order {
+    int operator()(const void* x, const void* y) const {
+      return attribute_order(*static_cast<const attribute*>(x),
+                             *static_cast<const attribute*>(y));
+    }
+  };
+  struct copy {
+    void* operator()(const void* x) const {
+      return new attribute(*static_cast<const attribute*>(x));
+    }
+  };
 };
 extern template class typed_set<attribute>;
 using attribute_set = typed_set<attribute>;
@@ -96,6 +122,18 @@ template <>
 struct element_traits<attribute_set> {
   static constexpr COMPARISON cmp = attribute_setcmp;
   static constexpr COPY cpy = attribute_setcpy;
+  struct order {
+    int operator()(const void* x, const void* y) const {
+      return chain::compare(static_cast<const attribute_set*>(x)->get_head(),
+                            static_cast<const attribute_set*>(y)->get_head(),
+                            element_traits<attribute>::order());
+    }
+  };
+  struct copy {
+    void* operator()(const void* x) const {
+      return new attribute_set(*static_cast<const attribute_set*>(x));
+    }
+  };
 };
 extern template class typed_set<attribute_set>;
 using attribute_set_set = typed_set<attribute_set>;
@@ -120,6 +158,12 @@ template <>
 struct element_traits<func_dep> {
   static constexpr COMPARISON cmp = func_depcmp;
   static constexpr COPY cpy = func_depcpy;
+  struct order {  // defined in fd.h, where func_dep is complete
+    inline int operator()(const void* x, const void* y) const;
+  };
+  struct copy {
+    inline void* operator()(const void* x) const;
+  };
 };
 extern template class typed_set<func_dep>;
 using func_dep_set = typed_set<func_dep>;
@@ -131,11 +175,27 @@ template <>
 struct element_traits<func_dep_set> {
   static constexpr COMPARISON cmp = func_dep_setcmp;
   static constexpr COPY cpy = func_dep_setcpy;
+  struct order {
+    int operator()(const void* x, const void* y) const {
+      return chain::compare(static_cast<const func_dep_set*>(x)->get_head(),
+                            static_cast<const func_dep_set*>(y)->get_head(),
+                            element_traits<func_dep>::order());
+    }
+  };
+  struct copy {
+    void* operator()(const void* x) const {
+      return new func_dep_set(*static_cast<const func_dep_set*>(x));
+    }
+  };
 };
 extern template class typed_set<func_dep_set>;
 using func_dep_set_set = typed_set<func_dep_set>;
 using func_dep_set_set_iterator = typed_set_iterator<func_dep_set>;
 int func_dep_set_setcmp(void* set1, void* set2);
 void* func_dep_set_setcpy(void* s);
+
+// The dependency order and copy above need func_dep itself; fd.h includes
+// this header first, so either include order ends with both complete.
+#include "fd.h"
 
 #endif  // FDKEYS_LIBRARY_FDHEAD_H_

@@ -78,104 +78,29 @@ void set::add_to_set(void* e, COMPARISON cmp, COPY cpy) {
   add_element_to_set(&sptr->head, cpy(e), cmp, sptr);
 }
 
-void set::add_to_end_of_set(void* e) {
-  element* node = new element(e, nullptr);
-  if (sptr->last == nullptr) {
-    sptr->head = node;
-  } else {
-    sptr->last->next = node;
-  }
-  sptr->last = node;
-  ++sptr->element_count;
-}
-
 int set::compare_set(const element* ptr1, const element* ptr2,
                      COMPARISON cmp) {
-  for (;;) {
-    if (ptr1 == nullptr) return ptr2 == nullptr ? 0 : -1;
-    if (ptr2 == nullptr) return 1;
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c != 0) return c;  // the comparison's own value, not reduced
-    ptr1 = ptr1->next;
-    ptr2 = ptr2->next;
-  }
+  return chain::compare(ptr1, ptr2, cmp);
 }
 
 set set::merge_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
                    COPY cpy) {
-  set result;
-  while (ptr1 != nullptr && ptr2 != nullptr) {
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c > 0) {
-      result.add_to_end_of_set(cpy(ptr2->contents));
-      ptr2 = ptr2->next;
-    } else {
-      result.add_to_end_of_set(cpy(ptr1->contents));  // left wins on ties
-      if (c == 0) ptr2 = ptr2->next;
-      ptr1 = ptr1->next;
-    }
-  }
-  for (; ptr1 != nullptr; ptr1 = ptr1->next) {
-    result.add_to_end_of_set(cpy(ptr1->contents));
-  }
-  for (; ptr2 != nullptr; ptr2 = ptr2->next) {
-    result.add_to_end_of_set(cpy(ptr2->contents));
-  }
-  return result;
+  return chain::merge(ptr1, ptr2, cmp, cpy);
 }
 
 set set::match_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
                    COPY cpy) {
-  set result;
-  while (ptr1 != nullptr && ptr2 != nullptr) {
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c == 0) {
-      result.add_to_end_of_set(cpy(ptr1->contents));
-      ptr1 = ptr1->next;
-      ptr2 = ptr2->next;
-    } else if (c > 0) {
-      ptr2 = ptr2->next;
-    } else {
-      ptr1 = ptr1->next;
-    }
-  }
-  return result;
+  return chain::match(ptr1, ptr2, cmp, cpy);
 }
 
 set set::subtract_set(const element* ptr1, const element* ptr2,
                       COMPARISON cmp, COPY cpy) {
-  set result;
-  while (ptr1 != nullptr) {
-    if (ptr2 == nullptr) {
-      for (; ptr1 != nullptr; ptr1 = ptr1->next) {
-        result.add_to_end_of_set(cpy(ptr1->contents));
-      }
-      break;
-    }
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c == 0) {
-      ptr1 = ptr1->next;
-      ptr2 = ptr2->next;
-    } else if (c > 0) {
-      ptr2 = ptr2->next;
-    } else {
-      result.add_to_end_of_set(cpy(ptr1->contents));
-      ptr1 = ptr1->next;
-    }
-  }
-  return result;
+  return chain::subtract(ptr1, ptr2, cmp, cpy);
 }
 
 int set::test_subset(const element* ptr1, const element* ptr2,
                      COMPARISON cmp) {
-  for (;;) {
-    if (ptr2 == nullptr) return 1;
-    if (ptr1 == nullptr) return 0;  // an item of the second chain is missing
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c > 0) return 0;  // ptr2's item is smaller than all that is left
-    if (c == 0) ptr2 = ptr2->next;
-    ptr1 = ptr1->next;
-  }
+  return chain::test_subset(ptr1, ptr2, cmp);
 }
 
 int set::set_comparison(const set& s, COMPARISON cmp) const {

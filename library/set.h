@@ -28,6 +28,47 @@ struct shead {
 };
 
 class set_iterator;
+class set;
+
+// The walks over two sorted chains, over any comparison and copy: a
+// COMPARISON and COPY pointer, or the inline order and copy of a typed set
+// (fdhead.h), which make the same calls in the same order but let the
+// compiler see through them. Null is an empty chain.
+namespace chain {
+
+template <class Cmp>
+int compare(const element* ptr1, const element* ptr2, Cmp cmp) {
+  for (;;) {
+    if (ptr1 == nullptr) return ptr2 == nullptr ? 0 : -1;
+    if (ptr2 == nullptr) return 1;
+    const int c = cmp(ptr1->contents, ptr2->contents);
+    if (c != 0) return c;  // the comparison's own value, not reduced
+    ptr1 = ptr1->next;
+    ptr2 = ptr2->next;
+  }
+}
+
+// 1 when every item of the chain at ptr2 is in the chain at ptr1.
+template <class Cmp>
+int test_subset(const element* ptr1, const element* ptr2, Cmp cmp) {
+  for (;;) {
+    if (ptr2 == nullptr) return 1;
+    if (ptr1 == nullptr) return 0;  // an item of the second chain is missing
+    const int c = cmp(ptr1->contents, ptr2->contents);
+    if (c > 0) return 0;  // ptr2's item is smaller than all that is left
+    if (c == 0) ptr2 = ptr2->next;
+    ptr1 = ptr1->next;
+  }
+}
+
+template <class Cmp, class Cpy>
+set merge(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy);
+template <class Cmp, class Cpy>
+set match(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy);
+template <class Cmp, class Cpy>
+set subtract(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy);
+
+}  // namespace chain
 
 /// A sorted set of opaque items, explicitly shared.
 ///
@@ -95,5 +136,85 @@ class set {
   void release() noexcept;  // drop this handle's share of *sptr
   friend class set_iterator;
 };
+
+inline void set::add_to_end_of_set(void* e) {
+  element* node = new element(e, nullptr);
+  if (sptr->last == nullptr) {
+    sptr->head = node;
+  } else {
+    sptr->last->next = node;
+  }
+  sptr->last = node;
+  ++sptr->element_count;
+}
+
+namespace chain {
+
+template <class Cmp, class Cpy>
+set merge(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy) {
+  set result;
+  while (ptr1 != nullptr && ptr2 != nullptr) {
+    const int c = cmp(ptr1->contents, ptr2->contents);
+    if (c > 0) {
+      result.add_to_end_of_set(cpy(ptr2->contents));
+      ptr2 = ptr2->next;
+    } else {
+      result.add_to_end_of_set(cpy(ptr1->contents));  // left wins on ties
+      if (c == 0) ptr2 = ptr2->next;
+      ptr1 = ptr1->next;
+    }
+  }
+  for (; ptr1 != nullptr; ptr1 = ptr1->next) {
+    result.add_to_end_of_set(cpy(ptr1->contents));
+  }
+  for (; ptr2 != nullptr; ptr2 = ptr2->next) {
+    result.add_to_end_of_set(cpy(ptr2->contents));
+  }
+  return result;
+}
+
+template <class Cmp, class Cpy>
+set match(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy) {
+  set result;
+  while (ptr1 != nullptr && ptr2 != nullptr) {
+    const int c = cmp(ptr1->contents, ptr2->contents);
+    if (c == 0) {
+      result.add_to_end_of_set(cpy(ptr1->contents));
+      ptr1 = ptr1->next;
+      ptr2 = ptr2->next;
+    } else if (c > 0) {
+      ptr2 = ptr2->next;
+    } else {
+      ptr1 = ptr1->next;
+    }
+  }
+  return result;
+}
+
+template <class Cmp, class Cpy>
+set subtract(const element* ptr1, const element* ptr2, Cmp cmp, Cpy cpy) {
+  set result;
+  while (ptr1 != nullptr) {
+    if (ptr2 == nullptr) {
+      for (; ptr1 != nullptr; ptr1 = ptr1->next) {
+        result.add_to_end_of_set(cpy(ptr1->contents));
+      }
+      break;
+    }
+    const int c = cmp(ptr1->contents, ptr2->contents);
+    if (c == 0) {
+      ptr1 = ptr1->next;
+      ptr2 = ptr2->next;
+    } else if (c > 0) {
+      ptr2 = ptr2->next;
+    } else {
+      result.add_to_end_of_set(cpy(ptr1->contents));
+      ptr1 = ptr1->next;
+    }
+  }
+  return result;
+}
+
+}  // namespace chain
 
 #endif  // FDKEYS_LIBRARY_SET_H_

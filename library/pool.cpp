@@ -58,7 +58,7 @@ fixed_pool& pool_for(std::size_t n) {
 char* allocate_text(std::size_t bytes) {
 #if defined(FDKEYS_POOL)
   if (bytes <= kPooledTextSize) {
-    return static_cast<char*>(pool_for(kPooledTextSize).allocate());
+    return static_cast<char*>(pool_for(bytes).allocate());
   }
 #endif
   return static_cast<char*>(::operator new(bytes));
@@ -67,7 +67,7 @@ char* allocate_text(std::size_t bytes) {
 void free_text(char* text, std::size_t bytes) noexcept {
 #if defined(FDKEYS_POOL)
   if (bytes <= kPooledTextSize) {
-    pool_for(kPooledTextSize).deallocate(text);
+    pool_for(bytes).deallocate(text);
     return;
   }
 #endif

@@ -17,10 +17,6 @@ std::size_t round_up(std::size_t n, std::size_t to) {
 
 }  // namespace
 
-fixed_pool::fixed_pool(std::size_t slot_size) noexcept
-    : size_(round_up(slot_size < sizeof(slot) ? sizeof(slot) : slot_size,
-                     alignof(slot))) {}
-
 fixed_pool::~fixed_pool() {
   while (chunks_ != nullptr) {
     chunk* next = chunks_->next;  // take the successor before freeing
@@ -42,18 +38,17 @@ void fixed_pool::refill() {
   }
 }
 
-fixed_pool& pool_for(std::size_t n) {
-  // A function-local static: built on first use, after main's statics.
-  static fixed_pool pools[] = {
-      fixed_pool(8),   fixed_pool(8),   fixed_pool(16),  fixed_pool(24),
-      fixed_pool(32),  fixed_pool(40),  fixed_pool(48),  fixed_pool(56),
-      fixed_pool(64),  fixed_pool(72),  fixed_pool(80),  fixed_pool(88),
-      fixed_pool(96),  fixed_pool(104), fixed_pool(112), fixed_pool(120),
-      fixed_pool(128)};
-  const std::size_t cls = round_up(n, 8) / 8;
-  if (cls >= sizeof(pools) / sizeof(pools[0])) std::abort();  // not ours
-  return pools[cls];
-}
+// Constant-initialised, so no guard on each use and no order problem with
+// other statics: a pool outlives every object it served. Class 0 serves
+// empty objects from 8-byte slots.
+fixed_pool pools[kPoolClasses] = {
+    fixed_pool(8),   fixed_pool(8),   fixed_pool(16),  fixed_pool(24),
+    fixed_pool(32),  fixed_pool(40),  fixed_pool(48),  fixed_pool(56),
+    fixed_pool(64),  fixed_pool(72),  fixed_pool(80),  fixed_pool(88),
+    fixed_pool(96),  fixed_pool(104), fixed_pool(112), fixed_pool(120),
+    fixed_pool(128)};
+
+void no_pool_for(std::size_t) { std::abort(); }  // larger objects are not ours
 
 char* allocate_text(std::size_t bytes) {
 #if defined(FDKEYS_POOL)

@@ -17,7 +17,10 @@ namespace fdkeys {
 /// are reused, never returned to the system before the pool goes.
 class fixed_pool {
  public:
-  explicit fixed_pool(std::size_t slot_size) noexcept;
+  // Constant: the pools exist before any object is made, and go after all.
+  explicit constexpr fixed_pool(std::size_t slot_size) noexcept
+      : size_(slot_size < sizeof(slot) ? sizeof(slot)
+                                       : (slot_size + 7) / 8 * 8) {}
   fixed_pool(const fixed_pool&) = delete;
   fixed_pool& operator=(const fixed_pool&) = delete;
   ~fixed_pool();
@@ -48,8 +51,17 @@ class fixed_pool {
   chunk* chunks_ = nullptr;
 };
 
+constexpr std::size_t kPoolClasses = 17;  // 8-byte classes up to 128 bytes
+extern fixed_pool pools[kPoolClasses];  // pool i holds slots of 8*i bytes
+[[noreturn]] void no_pool_for(std::size_t n);
+
 /// The one pool for objects of n bytes (n rounded up to a multiple of 8).
-fixed_pool& pool_for(std::size_t n);
+/// Inline: every node, record and name goes through here.
+inline fixed_pool& pool_for(std::size_t n) {
+  const std::size_t cls = (n + 7) / 8;
+  if (cls >= kPoolClasses) no_pool_for(n);
+  return pools[cls];
+}
 
 // Names the reader makes have at most 80 characters; a text of that size
 // comes from the pool, anything longer from the global allocator.

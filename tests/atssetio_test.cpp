@@ -87,11 +87,11 @@ TEST_F(SetSetReader, ReadsSetsUpToTheHash) {
       {"{A.B} . {C}#", "{A,B}\n{C}", "", "", "a full stop is no terminator"},
       {"{A#B}#", "{A,B}", "", "", "# inside a set separates"},
       {"{A}{A,B}{B}{A}#", "{A}\n{A,B}\n{B}", "", "", "a fresh set each time"},
-      {"{B}{A,Z}{A,C}{A}{}{A,B}#", "{}\n{A}\n{A,B}\n{A,C}\n{A,Z}\n{B}", "",
-       "", "lexicographic, a prefix first"},
+      {"{B}{A,Z}{A,C}{A}{}{A,B}#", "{}\n{A}\n{A,B}\n{A,C}\n{A,Z}\n{B}", "", "",
+       "lexicographic, a prefix first"},
       {"{A,}{B}#", "{A,B}", "", "", "a trailing comma joins the next set"},
       {"{}{ \t}#", "{}", "", "", "two empty sets are one"},
-      {"{A\xe9" "B\0C}#"s, "{A,B,C}", "", "", "high and NUL bytes separate"},
+      {"{A\351B\0C}#"s, "{A,B,C}", "", "", "high and NUL bytes separate"},
       {"{" + long_name(85) + "}{" + long_name(81) + ",A}#",
        "{A," + n80 + "}\n{" + n80 + "}", cut + cut, "",
        "cut names, one notice each"},
@@ -188,8 +188,8 @@ class notation_gen {
   }
 
   std::string blanks() {
-    static const char* const ws[] = {"", "", "", " ", "\t", "\n", "\r\n",
-                                     "\v", "\f", "  "};
+    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
+                                     "\n", "\r\n", "\v", "\f", "  "};
     return one_of(ws);
   }
 
@@ -212,9 +212,9 @@ class notation_gen {
   }
 
   std::string separator(bool comma_first) {
-    static const std::string others[] = {
-        ",", ";", "-", ".", "#", "{", "_", "/", "\xe9", "\x80", "\xff",
-        "\x01", "\x7f", "\0"s, ">"};
+    static const std::string others[] = {",",    ";",    "-",    ".",    "#",
+                                         "{",    "_",    "/",    "\351", "\200",
+                                         "\377", "\001", "\177", "\0"s,  ">"};
     std::string s = blanks() + (comma_first ? "," : one_of(others));
     const int more = pick(0, 2);
     for (int i = 0; i < more; ++i) s += blanks() + one_of(others);
@@ -236,8 +236,8 @@ class notation_gen {
 
   // Before a set: anything without "{" that does not begin with "#".
   std::string gap() {
-    static const char* const gaps[] = {"",  "",   " ", ",", ".", " . ", "x",
-                                       "}", "\n", "->", "x#", ".#"};
+    static const char* const gaps[] = {"",  "",  " ",  ",",  ".",  " . ",
+                                       "x", "}", "\n", "->", "x#", ".#"};
     return one_of(gaps);
   }
 

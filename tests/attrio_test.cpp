@@ -56,10 +56,10 @@ std::string notice(const std::string& name) {
 
 struct name_case {
   std::string input;
-  std::string name;    // what the attribute holds afterwards
-  std::string rest;    // what is still unread
-  std::string err;     // what std::cerr received
-  std::string state;   // good, or the bits set
+  std::string name;   // what the attribute holds afterwards
+  std::string rest;   // what is still unread
+  std::string err;    // what std::cerr received
+  std::string state;  // good, or the bits set
   const char* why;
 };
 
@@ -74,13 +74,13 @@ TEST_F(NameReader, ReadsOneNameAndPutsItsTerminatorBack) {
       {"Emp No}", "EmpNo", "}", "", "good", "a blank joins the pieces"},
       {"Emp\t\n\r\v\fNo}", "EmpNo", "}", "", "good", "all white space joins"},
       {"Emp_No", "Emp", "_No", "", "good", "underscore is no name byte"},
-      {"A\xe9" "B", "A", "\xe9" "B", "", "good", "bytes over 127 end a name"},
-      {"Gr\xc3\xb6\xc3\x9f" "e", "Gr", "\xc3\xb6\xc3\x9f" "e", "", "good",
+      {"A\351B", "A", "\351B", "", "good", "bytes over 127 end a name"},
+      {"Gr\303\266\303\237e", "Gr", "\303\266\303\237e", "", "good",
        "UTF-8 letters are no name bytes"},
       {std::string("A\0B", 3), "A", std::string("\0B", 2), "", "good",
        "NUL ends a name"},
-      {"A\x01" "B", "A", "\x01" "B", "", "good", "control bytes end a name"},
-      {"A\x7f" "B", "A", "\x7f" "B", "", "good", "DEL ends a name"},
+      {"A\001B", "A", "\001B", "", "good", "control bytes end a name"},
+      {"A\177B", "A", "\177B", "", "good", "DEL ends a name"},
       {"ABC", "ABC", "", "", "eof ", "the end of the input ends a name"},
       {"ABC  ", "ABC", "", "", "eof ", "blanks, then the end of the input"},
       {n79 + "-B", n79, "-B", "", "good", "79 characters: no cut"},
@@ -93,8 +93,7 @@ TEST_F(NameReader, ReadsOneNameAndPutsItsTerminatorBack) {
        "80 before another byte: notice, discard up to the comma"},
       {n80 + ".A}B", n80, "}B", notice(n80), "good",
        "a full stop is discarded with the rest"},
-      {n80 + "-A}B", n80, "}B", notice(n80), "good",
-       "discard up to the brace"},
+      {n80 + "-A}B", n80, "}B", notice(n80), "good", "discard up to the brace"},
       {long_name(81) + "}", n80, "}", notice(n80), "good",
        "81 characters: cut, notice"},
       {n85 + ",x", n80, ",x", notice(n80), "good", "85 before a comma"},
@@ -117,7 +116,7 @@ TEST_F(NameReader, ReadsOneNameAndPutsItsTerminatorBack) {
 }
 
 TEST_F(NameReader, WithoutANameFailsAndKeepsTheOldName) {
-  for (const char* input : {"", "   \n", ",;{}.#-> \xff"}) {
+  for (const char* input : {"", "   \n", ",;{}.#-> \377"}) {
     SCOPED_TRACE(input);
     attribute a;
     a = "old";

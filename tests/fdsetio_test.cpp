@@ -98,8 +98,8 @@ std::vector<read_case> complete_cases() {
        "digits, capitals, small letters"},
       {"{A-B.C} -> {D}.", "{A,B,C} -> {D}", "", "",
        "any non-name byte separates"},
-      {"{A} determines {B}, {B} determines {C}.", "{A} -> {B}\n{B} -> {C}",
-       "", "", "text between the two sets"},
+      {"{A} determines {B}, {B} determines {C}.", "{A} -> {B}\n{B} -> {C}", "",
+       "", "text between the two sets"},
       {"{} -> {A}.", "{} -> {A}", "", "", "empty sets"},
       {"{A}->{B}, {A}->{B}.", "{A} -> {B}", "", "", "a repeat occurs once"},
       {".", "", "", "", "empty dependency set"},
@@ -134,12 +134,11 @@ std::vector<read_case> complete_cases() {
       {"   .", "", "", "", "blanks, then the full stop"},
       // Bytes that are not name characters.
       {"{Emp_No} -> {X}.", "{Emp,No} -> {X}", "", "", "underscore"},
-      {"{A\xe9" "B} -> {C}.", "{A,B} -> {C}", "", "", "a Latin-1 letter"},
-      {"{Gr\xc3\xb6\xc3\x9f" "e} -> {C}.", "{Gr,e} -> {C}", "", "",
+      {"{A\351B} -> {C}.", "{A,B} -> {C}", "", "", "a Latin-1 letter"},
+      {"{Gr\303\266\303\237e} -> {C}.", "{Gr,e} -> {C}", "", "",
        "UTF-8 letters"},
-      {"{A\x80" "B\xff" "C} -> {D}.", "{A,B,C} -> {D}", "", "",
-       "bytes 128 and 255"},
-      {"{A\x01" "B\x1f" "C\x7f" "D} -> {E}.", "{A,B,C,D} -> {E}", "", "",
+      {"{A\200B\377C} -> {D}.", "{A,B,C} -> {D}", "", "", "bytes 128 and 255"},
+      {"{A\001B\037C\177D} -> {E}.", "{A,B,C,D} -> {E}", "", "",
        "control bytes and DEL"},
       {"{A\0B}\0->\0{C}."s, "{A,B} -> {C}", "", "", "NUL bytes"},
       // Structural characters out of place.
@@ -151,8 +150,7 @@ std::vector<read_case> complete_cases() {
        "# does not end a dependency set"},
       {"{A,B,} -> {C} -> {D}.", "{A,B,C} -> {D}", "", "",
        "trailing comma: the set goes on"},
-      {"{A , } {B}->{C}.", "{A,B} -> {C}", "", "",
-       "trailing comma and blanks"},
+      {"{A , } {B}->{C}.", "{A,B} -> {C}", "", "", "trailing comma and blanks"},
       {"{A}->{B;}{C}, {D}->{E}.", "{A} -> {B,C}\n{D} -> {E}", "", "",
        "trailing separator in a right set"},
       {"X{A} determines {B}.", "{A} -> {B}", "", "",
@@ -245,8 +243,8 @@ TEST_F(DepSetReader, EndOfInputKeepsTheCompletedDependencies) {
       {"{ABC", "", "", "a name at the end: no notice"},
       {"{,} -> {B}.", "", "", "B goes left; the right set is never found"},
       {"{.A.} -> {B}.", "", "", "a trailing . eats the }"},
-      {"{A}->{B} end.", "{A} -> {B}",
-       "", "a word before the full stop starts a dependency"},
+      {"{A}->{B} end.", "{A} -> {B}", "",
+       "a word before the full stop starts a dependency"},
       {"{A}->{B,}. {C}->{D}.", "{A} -> {B,C}", "",
        "the full stop is lost in a trailing separator"},
       {"{A}->{B}#", "{A} -> {B}", "", "# does not end it"},
@@ -295,8 +293,9 @@ TEST(DepSetWriter, OneDependencyPerLineAndNoLineBreakAfterTheLast) {
   EXPECT_EQ(written(s), "{} -> {}\n{A} -> {A,B}\n{B} -> {C}");
   std::ostringstream out;
   out << s << s;
-  EXPECT_EQ(out.str(), "{} -> {}\n{A} -> {A,B}\n{B} -> {C}{} -> {}\n"
-                       "{A} -> {A,B}\n{B} -> {C}");
+  EXPECT_EQ(out.str(),
+            "{} -> {}\n{A} -> {A,B}\n{B} -> {C}{} -> {}\n"
+            "{A} -> {A,B}\n{B} -> {C}");
 }
 
 // Random inputs in the notation, built together with the set they stand for.
@@ -336,8 +335,8 @@ class notation_gen {
   }
 
   std::string blanks() {
-    static const char* const ws[] = {"", "", "", " ", "\t", "\n", "\r\n",
-                                     "\v", "\f", "  "};
+    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
+                                     "\n", "\r\n", "\v", "\f", "  "};
     return one_of(ws);
   }
 
@@ -348,18 +347,20 @@ class notation_gen {
       // Long names share a prefix, so that cuts make equal names.
       s = long_name(static_cast<std::size_t>(pick(76, 80)));
       const int more = pick(0, 8);
-      for (int i = 0; i < more; ++i) s += chars[static_cast<std::size_t>(pick(0, 9))];
+      for (int i = 0; i < more; ++i)
+        s += chars[static_cast<std::size_t>(pick(0, 9))];
     } else {
       const int len = pick(1, 3);
-      for (int i = 0; i < len; ++i) s += chars[static_cast<std::size_t>(pick(0, 9))];
+      for (int i = 0; i < len; ++i)
+        s += chars[static_cast<std::size_t>(pick(0, 9))];
     }
     return s;
   }
 
   std::string separator(bool comma_first) {
-    static const std::string others[] = {
-        ",", ";", "-", ".", "#", "{", "_", "/", "\xe9", "\x80", "\xff",
-        "\x01", "\x7f", "\0"s, ">"};
+    static const std::string others[] = {",",    ";",    "-",    ".",    "#",
+                                         "{",    "_",    "/",    "\351", "\200",
+                                         "\377", "\001", "\177", "\0"s,  ">"};
     std::string s = blanks() + (comma_first ? "," : one_of(others));
     const int more = pick(0, 2);
     for (int i = 0; i < more; ++i) s += blanks() + one_of(others);
@@ -382,16 +383,15 @@ class notation_gen {
   // Between the two sets of a dependency: anything without "{".
   std::string arrow() {
     static const char* const arrows[] = {
-        " -> ", "->", "", " determines ", " . ", "#", "}", " x9 ",
-        "\xe2\x86\x92", "\n->\n", ".#."};
+        " -> ", "->",           "",       " determines ", " . ", "#", "}",
+        " x9 ", "\342\206\222", "\n->\n", ".#."};
     return one_of(arrows);
   }
 
   // Before a dependency: anything without "{" that does not begin with ".".
   std::string gap() {
-    static const char* const gaps[] = {
-        "", "", ",", " , ", "\n", " and ", ";", "}", "\r\n", " # ", "x.",
-        ",."};
+    static const char* const gaps[] = {"",  "",  ",",    " , ", "\n", " and ",
+                                       ";", "}", "\r\n", " # ", "x.", ",."};
     return one_of(gaps);
   }
 

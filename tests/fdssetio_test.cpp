@@ -101,9 +101,8 @@ struct read_case {
 TEST_F(DepSetSetReader, ReadsDependencySetsUpToTheHash) {
   const std::string n80 = long_name(80), cut = notice(n80);
   const read_case cases[] = {
-      {"{A}->{B}. {C}->{D}, {A}->{B}.#",
-       "{A} -> {B}\n\n{A} -> {B}\n{C} -> {D}", 2, "", "",
-       "a prefix first; each dependency set its own"},
+      {"{A}->{B}. {C}->{D}, {A}->{B}.#", "{A} -> {B}\n\n{A} -> {B}\n{C} -> {D}",
+       2, "", "", "a prefix first; each dependency set its own"},
       {"#", "", 0, "", "", "no dependency set"},
       {".#", "", 1, "", "", "one empty dependency set"},
       {". . #", "", 1, "", "", "the empty one twice"},
@@ -119,8 +118,8 @@ TEST_F(DepSetSetReader, ReadsDependencySetsUpToTheHash) {
       {"{A}#{B}.#", "{A} -> {B}", 1, "", "", "# between the two sets"},
       {"{A}->{B} # {C}->{D}.#", "{A} -> {B}\n{C} -> {D}", 1, "", "",
        "# after a dependency does not end anything"},
-      {"{A}->{B}, {C}->{D}. {A}->{B}, {C}->{D}.#", "{A} -> {B}\n{C} -> {D}",
-       1, "", "", "equal dependency sets are one"},
+      {"{A}->{B}, {C}->{D}. {A}->{B}, {C}->{D}.#", "{A} -> {B}\n{C} -> {D}", 1,
+       "", "", "equal dependency sets are one"},
       {"{" + long_name(85) + "}->{B}. {" + long_name(81) + "}->{B}.#",
        "{" + n80 + "} -> {B}", 1, cut + cut, "",
        "cut names make the two equal"},
@@ -148,8 +147,7 @@ TEST_F(DepSetSetReader, EndOfInputKeepsTheCompletedDependencySets) {
        "the last one has no full stop"},
       {"{A}->{B}..", "\n\n{A} -> {B}", 2, "", "",
        "a second full stop is an empty dependency set"},
-      {"{A}->{B}. {C}->{D}#", "{A} -> {B}", 1, "", "",
-       "# is no full stop"},
+      {"{A}->{B}. {C}->{D}#", "{A} -> {B}", 1, "", "", "# is no full stop"},
       {"{A}->{B}. {C}->{" + long_name(85) + "-", "{A} -> {B}", 1,
        notice(long_name(80)), "", "the end comes while discarding"},
   };
@@ -240,8 +238,8 @@ class notation_gen {
   }
 
   std::string blanks() {
-    static const char* const ws[] = {"", "", "", " ", "\t", "\n", "\r\n",
-                                     "\v", "\f", "  "};
+    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
+                                     "\n", "\r\n", "\v", "\f", "  "};
     return one_of(ws);
   }
 
@@ -264,8 +262,8 @@ class notation_gen {
   }
 
   std::string separator(bool comma_first) {
-    static const std::string others[] = {
-        ",", ";", "-", ".", "#", "{", "_", "\xe9", "\xff", "\x01", "\0"s};
+    static const std::string others[] = {",", ";",    "-",    ".",    "#",  "{",
+                                         "_", "\351", "\377", "\001", "\0"s};
     std::string s = blanks() + (comma_first ? "," : one_of(others));
     if (pick(0, 3) == 0) s += blanks() + one_of(others);
     return s;
@@ -286,16 +284,16 @@ class notation_gen {
 
   // Between the two sets of a dependency: anything without "{".
   std::string arrow() {
-    static const char* const arrows[] = {" -> ", "->", "", " . ", "#", "}",
-                                         ".#."};
+    static const char* const arrows[] = {" -> ", "->", "",   " . ",
+                                         "#",    "}",  ".#."};
     return one_of(arrows);
   }
 
   // Before a dependency: anything without "{" that begins with neither "."
   // nor "#", as either would end something here.
   std::string gap() {
-    static const char* const gaps[] = {"", "", ",", " , ", "\n", ";", "}",
-                                       "x.", "x#"};
+    static const char* const gaps[] = {"",  "",  ",",  " , ", "\n",
+                                       ";", "}", "x.", "x#"};
     return one_of(gaps);
   }
 

@@ -3,6 +3,7 @@
 #ifndef FDKEYS_BENCH_BENCH_UTIL_H_
 #define FDKEYS_BENCH_BENCH_UTIL_H_
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -18,11 +19,18 @@ inline func_dep_set parse(const std::string& text) {
   return fs;
 }
 
-// Names A<first>, A<first + step>, ... : count of them, in set order.
+// The name of number i: zero-padded, so number order is the set order.
+inline attribute name(long i) {
+  char text[24];
+  std::snprintf(text, sizeof text, "A%07ld", i);
+  return attribute(text);
+}
+
+// Names number first, first + step, ...: count of them, added in that order.
 inline attribute_set names(long count, long first, long step) {
   attribute_set s;
   for (long i = 0; i < count; ++i) {
-    const attribute a(("A" + std::to_string(first + i * step)).c_str());
+    const attribute a = name(first + i * step);
     s.add_to_set(&a);
   }
   return s;

@@ -63,8 +63,8 @@ void BM_Equality(benchmark::State& state) {
 }
 BENCHMARK(BM_Equality)->Apply(Operands);
 
-// Sorted insertion of names arriving in ascending order (the append path)
-// and in descending order (a walk to the front each time).
+// Sorted insertion: names arriving in ascending order take the append path;
+// names in a scrambled order walk to their place.
 void BM_InsertAscending(benchmark::State& state) {
   for (auto _ : state) {
     attribute_set s = fdbench::names(state.range(0), 0, 1);
@@ -74,13 +74,18 @@ void BM_InsertAscending(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertAscending)->Apply(Operands);
 
-void BM_InsertDescending(benchmark::State& state) {
+void BM_InsertScrambled(benchmark::State& state) {
+  const long n = state.range(0);
   for (auto _ : state) {
-    attribute_set s = fdbench::names(state.range(0), 1000000, -1);
+    attribute_set s;
+    for (long i = 0; i < n; ++i) {
+      const attribute a = fdbench::name(i * 7919 % n);  // 7919 is prime
+      s.add_to_set(&a);
+    }
     benchmark::DoNotOptimize(s.cardinality());
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_InsertDescending)->RangeMultiplier(10)->Range(10, 1000);
+BENCHMARK(BM_InsertScrambled)->Apply(Operands);
 
 }  // namespace

@@ -1,0 +1,73 @@
+# End-to-end runs of both programs on large and hostile input, generated at
+# test time into the build folder; and the fuzz corpus replayed as tests.
+set(hostile_dir ${CMAKE_CURRENT_BINARY_DIR}/hostile)
+set(hostile_src ${CMAKE_CURRENT_LIST_DIR})
+
+foreach(tool gen runner)
+  add_executable(hostile_${tool} ${hostile_src}/${tool}.cpp)
+  fd_set_warnings(hostile_${tool})
+endforeach()
+
+# Sanitizers make the runs slower and memory larger: the largest case is
+# smaller there, memory is measured only without them, and an address-space
+# limit would stop the sanitizer itself.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(hostile_sanitized TRUE)
+  set(hostile_dependencies 20000)
+else()
+  set(hostile_sanitized FALSE)
+  set(hostile_dependencies 100000)
+endif()
+
+add_test(NAME hostile.generate
+         COMMAND hostile_gen ${hostile_dir} ${hostile_dependencies})
+set_tests_properties(hostile.generate PROPERTIES FIXTURES_SETUP hostile_inputs)
+
+# hostile_case(<case> <prog>... [ARGS -Dname=value...])
+function(hostile_case case)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ARGS")
+  foreach(prog IN LISTS arg_UNPARSED_ARGUMENTS)
+    set(memory)
+    if(NOT hostile_sanitized)
+      set(memory -DMAX_RSS_FACTOR=40)
+    endif()
+    add_test(NAME hostile.${prog}.${case}
+             COMMAND ${CMAKE_COMMAND}
+               -DRUNNER=$<TARGET_FILE:hostile_runner>
+               -DPROGRAM=$<TARGET_FILE:${prog}>
+               -DPROG=${prog} -DCASE=${case} -DDIR=${hostile_dir}
+               ${memory} ${arg_ARGS}
+               -P ${hostile_src}/run_hostile.cmake)
+    set_tests_properties(hostile.${prog}.${case} PROPERTIES
+                         FIXTURES_REQUIRED hostile_inputs TIMEOUT 300)
+  endforeach()
+endfunction()
+
+hostile_case(random_bytes keyfind fdfamily)
+hostile_case(long_names keyfind fdfamily)
+hostile_case(many_dependencies keyfind)  # the family would hold them all
+hostile_case(many_repeats keyfind fdfamily)
+hostile_case(no_full_stop keyfind fdfamily)
+hostile_case(long_chain keyfind fdfamily)
+hostile_case(ends_in_set keyfind fdfamily)
+hostile_case(ends_in_discard keyfind fdfamily)
+hostile_case(ends_in_discard_after_dash keyfind fdfamily)
+hostile_case(full_output keyfind fdfamily ARGS -DOUTPUT=/dev/full)
+if(NOT hostile_sanitized)
+  # A million names need far more than 16 MiB; the program alone needs ~6.
+  hostile_case(out_of_memory keyfind fdfamily
+               ARGS -DINPUT_CASE=long_chain -DAS_LIMIT_MB=16)
+endif()
+
+# Every seed and every input a fuzzer once found, through the fuzz targets
+# built with an ordinary main: regressions fail here in every build.
+foreach(target fuzz_reader fuzz_keys)
+  add_executable(${target}_replay
+                 ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
+                 ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_include_directories(${target}_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target}_replay PRIVATE keyfind_core fdfamily_core)
+  fd_set_warnings(${target}_replay)
+  add_test(NAME fuzz_replay.${target}
+           COMMAND ${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})
+endforeach()

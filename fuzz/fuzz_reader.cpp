@@ -19,11 +19,20 @@
 
 namespace {
 
-std::stringbuf& notices() {  // std::cerr, caught for inspection
-  static std::stringbuf buf;
-  static std::streambuf* const previous = std::cerr.rdbuf(&buf);
-  static_cast<void>(previous);
-  return buf;
+// std::cerr, caught for inspection until the program ends, when std::cerr
+// gets its own buffer back for the final flush.
+struct caught_cerr {
+  std::stringbuf buf;
+  std::streambuf* previous = std::cerr.rdbuf(&buf);
+  caught_cerr() = default;
+  caught_cerr(const caught_cerr&) = delete;
+  caught_cerr& operator=(const caught_cerr&) = delete;
+  ~caught_cerr() { std::cerr.rdbuf(previous); }
+};
+
+std::stringbuf& notices() {
+  static caught_cerr caught;
+  return caught.buf;
 }
 
 // Every notice is "Token truncated to " + 80 name characters + "\n".

@@ -4,11 +4,28 @@
 # /dev/full), standard error byte for byte and the exit status. With
 # MAX_RSS_FACTOR set, the most memory the run held must stay below that many
 # bytes per input byte, plus 16 MiB. AS_LIMIT_MB caps its address space.
+# The environment variable FDKEYS_TEST_WRAPPER, for example
+# "valgrind -q --error-exitcode=99 --leak-check=full", runs the program under
+# that command; memory is then not measured and capped runs are skipped.
 if(NOT DEFINED INPUT_CASE)
   set(INPUT_CASE ${CASE})
 endif()
 if(NOT DEFINED AS_LIMIT_MB)
   set(AS_LIMIT_MB 0)
+endif()
+set(wrapper)
+if(DEFINED MAX_RSS_FACTOR)
+  set(measure_memory TRUE)
+else()
+  set(measure_memory FALSE)
+endif()
+if(DEFINED ENV{FDKEYS_TEST_WRAPPER} AND NOT "$ENV{FDKEYS_TEST_WRAPPER}" STREQUAL "")
+  separate_arguments(wrapper UNIX_COMMAND "$ENV{FDKEYS_TEST_WRAPPER}")
+  set(measure_memory FALSE)
+  if(NOT AS_LIMIT_MB EQUAL 0)
+    message(STATUS "${CASE}: skipped under ${wrapper}")
+    return()
+  endif()
 endif()
 set(input ${DIR}/${INPUT_CASE}.in)
 set(expected ${DIR}/${CASE}.${PROG})
@@ -21,7 +38,7 @@ else()
 endif()
 
 execute_process(COMMAND ${RUNNER} ${actual}.report ${input} ${out}
-                  ${actual}.err 240 ${AS_LIMIT_MB} ${PROGRAM}
+                  ${actual}.err 1200 ${AS_LIMIT_MB} ${wrapper} ${PROGRAM}
                 RESULT_VARIABLE runner_status)
 if(NOT runner_status EQUAL 0)
   message(FATAL_ERROR "could not run ${PROGRAM} (runner status ${runner_status})")
@@ -56,7 +73,7 @@ if(NOT DEFINED OUTPUT)
   check_same("standard output" ${actual}.out ${expected}.out)
 endif()
 check_same("standard error" ${actual}.err ${expected}.err)
-if(DEFINED MAX_RSS_FACTOR)
+if(measure_memory)
   file(SIZE ${input} input_size)
   math(EXPR limit_kb "(${input_size} * ${MAX_RSS_FACTOR}) / 1024 + 16384")
   if(rss_kb GREATER limit_kb)

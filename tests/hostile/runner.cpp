@@ -1,7 +1,7 @@
 // runner.cpp - Runs one program with its standard streams on files, and
 // reports how it ended and the most memory it held.
 //
-// Usage: hostile_runner REPORT IN OUT ERR TIMEOUT_S AS_LIMIT_MB PROGRAM...
+// Usage: hostile_runner REPORT IN OUT ERR TIMEOUT_S AS_LIMIT_MB COMMAND...
 // OUT may be a device such as /dev/full; AS_LIMIT_MB 0 means no limit on
 // the address space. REPORT gets "status N", "signal N" or "timeout", then
 // "maxrss_kb N". The runner's own exit status is 0 when it could run the
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       const rlimit limit = {bytes, bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
-    execv(argv[7], argv + 7);
+    execvp(argv[7], argv + 7);
     _exit(127);
   }
 

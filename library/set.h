@@ -49,16 +49,22 @@ int compare(const element* ptr1, const element* ptr2, Cmp cmp) {
 }
 
 // 1 when every item of the chain at ptr2 is in the chain at ptr1.
+// The item sought stays in a local until it is found, so an inline
+// comparison can keep what it needs of it in registers.
 template <class Cmp>
 int test_subset(const element* ptr1, const element* ptr2, Cmp cmp) {
-  for (;;) {
-    if (ptr2 == nullptr) return 1;
-    if (ptr1 == nullptr) return 0;  // an item of the second chain is missing
-    const int c = cmp(ptr1->contents, ptr2->contents);
-    if (c > 0) return 0;  // ptr2's item is smaller than all that is left
-    if (c == 0) ptr2 = ptr2->next;
-    ptr1 = ptr1->next;
+  if (ptr2 == nullptr) return 1;
+  void* sought = ptr2->contents;
+  for (; ptr1 != nullptr; ptr1 = ptr1->next) {
+    const int c = cmp(ptr1->contents, sought);
+    if (c > 0) return 0;  // sought is smaller than all that is left
+    if (c == 0) {
+      ptr2 = ptr2->next;
+      if (ptr2 == nullptr) return 1;
+      sought = ptr2->contents;
+    }
   }
+  return 0;  // an item of the second chain is missing
 }
 
 template <class Cmp, class Cpy>

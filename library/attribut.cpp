@@ -6,15 +6,20 @@
 
 namespace {
 
+// The storage holds whole 8-byte words; the last one is zeroed first so the
+// bytes after the NUL are defined for attribute_order's word reads.
 char* copy_text(const char* s) {
   const std::size_t bytes = std::strlen(s) + 1;
   char* t = fdkeys::allocate_text(bytes);
+  std::memset(t + (bytes - 1) / 8 * 8, 0, 8);
   std::memcpy(t, s, bytes);
   return t;
 }
 
-void free_owned(char* t) {
-  if (t != nullptr) fdkeys::free_text(t, std::strlen(t) + 1);
+void free_owned(const char* t) {
+  if (t != kNoText) {
+    fdkeys::free_text(const_cast<char*>(t), std::strlen(t) + 1);
+  }
 }
 
 }  // namespace
@@ -22,10 +27,10 @@ void free_owned(char* t) {
 attribute::attribute(const char* s) : contents(copy_text(s ? s : "")) {}
 
 attribute::attribute(const attribute& a)
-    : contents(a.contents ? copy_text(a.contents) : nullptr) {}
+    : contents(a.contents == kNoText ? kNoText : copy_text(a.contents)) {}
 
 attribute& attribute::operator=(const attribute& a) {
-  if (this != &a) replace(a.contents);
+  if (this != &a) replace(a.contents == kNoText ? nullptr : a.contents);
   return *this;
 }
 
@@ -37,8 +42,8 @@ attribute& attribute::operator=(const char* s) {
 attribute::~attribute() { free_owned(contents); }
 
 void attribute::replace(const char* s) {
-  char* fresh = s ? copy_text(s) : nullptr;  // copy before freeing: s may
-  free_owned(contents);                      // be our own text
+  const char* fresh = s ? copy_text(s) : kNoText;  // copy before freeing:
+  free_owned(contents);                            // s may be our own text
   contents = fresh;
 }
 

@@ -56,7 +56,7 @@ char* allocate_text(std::size_t bytes) {
     return static_cast<char*>(pool_for(bytes).allocate());
   }
 #endif
-  return static_cast<char*>(::operator new(bytes));
+  return static_cast<char*>(::operator new(round_up(bytes, 8)));
 }
 
 void free_text(char* text, std::size_t bytes) noexcept {

@@ -66,7 +66,9 @@ inline fixed_pool& pool_for(std::size_t n) {
 // Names the reader makes have at most 80 characters; a text of that size
 // comes from the pool, anything longer from the global allocator.
 constexpr std::size_t kPooledTextSize = 81;
-char* allocate_text(std::size_t bytes);  // bytes includes the NUL
+// bytes includes the NUL; the storage is rounded up to whole 8-byte words
+// and 8-byte aligned, pooled or not.
+char* allocate_text(std::size_t bytes);
 void free_text(char* text, std::size_t bytes) noexcept;
 
 #if defined(FDKEYS_POOL)

@@ -91,7 +91,12 @@ class typed_set_iterator : public set_iterator {
   void initialise(const typed_set<E>& s) noexcept {
     set_iterator::initialise(s);
   }
-  E* operator()() noexcept { return static_cast<E*>(set_iterator::operator()()); }
+  // A temporary set is gone before the walk's first step.
+  explicit typed_set_iterator(const typed_set<E>&&) = delete;
+  void initialise(const typed_set<E>&&) = delete;
+  E* operator()() noexcept {
+    return static_cast<E*>(set_iterator::operator()());
+  }
 };
 
 // Sets of attributes.

@@ -15,6 +15,9 @@ class set_iterator {
   explicit set_iterator(const set& s) noexcept : ptr(s.sptr->head) {}
 
   void initialise(const set& s) noexcept { ptr = s.sptr->head; }
+  // A temporary set is gone before the walk's first step.
+  explicit set_iterator(const set&&) = delete;
+  void initialise(const set&&) = delete;
   void* operator()() noexcept {  // the next item, then null for ever
     if (ptr == nullptr) return nullptr;
     void* item = ptr->contents;

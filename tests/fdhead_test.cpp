@@ -345,6 +345,13 @@ static_assert(!converts<const char*, attribute>);
 static_assert(converts<attribute_set, set> && converts<func_dep_set, set>,
               "every typed set is a set");
 
+// An iterator over a temporary would walk freed storage.
+static_assert(!std::is_constructible_v<attribute_set_iterator, attribute_set>,
+              "no iterator over a temporary");
+static_assert(std::is_constructible_v<attribute_set_iterator,
+                                      const attribute_set&>);
+static_assert(!std::is_constructible_v<set_iterator, set>);
+
 // ---- Orders ----
 
 struct set_order_case {

@@ -5,66 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "test_util.h"
+#include "notation_test_util.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// Routes std::cerr into a buffer for the life of the fixture.
-class SetSetReader : public ::testing::Test {
+class SetSetReader : public NotationTest {
  protected:
-  SetSetReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~SetSetReader() override { std::cerr.rdbuf(saved_); }
-  // What std::cerr received since the last call.
-  std::string take_notices() {
-    std::string s = captured_.str();
-    captured_.str("");
-    return s;
-  }
-
-  // Reads the written form of s back with its "#": an equal set, the same
-  // text, nothing left over, nothing on std::cerr.
+  // Reads the written form of s back with its "#".
   void expect_reads_back(const attribute_set_set& s) {
-    const std::string text = written(s);
-    SCOPED_TRACE("written form " + ::testing::PrintToString(text));
-    std::istringstream in(text + "#");
-    attribute_set_set again;
-    in >> again;
-    EXPECT_TRUE(in.good());
-    EXPECT_TRUE(again == s);
-    EXPECT_EQ(written(again), text);
-    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
-    EXPECT_EQ(take_notices(), "");
+    expect_round_trip(s, written(s) + "#");
   }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* saved_;
 };
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string long_name(std::size_t n) {
-  static const std::string pool =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
-  return s;
-}
-
-std::string notice(const std::string& name) {
-  return "Token truncated to " + name + "\n";
-}
 
 struct read_case {
   std::string input;
@@ -156,15 +113,12 @@ TEST(SetSetWriter, OneSetPerLineAndNoLineBreakAfterTheLast) {
   EXPECT_EQ(out.str(), "{}\n{A,B}\n{C}{}\n{A,B}\n{C}");
 }
 
-// Random inputs built together with the set of sets they stand for. A name
-// of 80 or more characters is followed by "," or "}" only, and no separator
-// comes right before a "}", so the structure always survives.
-using name_set = std::set<std::string>;
+// Random sets of sets in the notation, with the set they stand for.
 using set_set_model = std::set<name_set>;
 
-class notation_gen {
+class set_set_gen : public notation_gen {
  public:
-  explicit notation_gen(unsigned seed) : rng_(seed) {}
+  using notation_gen::notation_gen;
 
   std::string set_set(set_set_model& model, std::string& err) {
     std::string text = blanks();
@@ -172,91 +126,32 @@ class notation_gen {
     for (int i = 0; i < n; ++i) {
       text += gap();
       name_set item;
-      text += set(item, err);
+      text += set(item, err, 4);
       model.insert(item);
     }
     return text + blanks() + "#";
   }
 
  private:
-  int pick(int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(rng_);
-  }
-  template <class T, std::size_t n>
-  const T& one_of(const T (&choices)[n]) {
-    return choices[pick(0, static_cast<int>(n) - 1)];
-  }
-
-  std::string blanks() {
-    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
-                                     "\n", "\r\n", "\v", "\f", "  "};
-    return one_of(ws);
-  }
-
-  std::string name() {
-    static const std::string chars = "ABab12Zz09";
-    std::string s;
-    if (pick(0, 7) == 0) {
-      s = long_name(static_cast<std::size_t>(pick(76, 80)));
-      const int more = pick(0, 8);
-      for (int i = 0; i < more; ++i) {
-        s += chars[static_cast<std::size_t>(pick(0, 9))];
-      }
-    } else {
-      const int len = pick(1, 3);
-      for (int i = 0; i < len; ++i) {
-        s += chars[static_cast<std::size_t>(pick(0, 9))];
-      }
-    }
-    return s;
-  }
-
-  std::string separator(bool comma_first) {
-    static const std::string others[] = {",",    ";",    "-",    ".",    "#",
-                                         "{",    "_",    "/",    "\351", "\200",
-                                         "\377", "\001", "\177", "\0"s,  ">"};
-    std::string s = blanks() + (comma_first ? "," : one_of(others));
-    const int more = pick(0, 2);
-    for (int i = 0; i < more; ++i) s += blanks() + one_of(others);
-    return s;
-  }
-
-  std::string set(name_set& model, std::string& err) {
-    std::string text = "{" + blanks();
-    const int n = pick(0, 4);
-    for (int i = 0; i < n; ++i) {
-      const std::string nm = name();
-      text += nm;
-      model.insert(nm.substr(0, 80));
-      if (nm.size() > 80) err += notice(nm.substr(0, 80));
-      if (i + 1 < n) text += separator(nm.size() >= 80);
-    }
-    return text + blanks() + "}";
-  }
-
   // Before a set: anything without "{" that does not begin with "#".
   std::string gap() {
     static const char* const gaps[] = {"",  "",  " ",  ",",  ".",  " . ",
                                        "x", "}", "\n", "->", "x#", ".#"};
     return one_of(gaps);
   }
-
-  std::mt19937 rng_;
 };
 
 std::string text_of(const set_set_model& s) {
   std::string t;
   for (const name_set& item : s) {
     if (!t.empty()) t += "\n";
-    std::string one = "{";
-    for (const std::string& n : item) one += (one.size() > 1 ? "," : "") + n;
-    t += one + "}";
+    t += ::text_of(item);
   }
   return t;
 }
 
 TEST_F(SetSetReader, RandomInputsReadAsTheirModelAndReadBack) {
-  notation_gen gen(77031u);
+  set_set_gen gen(77031u);
   for (int i = 0; i < 400; ++i) {
     set_set_model model;
     std::string err;

@@ -5,54 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "notation_test_util.h"
+
 namespace {
 
-// Routes std::cerr into a buffer for the life of the fixture.
-class NameReader : public ::testing::Test {
- protected:
-  NameReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~NameReader() override { std::cerr.rdbuf(saved_); }
-  // What std::cerr received since the last call.
-  std::string take_notices() {
-    std::string s = captured_.str();
-    captured_.str("");
-    return s;
-  }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* saved_;
-};
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string state_of(const std::ios& s) {
-  std::string r;
-  if (s.eof()) r += "eof ";
-  if (s.fail()) r += "fail ";
-  return r.empty() ? "good" : r;
-}
-
-// The first n characters of a fixed run of all name characters, so that a
-// cut at the wrong end shows.
-std::string long_name(std::size_t n) {
-  static const std::string pool =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
-  return s;
-}
-
-std::string notice(const std::string& name) {
-  return "Token truncated to " + name + "\n";
-}
+class NameReader : public NotationTest {};
 
 struct name_case {
   std::string input;

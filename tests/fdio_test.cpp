@@ -5,17 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <sstream>
 #include <string>
 
-#include "test_util.h"
+#include "notation_test_util.h"
 
 namespace {
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct dep_case {
   const char* input;

@@ -6,70 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <iterator>
-#include <random>
-#include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "test_util.h"
+#include "notation_test_util.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// Routes std::cerr into a buffer for the life of the fixture.
-class DepSetReader : public ::testing::Test {
+class DepSetReader : public NotationTest {
  protected:
-  DepSetReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~DepSetReader() override { std::cerr.rdbuf(saved_); }
-  // What std::cerr received since the last call.
-  std::string take_notices() {
-    std::string s = captured_.str();
-    captured_.str("");
-    return s;
-  }
-
-  // Reads the written form of s back with its full stop: an equal set, the
-  // same text, nothing left over, nothing on std::cerr.
+  // Reads the written form of s back with its full stop.
   void expect_reads_back(const func_dep_set& s) {
-    const std::string text = written(s);
-    SCOPED_TRACE("written form " + ::testing::PrintToString(text));
-    std::istringstream in(text + ".");
-    func_dep_set again;
-    in >> again;
-    EXPECT_TRUE(in.good());
-    EXPECT_TRUE(again == s);
-    EXPECT_EQ(written(again), text);
-    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
-    EXPECT_EQ(take_notices(), "");
+    expect_round_trip(s, written(s) + ".");
   }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* saved_;
 };
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The first n characters of a fixed run of all name characters, so that a
-// cut at the wrong end shows. Any prefix of it orders after "A", before "B".
-std::string long_name(std::size_t n) {
-  static const std::string pool =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
-  return s;
-}
-
-std::string notice(const std::string& name) {
-  return "Token truncated to " + name + "\n";
-}
 
 struct read_case {
   std::string input;
@@ -298,17 +251,10 @@ TEST(DepSetWriter, OneDependencyPerLineAndNoLineBreakAfterTheLast) {
             "{A} -> {A,B}\n{B} -> {C}");
 }
 
-// Random inputs in the notation, built together with the set they stand for.
-// Only rules that keep the structure are used: a name of 80 or more
-// characters is followed by "," or "}" only, and no separator comes right
-// before a "}".
-using name_set = std::set<std::string>;
-using dep_model = std::pair<name_set, name_set>;
-using dep_set_model = std::set<dep_model>;
-
-class notation_gen {
+// Random dependency sets in the notation, with the set they stand for.
+class dep_set_gen : public notation_gen {
  public:
-  explicit notation_gen(unsigned seed) : rng_(seed) {}
+  using notation_gen::notation_gen;
 
   // A dependency set with its full stop; err collects the notices due.
   std::string dep_set(dep_set_model& model, std::string& err) {
@@ -317,69 +263,15 @@ class notation_gen {
     for (int i = 0; i < n; ++i) {
       text += gap();
       dep_model d;
-      text += set(d.first, err);
+      text += set(d.first, err, 4);
       text += arrow();
-      text += set(d.second, err);
+      text += set(d.second, err, 4);
       model.insert(d);
     }
     return text + blanks() + ".";
   }
 
  private:
-  int pick(int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(rng_);
-  }
-  template <class T, std::size_t n>
-  const T& one_of(const T (&choices)[n]) {
-    return choices[pick(0, static_cast<int>(n) - 1)];
-  }
-
-  std::string blanks() {
-    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
-                                     "\n", "\r\n", "\v", "\f", "  "};
-    return one_of(ws);
-  }
-
-  std::string name() {
-    static const std::string chars = "ABab12Zz09";
-    std::string s;
-    if (pick(0, 7) == 0) {
-      // Long names share a prefix, so that cuts make equal names.
-      s = long_name(static_cast<std::size_t>(pick(76, 80)));
-      const int more = pick(0, 8);
-      for (int i = 0; i < more; ++i)
-        s += chars[static_cast<std::size_t>(pick(0, 9))];
-    } else {
-      const int len = pick(1, 3);
-      for (int i = 0; i < len; ++i)
-        s += chars[static_cast<std::size_t>(pick(0, 9))];
-    }
-    return s;
-  }
-
-  std::string separator(bool comma_first) {
-    static const std::string others[] = {",",    ";",    "-",    ".",    "#",
-                                         "{",    "_",    "/",    "\351", "\200",
-                                         "\377", "\001", "\177", "\0"s,  ">"};
-    std::string s = blanks() + (comma_first ? "," : one_of(others));
-    const int more = pick(0, 2);
-    for (int i = 0; i < more; ++i) s += blanks() + one_of(others);
-    return s;
-  }
-
-  std::string set(name_set& model, std::string& err) {
-    std::string text = "{" + blanks();
-    const int n = pick(0, 4);
-    for (int i = 0; i < n; ++i) {
-      const std::string nm = name();
-      text += nm;
-      model.insert(nm.substr(0, 80));
-      if (nm.size() > 80) err += notice(nm.substr(0, 80));
-      if (i + 1 < n) text += separator(nm.size() >= 80);
-    }
-    return text + blanks() + "}";
-  }
-
   // Between the two sets of a dependency: anything without "{".
   std::string arrow() {
     static const char* const arrows[] = {
@@ -394,27 +286,10 @@ class notation_gen {
                                        ";", "}", "\r\n", " # ", "x.", ",."};
     return one_of(gaps);
   }
-
-  std::mt19937 rng_;
 };
 
-std::string text_of(const name_set& s) {
-  std::string t = "{";
-  for (const std::string& n : s) t += (t.size() > 1 ? "," : "") + n;
-  return t + "}";
-}
-
-std::string text_of(const dep_set_model& s) {
-  std::string t;
-  for (const dep_model& d : s) {
-    if (!t.empty()) t += "\n";
-    t += text_of(d.first) + " -> " + text_of(d.second);
-  }
-  return t;
-}
-
 TEST_F(DepSetReader, RandomInputsReadAsTheirModelAndReadBack) {
-  notation_gen gen(20240611u);
+  dep_set_gen gen(20240611u);
   for (int i = 0; i < 400; ++i) {
     dep_set_model model;
     std::string err;

@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 
-#include "test_util.h"
+#include "notation_test_util.h"
 
 namespace {
 
@@ -40,54 +36,16 @@ std::string with_terminators(const std::string& text, int count) {
   return out + "#";
 }
 
-// Routes std::cerr into a buffer for the life of the fixture.
-class DepSetSetReader : public ::testing::Test {
+class DepSetSetReader : public NotationTest {
  protected:
-  DepSetSetReader() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~DepSetSetReader() override { std::cerr.rdbuf(saved_); }
-  // What std::cerr received since the last call.
-  std::string take_notices() {
-    std::string s = captured_.str();
-    captured_.str("");
-    return s;
-  }
-
-  // Reads the written form of s back once its terminators are added: an
-  // equal set, the same text, nothing left over, nothing on std::cerr.
+  // Reads the written form of s back once its terminators are added, as
+  // many members as before.
   void expect_reads_back(const func_dep_set_set& s) {
-    const std::string text = written(s);
-    SCOPED_TRACE("written form " + ::testing::PrintToString(text));
-    std::istringstream in(with_terminators(text, members(s)));
-    func_dep_set_set again;
-    in >> again;
-    EXPECT_TRUE(in.good());
-    EXPECT_TRUE(again == s);
-    EXPECT_EQ(members(again), members(s));
-    EXPECT_EQ(written(again), text);
-    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
-    EXPECT_EQ(take_notices(), "");
+    const func_dep_set_set again =
+        expect_round_trip(s, with_terminators(written(s), members(s)));
+    EXPECT_EQ(members(again), members(s)) << written(s);
   }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* saved_;
 };
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string long_name(std::size_t n) {
-  static const std::string pool =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += pool[i % pool.size()];
-  return s;
-}
-
-std::string notice(const std::string& name) {
-  return "Token truncated to " + name + "\n";
-}
 
 struct read_case {
   std::string input;
@@ -191,17 +149,13 @@ TEST(DepSetSetWriter, AnEmptyLineBetweenAndNothingAfter) {
   EXPECT_EQ(out.str(), "{B} -> {C}{B} -> {C}");
 }
 
-// Random inputs built together with the set of dependency sets they stand
-// for. A name of 80 or more characters is followed by "," or "}" only, and no
-// separator comes right before a "}", so the structure always survives.
-using name_set = std::set<std::string>;
-using dep_model = std::pair<name_set, name_set>;
-using dep_set_model = std::set<dep_model>;
+// Random sets of dependency sets in the notation, with the set they stand
+// for; fewer and shorter names than the other notation tests use.
 using dep_set_set_model = std::set<dep_set_model>;
 
-class notation_gen {
+class dep_set_set_gen : public notation_gen {
  public:
-  explicit notation_gen(unsigned seed) : rng_(seed) {}
+  using notation_gen::notation_gen;
 
   std::string dep_set_set(dep_set_set_model& model, std::string& err) {
     std::string text = blanks();
@@ -221,29 +175,15 @@ class notation_gen {
     for (int i = 0; i < n; ++i) {
       text += gap();
       dep_model d;
-      text += set(d.first, err);
+      text += set(d.first, err, 3);
       text += arrow();
-      text += set(d.second, err);
+      text += set(d.second, err, 3);
       model.insert(d);
     }
     return text + blanks() + ".";
   }
 
-  int pick(int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(rng_);
-  }
-  template <class T, std::size_t n>
-  const T& one_of(const T (&choices)[n]) {
-    return choices[pick(0, static_cast<int>(n) - 1)];
-  }
-
-  std::string blanks() {
-    static const char* const ws[] = {"",   "",     "",   " ",  "\t",
-                                     "\n", "\r\n", "\v", "\f", "  "};
-    return one_of(ws);
-  }
-
-  std::string name() {
+  std::string name() override {
     static const std::string chars = "ABab12";
     std::string s;
     if (pick(0, 9) == 0) {
@@ -261,25 +201,12 @@ class notation_gen {
     return s;
   }
 
-  std::string separator(bool comma_first) {
+  std::string separator(bool comma_first) override {
     static const std::string others[] = {",", ";",    "-",    ".",    "#",  "{",
                                          "_", "\351", "\377", "\001", "\0"s};
     std::string s = blanks() + (comma_first ? "," : one_of(others));
     if (pick(0, 3) == 0) s += blanks() + one_of(others);
     return s;
-  }
-
-  std::string set(name_set& model, std::string& err) {
-    std::string text = "{" + blanks();
-    const int n = pick(0, 3);
-    for (int i = 0; i < n; ++i) {
-      const std::string nm = name();
-      text += nm;
-      model.insert(nm.substr(0, 80));
-      if (nm.size() > 80) err += notice(nm.substr(0, 80));
-      if (i + 1 < n) text += separator(nm.size() >= 80);
-    }
-    return text + blanks() + "}";
   }
 
   // Between the two sets of a dependency: anything without "{".
@@ -296,15 +223,7 @@ class notation_gen {
                                        ";", "}", "x.", "x#"};
     return one_of(gaps);
   }
-
-  std::mt19937 rng_;
 };
-
-std::string text_of(const name_set& s) {
-  std::string t = "{";
-  for (const std::string& n : s) t += (t.size() > 1 ? "," : "") + n;
-  return t + "}";
-}
 
 std::string text_of(const dep_set_set_model& s) {
   std::string t;
@@ -312,18 +231,13 @@ std::string text_of(const dep_set_set_model& s) {
   for (const dep_set_model& item : s) {
     if (!first) t += "\n\n";
     first = false;
-    bool first_dep = true;
-    for (const dep_model& d : item) {
-      if (!first_dep) t += "\n";
-      first_dep = false;
-      t += text_of(d.first) + " -> " + text_of(d.second);
-    }
+    t += ::text_of(item);
   }
   return t;
 }
 
 TEST_F(DepSetSetReader, RandomInputsReadAsTheirModelAndReadBack) {
-  notation_gen gen(5150u);
+  dep_set_set_gen gen(5150u);
   for (int i = 0; i < 300; ++i) {
     dep_set_set_model model;
     std::string err;

@@ -84,55 +84,58 @@ TEST(Oracle, GeneratedTextReadsAsItsDependencies) {
   }
 }
 
-// Up to 12 attributes and 15 dependencies: keyfind is quick on all of them.
-TEST(Oracle, KeyfindFindsExactlyTheKeys) {
-  oracle::generator gen(base_seed() + 1);
+// Checks find against the brute force on count generated cases; stops after
+// five mismatches, each shown with its input.
+template <class Next, class Find>
+void expect_exact_keys(const std::string& prog, std::uint32_t seed, int count,
+                       Next next, Find find) {
+  const std::string label = prog + " keys ";
+  std::string oracle_label = "oracle keys";
+  oracle_label.resize(label.size(), ' ');  // the two key lists align
+  oracle::generator gen(seed);
   int failures = 0;
-  for (int i = 0; i < 4000 && failures < 5; ++i) {
-    const oracle::random_case c = gen.next(12, 15);
+  for (int i = 0; i < count && failures < 5; ++i) {
+    const oracle::random_case c = next(gen, i);
     const func_dep_set fs = read_case(c.text);
     const auto want = oracle::brute_force_keys(oracle::from_model(fs));
-    const auto got = oracle::from_model(candidate_keys(fs, universe(fs)));
+    const auto got = oracle::from_model(find(fs));
     if (got != want) {
       ++failures;
-      ADD_FAILURE() << "keyfind keys " << shown(got) << "\noracle keys  "
-                    << shown(want) << "\ninput:\n" << c.text;
+      ADD_FAILURE() << label << shown(got) << "\n"
+                    << oracle_label << shown(want) << "\ninput:\n"
+                    << c.text;
     }
   }
+}
+
+attribute_set_set keyfind_keys(const func_dep_set& fs) {
+  return candidate_keys(fs, universe(fs));
+}
+
+// Up to 12 attributes and 15 dependencies: keyfind is quick on all of them.
+TEST(Oracle, KeyfindFindsExactlyTheKeys) {
+  expect_exact_keys(
+      "keyfind", base_seed() + 1, 4000,
+      [](oracle::generator& gen, int) { return gen.next(12, 15); },
+      keyfind_keys);
 }
 
 // The family grows fast with the attributes, so these stay small.
 TEST(Oracle, FdfamilyFindsExactlyTheKeys) {
-  oracle::generator gen(base_seed() + 2);
-  int failures = 0;
-  for (int i = 0; i < 3000 && failures < 5; ++i) {
-    const oracle::random_case c = i % 10 == 0 ? gen.next(8, 8) : gen.next(6, 8);
-    const func_dep_set fs = read_case(c.text);
-    const auto want = oracle::brute_force_keys(oracle::from_model(fs));
-    const auto got = oracle::from_model(FamilyKeys(fs));
-    if (got != want) {
-      ++failures;
-      ADD_FAILURE() << "fdfamily keys " << shown(got) << "\noracle keys   "
-                    << shown(want) << "\ninput:\n" << c.text;
-    }
-  }
+  expect_exact_keys(
+      "fdfamily", base_seed() + 2, 3000,
+      [](oracle::generator& gen, int i) {
+        return i % 10 == 0 ? gen.next(8, 8) : gen.next(6, 8);
+      },
+      FamilyKeys);
 }
 
 // Fourteen attributes and more dependencies, for keyfind alone.
 TEST(Oracle, KeyfindOnWiderSets) {
-  oracle::generator gen(base_seed() + 3);
-  int failures = 0;
-  for (int i = 0; i < 150 && failures < 5; ++i) {
-    const oracle::random_case c = gen.next(14, 24);
-    const func_dep_set fs = read_case(c.text);
-    const auto want = oracle::brute_force_keys(oracle::from_model(fs));
-    const auto got = oracle::from_model(candidate_keys(fs, universe(fs)));
-    if (got != want) {
-      ++failures;
-      ADD_FAILURE() << "keyfind keys " << shown(got) << "\noracle keys  "
-                    << shown(want) << "\ninput:\n" << c.text;
-    }
-  }
+  expect_exact_keys(
+      "keyfind", base_seed() + 3, 150,
+      [](oracle::generator& gen, int) { return gen.next(14, 24); },
+      keyfind_keys);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // Dependencies and families are typed in the notation, members separated by
 // "; "; results are compared in written form, lines joined by "; " likewise.
 // The call counts pin the structure of the saturation, which the keys alone
-// do not show: a swapped insertion order or a missing widening changes the
-// family and the counts long before it changes a key.
+// do not show: a missing widening or a pass too few changes the family and
+// the counts long before it changes a key.
 
 #include "fdfamily.h"
 
@@ -21,22 +21,6 @@
 namespace {
 
 func_dep_set family(const std::string& text) { return fdset(text + "."); }
-
-func_dep dep(const char* text) {
-  func_dep d;
-  std::istringstream in(text);
-  in >> d;
-  EXPECT_FALSE(in.fail()) << "incomplete test dependency: " << text;
-  return d;
-}
-
-// "x; y" as the writers put it: one item per line.
-std::string lines(std::string text) {
-  for (std::size_t at; (at = text.find("; ")) != std::string::npos;) {
-    text.replace(at, 2, "\n");
-  }
-  return text;
-}
 
 // x with the dependency from all its attributes to all of them.
 func_dep_set with_all(const func_dep_set& x) {

@@ -19,30 +19,6 @@ namespace {
 
 func_dep_set deps(const std::string& text) { return fdset(text + "."); }
 
-attribute_set attrs(const char* text) {
-  attribute_set s;
-  std::istringstream in(text);
-  in >> s;
-  EXPECT_FALSE(in.fail()) << "incomplete test set: " << text;
-  return s;
-}
-
-func_dep dep(const char* text) {
-  func_dep d;
-  std::istringstream in(text);
-  in >> d;
-  EXPECT_FALSE(in.fail()) << "incomplete test dependency: " << text;
-  return d;
-}
-
-// "x; y" as the writers put it: one item per line.
-std::string lines(std::string text) {
-  for (std::size_t at; (at = text.find("; ")) != std::string::npos;) {
-    text.replace(at, 2, "\n");
-  }
-  return text;
-}
-
 struct member_case {
   const char* f;
   const char* x;

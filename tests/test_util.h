@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fd.h"
 #include "asetio.h"
 #include "atssetio.h"
+#include "fdio.h"
 #include "fdsetio.h"
 
 // Exposes the storage record of a set to tests.
@@ -62,6 +64,31 @@ inline func_dep_set fdset(const std::string& text) {
   in >> s;
   EXPECT_FALSE(in.fail()) << "incomplete test input: " << text;
   return s;
+}
+
+// An attribute set or a dependency from the notation, e.g. dep("{A} -> {B}").
+inline attribute_set attrs(const char* text) {
+  attribute_set s;
+  std::istringstream in(text);
+  in >> s;
+  EXPECT_FALSE(in.fail()) << "incomplete test set: " << text;
+  return s;
+}
+
+inline func_dep dep(const char* text) {
+  func_dep d;
+  std::istringstream in(text);
+  in >> d;
+  EXPECT_FALSE(in.fail()) << "incomplete test dependency: " << text;
+  return d;
+}
+
+// "x; y" as the writers put it: one item per line.
+inline std::string lines(std::string text) {
+  for (std::size_t at; (at = text.find("; ")) != std::string::npos;) {
+    text.replace(at, 2, "\n");
+  }
+  return text;
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include "asetio.h"
 
 #include "attrio.h"
+#include "setio.h"
 
 std::istream& operator>>(std::istream& is, attribute_set& s) {
   char ch = 0;
@@ -21,11 +22,6 @@ std::istream& operator>>(std::istream& is, attribute_set& s) {
 
 std::ostream& operator<<(std::ostream& os, const attribute_set& s) {
   os << '{';
-  attribute_set_iterator next(s);
-  const char* sep = "";
-  while (const attribute* a = next()) {
-    os << sep << *a;
-    sep = ",";
-  }
+  write_items(os, s, ",");
   return os << '}';
 }

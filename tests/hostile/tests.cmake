@@ -39,7 +39,7 @@ function(hostile_case case)
                ${memory} ${arg_ARGS}
                -P ${hostile_src}/run_hostile.cmake)
     set_tests_properties(hostile.${prog}.${case} PROPERTIES
-                         FIXTURES_REQUIRED hostile_inputs TIMEOUT 1500)
+                         FIXTURES_REQUIRED hostile_inputs)
   endforeach()
 endfunction()
 

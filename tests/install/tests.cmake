@@ -20,4 +20,3 @@ add_test(NAME install.consumer
            -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
            -DMANDIR=${CMAKE_INSTALL_MANDIR}
            -P ${CMAKE_CURRENT_LIST_DIR}/run_install.cmake)
-set_tests_properties(install.consumer PROPERTIES TIMEOUT 300)

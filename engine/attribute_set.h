@@ -1,0 +1,93 @@
+// attribute_set.h - A dense set of attribute ids: one bit per attribute of a
+// schema.
+//
+// The engine's value type for every set of attributes. Sized once for a
+// schema (its universe); operands of a binary operation have the same size.
+// Ids follow the library's name order, so walking members in id order lists
+// a set in the order the notation writes it.
+
+#ifndef FDKEYS_ENGINE_ATTRIBUTE_SET_H_
+#define FDKEYS_ENGINE_ATTRIBUTE_SET_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fdkeys {
+
+using attribute_id = std::uint32_t;
+
+/// A subset of {0, ..., universe_size - 1}, stored as 64-bit words.
+///
+/// Invariant: the bits at and above universe_size are always zero, so
+/// equality, hashing and the inclusion tests are plain word loops.
+/// A regular value type: copy, compare, move.
+class attribute_set {
+ public:
+  static constexpr attribute_id npos = 0xffffffffu;
+
+  attribute_set() = default;  // the empty set over an empty universe
+  explicit attribute_set(std::size_t universe_size);  // empty
+  static attribute_set all(std::size_t universe_size);
+
+  void insert(attribute_id a);
+  void erase(attribute_id a);
+  void clear();
+  [[nodiscard]] bool contains(attribute_id a) const;
+
+  [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
+  [[nodiscard]] std::size_t count() const;
+  [[nodiscard]] bool empty() const;
+
+  [[nodiscard]] bool is_subset_of(const attribute_set& other) const;
+  [[nodiscard]] bool intersects(const attribute_set& other) const;
+
+  attribute_set& operator|=(const attribute_set& other);  // union
+  attribute_set& operator&=(const attribute_set& other);  // intersection
+  attribute_set& operator-=(const attribute_set& other);  // difference
+
+  // Members in ascending id order: first() then next(a) until npos.
+  [[nodiscard]] attribute_id first() const;
+  [[nodiscard]] attribute_id next(attribute_id after) const;
+  [[nodiscard]] std::vector<attribute_id> members() const;
+
+  [[nodiscard]] std::size_t hash() const;
+  [[nodiscard]] const std::vector<std::uint64_t>& words() const {
+    return words_;
+  }
+
+  friend bool operator==(const attribute_set& x, const attribute_set& y) {
+    return x.universe_size_ == y.universe_size_ && x.words_ == y.words_;
+  }
+  friend bool operator!=(const attribute_set& x, const attribute_set& y) {
+    return !(x == y);
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::size_t universe_size_ = 0;
+};
+
+attribute_set operator|(attribute_set x, const attribute_set& y);
+attribute_set operator&(attribute_set x, const attribute_set& y);
+attribute_set operator-(attribute_set x, const attribute_set& y);
+
+/// The library's set order: members compared pairwise in ascending order,
+/// a proper prefix first ({} < {A} < {A,B} < {A,C} < {B}). Negative, zero or
+/// positive.
+int compare_in_set_order(const attribute_set& x, const attribute_set& y);
+
+/// Strict weak order for sorting and ordered containers: the set order.
+struct set_order {
+  bool operator()(const attribute_set& x, const attribute_set& y) const {
+    return compare_in_set_order(x, y) < 0;
+  }
+};
+
+struct attribute_set_hash {
+  std::size_t operator()(const attribute_set& x) const { return x.hash(); }
+};
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_ENGINE_ATTRIBUTE_SET_H_

@@ -1,0 +1,71 @@
+// closure.h - Attribute closure in time linear in the size of the dependency
+// list, implication of one dependency and equivalence of two lists.
+
+#ifndef FDKEYS_ENGINE_CLOSURE_H_
+#define FDKEYS_ENGINE_CLOSURE_H_
+
+#include <cstddef>
+#include <vector>
+
+#include "attribute_set.h"
+#include "schema.h"
+
+namespace fdkeys {
+
+/// One step of a closure: dependency `dependency_index` of the list fired
+/// and brought in `added` (never empty).
+struct closure_step {
+  std::size_t dependency_index;
+  attribute_set added;
+};
+
+/// Closures under one fixed dependency list over a fixed universe.
+///
+/// Builds an index once (for each attribute, the dependencies whose left side
+/// holds it); each closure then counts every dependency down once per
+/// attribute of its left side. Keeps scratch space between calls, so one
+/// object serves one thread.
+class closure_engine {
+ public:
+  closure_engine(std::size_t universe_size, dependency_list dependencies);
+  explicit closure_engine(const schema& s);
+
+  /// Everything x determines. When steps is given, the firing dependencies
+  /// are appended to it in the order they fired.
+  [[nodiscard]] attribute_set closure(
+      const attribute_set& x, std::vector<closure_step>* steps = nullptr);
+  /// The closure with dependency `skipped` left out of the list.
+  [[nodiscard]] attribute_set closure_without(const attribute_set& x,
+                                              std::size_t skipped);
+  /// True when the list implies d (d.rhs lies in d.lhs+).
+  [[nodiscard]] bool implies(const dependency& d);
+
+  [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
+  [[nodiscard]] const dependency_list& dependencies() const {
+    return dependencies_;
+  }
+
+ private:
+  std::size_t universe_size_;
+  dependency_list dependencies_;
+  std::vector<std::vector<std::size_t>> users_;  // per attribute: lhs holders
+  std::vector<std::size_t> lhs_size_;
+  std::vector<std::size_t> pending_;  // scratch: left-side attributes unmet
+  std::vector<attribute_id> queue_;   // scratch
+};
+
+/// The same closure by repeated passes over the list until nothing changes;
+/// the reference for tests, and quicker on very small lists.
+attribute_set closure_by_passes(const dependency_list& dependencies,
+                                const attribute_set& x);
+
+/// x+ under the schema's own dependencies (builds an engine per call).
+attribute_set closure(const schema& s, const attribute_set& x);
+
+/// True when f and g imply each other over a universe of that size.
+bool equivalent(std::size_t universe_size, const dependency_list& f,
+                const dependency_list& g);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_ENGINE_CLOSURE_H_

@@ -1,0 +1,40 @@
+// cover.h - The minimal cover, deterministic, over the schema's fixed U.
+
+#ifndef FDKEYS_ENGINE_COVER_H_
+#define FDKEYS_ENGINE_COVER_H_
+
+#include <cstddef>
+#include <vector>
+
+#include "attribute_set.h"
+#include "schema.h"
+
+namespace fdkeys {
+
+/// One step of the cover computation, for explanations.
+struct cover_step {
+  enum class kind {
+    split,              // `before` split into single right sides (`after`s)
+    dropped_trivial,    // `before` has its right side inside its left side
+    reduced_left,       // `attribute` left `before`'s left side: `after`
+    dropped_redundant,  // `before` follows from the others
+    merged              // left sides equal: right sides merged into `after`
+  };
+  kind what;
+  dependency before;
+  dependency after;
+  attribute_id attribute = attribute_set::npos;
+};
+
+/// G equivalent to F with no trivial dependency, no extraneous left-side
+/// attribute, no redundant dependency and no two sharing a left side. Steps:
+/// split right sides; drop trivial ones; reduce each left side trying its
+/// attributes in ascending order; drop redundant dependencies in set order;
+/// merge by left side. Result in set order. Every closure is taken over the
+/// fixed U of s, never over the attributes that remain.
+dependency_list minimal_cover(const schema& s,
+                              std::vector<cover_step>* steps = nullptr);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_ENGINE_COVER_H_

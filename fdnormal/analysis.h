@@ -1,0 +1,63 @@
+// analysis.h - The whole analysis of one dependency set, from the notation's
+// text to the written report: what both fdnormal's main and the web page's
+// bindings call.
+//
+// Takes the input and every option as plain values and gives back the
+// report as text and as JSON, the notation warnings and any error; it knows
+// no streams, files or command line, so it builds for WebAssembly as is.
+
+#ifndef FDKEYS_FDNORMAL_ANALYSIS_H_
+#define FDKEYS_FDNORMAL_ANALYSIS_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdkeys {
+
+/// Something legal but almost never meant, at a place in the input.
+struct notation_warning {
+  std::size_t line;    // from 1
+  std::size_t column;  // from 1, in bytes
+  std::string message;
+};
+
+struct analysis_request {
+  std::string input;             // the notation, as read
+  std::string source_name = "-"; // FILE of FILE:LINE:COLUMN
+  std::optional<std::string> relation;  // --relation SET
+  std::vector<std::string> closures;    // --closure SET, each
+  std::optional<std::string> check;     // --check PARTS
+  bool keys_only = false;               // --keys
+  bool explain = false;                 // --explain
+  std::size_t max_keys = 0;             // --max-keys N; 0: no limit
+  /// Called during the key search with the keys found so far; returning
+  /// false stops it (the keys are then incomplete).
+  std::function<bool(std::size_t keys_found)> progress;
+};
+
+enum class analysis_status {
+  ok,                // report written
+  incomplete_input,  // input ended before the terminating '.'
+  bad_request        // a malformed or inconsistent option value
+};
+
+struct analysis_outcome {
+  analysis_status status = analysis_status::ok;
+  std::string error;  // one line, without the program name, when not ok
+  std::vector<notation_warning> warnings;
+  bool keys_complete = true;
+  std::string text;  // the report (or the key list with keys_only)
+  std::string json;  // the JSON contract, one object
+};
+
+/// Reads request.input with the library's reader, computes the report and
+/// writes it in the forms asked for.
+analysis_outcome analyse(const analysis_request& request, bool want_text,
+                         bool want_json);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_FDNORMAL_ANALYSIS_H_

@@ -1,0 +1,37 @@
+# Every test's time limit, in one place: a hang fails in seconds, not after
+# ctest's default 1,500 s. Each limit is a few times the slowest run of its
+# tests under the sanitizers on a 2-core machine.
+#
+# Rows are "<regex> <seconds>", first match wins; tests that no row names get
+# the default. add_test tests match by test name; GoogleTest executables by
+# executable name, since their cases are discovered only at test time.
+set(FDKEYS_TEST_TIMEOUT_DEFAULT 60)
+set(FDKEYS_TEST_TIMEOUTS
+  "^hostile\\..*many_dependencies$ 300"
+  "^hostile\\. 120"
+  "^install\\. 300"
+)
+
+# fd_test_timeout(<name> <out-var>): the limit for a test or test executable.
+function(fd_test_timeout name out)
+  foreach(row IN LISTS FDKEYS_TEST_TIMEOUTS)
+    string(REPLACE " " ";" row "${row}")
+    list(GET row 0 pattern)
+    list(GET row 1 seconds)
+    if(name MATCHES "${pattern}")
+      set(${out} ${seconds} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} ${FDKEYS_TEST_TIMEOUT_DEFAULT} PARENT_SCOPE)
+endfunction()
+
+# fd_apply_test_timeouts(): sets TIMEOUT on every add_test test of the
+# calling directory; called once, after the last add_test.
+function(fd_apply_test_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    fd_test_timeout(${test} seconds)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+  endforeach()
+endfunction()

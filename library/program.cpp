@@ -2,6 +2,8 @@
 
 #include "program.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -41,7 +43,16 @@ int run(const filter_info& info) {
   if (!std::cout) return kExitFailure;
 
   func_dep_set fs;
+  errno = 0;
   std::cin >> fs;
+  // std::cin reads through stdio, which keeps a read error apart from the
+  // end of input; the stream itself reports both as end of input.
+  if (std::cin.fail() && std::ferror(stdin)) {
+    const int cause = errno;
+    std::cerr << info.name << ": cannot read standard input: "
+              << std::strerror(cause != 0 ? cause : EIO) << "\n";
+    return kExitFailure;
+  }
   if (std::cin.fail()) {
     std::cerr << info.name
               << ": input ended before the terminating '.' (a dependency set"

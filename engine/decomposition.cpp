@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "closure.h"
+#include "keys.h"
 
 namespace fdkeys {
 
@@ -31,11 +32,12 @@ std::size_t search_budget(const decomposition_limits& limits) {
 // Closures under one dependency list, with what the part searches read off
 // the list once: the attributes on its left and on its right sides.
 struct projection {
-  projection(std::size_t universe_size, dependency_list dependencies,
+  projection(const schema& s, dependency_list dependencies,
              const decomposition_limits& limits)
-      : engine(universe_size, std::move(dependencies)),
-        left_sides(universe_size),
-        right_sides(universe_size),
+      : whole(&s),
+        engine(s.attribute_count(), std::move(dependencies)),
+        left_sides(s.attribute_count()),
+        right_sides(s.attribute_count()),
         budget(search_budget(limits)) {
     for (const dependency& d : engine.dependencies()) {
       left_sides |= d.lhs;
@@ -49,6 +51,13 @@ struct projection {
     return engine.implies(dependency{x, y});  // stops once y is reached
   }
 
+  // A part that is all of U is the schema itself: its keys and its form
+  // come from the key search and from F, without a subset search.
+  bool is_whole(const attribute_set& part) const {
+    return part == whole->all();
+  }
+
+  const schema* whole;
   closure_engine engine;
   attribute_set left_sides;
   attribute_set right_sides;
@@ -192,6 +201,11 @@ search_end first_violation(projection& p, const attribute_set& part,
 /// search runs over the others, on top of the first kind.
 bool keys_of_part(projection& p, const attribute_set& part,
                   std::vector<attribute_set>* keys) {
+  if (p.is_whole(part)) {
+    key_search_result found = candidate_keys(*p.whole);
+    *keys = std::move(found.keys);
+    return found.complete;
+  }
   keys->clear();
   const attribute_set derivable = derivable_in(p, part);
   const attribute_set in_every_key = part - derivable;
@@ -210,6 +224,10 @@ bool keys_of_part(projection& p, const attribute_set& part,
 /// ran out of budget.
 std::optional<normal_form> form_of_part(projection& p,
                                         const attribute_set& part) {
+  if (p.is_whole(part)) {
+    const key_search_result keys = candidate_keys(*p.whole);
+    return analyse_normal_form(*p.whole, keys.keys, keys.complete).form;
+  }
   attribute_set violating;
   const search_end bcnf = first_violation(p, part, &violating);
   if (bcnf == search_end::cut) return std::nullopt;
@@ -284,7 +302,7 @@ std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
     std::vector<decomposition_step>* steps) {
-  projection p(s.attribute_count(), cover, decomposition_limits());
+  projection p(s, cover, decomposition_limits());
   auto note = [&](decomposition_step step) {
     if (steps != nullptr) steps->push_back(std::move(step));
   };
@@ -375,7 +393,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            const decomposition_limits& limits,
                            std::vector<decomposition_step>* steps) {
   // The cover is equivalent to F over U and usually far smaller.
-  projection p(s.attribute_count(), cover, limits);
+  projection p(s, cover, limits);
 
   bcnf_result result;
   // Depth first: a split part's first half is finished before its second.
@@ -498,7 +516,7 @@ std::vector<attribute_set> part_keys(const schema& s,
                                      const attribute_set& part,
                                      const decomposition_limits& limits,
                                      bool* complete) {
-  projection p(s.attribute_count(), s.dependencies(), limits);
+  projection p(s, s.dependencies(), limits);
   std::vector<attribute_set> keys;
   const bool whole = keys_of_part(p, part, &keys);
   if (complete != nullptr) *complete = whole;
@@ -508,7 +526,7 @@ std::vector<attribute_set> part_keys(const schema& s,
 std::optional<normal_form> part_normal_form(
     const schema& s, const attribute_set& part,
     const decomposition_limits& limits) {
-  projection p(s.attribute_count(), s.dependencies(), limits);
+  projection p(s, s.dependencies(), limits);
   return form_of_part(p, part);
 }
 

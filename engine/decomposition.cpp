@@ -82,6 +82,24 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   return derivable;
 }
 
+// No member of x follows from the others. Supersets of a set that fails
+// this are neither keys nor minimal determinants, so no search extends it.
+// Only members that the rest of the part determines (`derivable`) can.
+bool independent(projection& p, const attribute_set& x,
+                 const attribute_set& derivable) {
+  attribute_set single(x.universe_size());
+  const attribute_set suspects = x & derivable;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    attribute_set rest = x;
+    rest.erase(a);
+    single.insert(a);
+    if (p.determines(rest, single)) return false;
+    single.erase(a);
+  }
+  return true;
+}
+
 enum class verdict { found, extend, skip };
 enum class search_end { found, exhausted, cut };
 
@@ -176,8 +194,9 @@ search_end levelwise(const attribute_set& base,
 /// The first X inside `part` that breaks BCNF under the projection (X+ * R
 /// holds more than X but not all of R): the one with fewest attributes, ties
 /// broken by set order. Such an X determines each attribute it gains
-/// minimally, so it holds left-side attributes only, and every proper subset
-/// of it is closed and no superkey: the pruning of `levelwise`.
+/// minimally, so it holds left-side attributes only and is independent, and
+/// every proper subset of it is closed and no superkey: the pruning of
+/// `levelwise`.
 search_end first_violation(projection& p, const attribute_set& part,
                            attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part);
@@ -189,16 +208,19 @@ search_end first_violation(projection& p, const attribute_set& part,
         if (derivable.is_subset_of(x)) return verdict::skip;
         const attribute_set reached = p.closure_in(x, part);
         if (reached == part) return verdict::skip;  // superkey, as are supersets
-        if (reached == x) return verdict::extend;
-        *violating = x;
-        return verdict::found;
+        if (reached != x) {
+          *violating = x;
+          return verdict::found;
+        }
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
 }
 
 /// Keys of `part` under the projection. An attribute that the rest of the
 /// part does not determine is in every key; one that it determines and that
 /// no left side holds adds nothing but itself, so it is in no key. The
-/// search runs over the others, on top of the first kind.
+/// search runs over the others, on top of the first kind, through
+/// independent sets only.
 bool keys_of_part(projection& p, const attribute_set& part,
                   std::vector<attribute_set>* keys) {
   if (p.is_whole(part)) {
@@ -212,9 +234,11 @@ bool keys_of_part(projection& p, const attribute_set& part,
   const attribute_set optional = derivable & p.left_sides;
   const search_end end = levelwise(
       in_every_key, optional.members(), p.budget, [&](const attribute_set& x) {
-        if (!p.determines(x, part)) return verdict::extend;
-        keys->push_back(x);
-        return verdict::skip;
+        if (p.determines(x, part)) {
+          keys->push_back(x);
+          return verdict::skip;
+        }
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
   std::sort(keys->begin(), keys->end(), set_order());
   return end != search_end::cut;
@@ -238,6 +262,7 @@ std::optional<normal_form> form_of_part(projection& p,
   attribute_set prime(part.universe_size());
   for (const attribute_set& k : keys) prime |= k;
   const attribute_set nonprime = part - prime;
+  const attribute_set derivable = derivable_in(p, part);
 
   // A smallest 3NF breaker is again a minimal determinant, of a non-prime
   // attribute, and its proper subsets are no superkeys and break nothing.
@@ -246,8 +271,8 @@ std::optional<normal_form> form_of_part(projection& p,
       p.budget, [&](const attribute_set& x) {
         const attribute_set reached = p.closure_in(x, part);
         if (reached == part) return verdict::skip;
-        return (reached - x).intersects(nonprime) ? verdict::found
-                                                  : verdict::extend;
+        if ((reached - x).intersects(nonprime)) return verdict::found;
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
   if (third == search_end::cut) return std::nullopt;
   if (third == search_end::exhausted) return normal_form::third;

@@ -69,8 +69,14 @@ int run(int argc, char** argv) {
       fdkeys::analyse(request, !options.json, options.json);
   progress.finish();
 
-  for (const fdkeys::notation_warning& w : outcome.warnings) {
-    std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
+  // --keys speaks as keyfind does, on both streams: the reader's own
+  // notices; the report warns with the place instead.
+  if (options.keys_only) {
+    std::cerr << outcome.reader_notices;
+  } else {
+    for (const fdkeys::notation_warning& w : outcome.warnings) {
+      std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
+    }
   }
   switch (outcome.status) {
     case fdkeys::analysis_status::ok:

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -74,8 +75,18 @@ int run(int argc, char** argv) {
   if (options.keys_only) {
     std::cerr << outcome.reader_notices;
   } else {
-    for (const fdkeys::notation_warning& w : outcome.warnings) {
-      std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
+    // Like a compiler's error limit: a text full of traps (random bytes)
+    // would otherwise bury the report's one line of status.
+    constexpr std::size_t kShownWarnings = 100;
+    const std::size_t shown = std::min(outcome.warnings.size(), kShownWarnings);
+    for (std::size_t i = 0; i < shown; ++i) {
+      std::cerr << fdkeys::warning_line(request.source_name,
+                                        outcome.warnings[i])
+                << "\n";
+    }
+    if (outcome.warnings.size() > shown) {
+      std::cerr << "fdnormal: " << outcome.warnings.size() - shown
+                << " more warnings not shown\n";
     }
   }
   switch (outcome.status) {

@@ -64,3 +64,19 @@ foreach(input IN LISTS fdnormal_reports)
                -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/run_golden.cmake)
   endforeach()
 endforeach()
+
+# The report on every hostile input that the --keys runs use (written at
+# test time by hostile_gen), bar the one sent to a full device.
+if(TARGET hostile_gen)
+  foreach(case random_bytes long_names many_dependencies many_repeats
+               no_full_stop long_chain ends_in_set ends_in_discard
+               ends_in_discard_after_dash)
+    add_test(NAME hostile.fdnormal_report.${case}
+             COMMAND ${CMAKE_COMMAND}
+               -DPROGRAM=$<TARGET_FILE:fdnormal>
+               -DCASE=${case} -DDIR=${hostile_dir}
+               -P ${fdnormal_dir}/run_hostile_report.cmake)
+    set_tests_properties(hostile.fdnormal_report.${case} PROPERTIES
+                         FIXTURES_REQUIRED hostile_inputs)
+  endforeach()
+endif()

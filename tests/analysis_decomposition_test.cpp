@@ -74,7 +74,7 @@ TEST(Chase, PublishedCases) {
 TEST(Chase, AgreesWithOracle) {
   oracle::generator random(7001);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(8);
+    const oracle::relation r = random.next(10);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const bool expected = oracle::lossless(r, parts);
@@ -94,7 +94,7 @@ TEST(Chase, AgreesWithOracle) {
 TEST(Preservation, AgreesWithOracle) {
   oracle::generator random(7002);
   for (int round = 0; round < 2000; ++round) {
-    const oracle::relation r = random.next(7);
+    const oracle::relation r = random.next(8);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -140,7 +140,7 @@ TEST(Part, ProjectionSeesThroughOtherAttributes) {
 TEST(Part, AgreesWithOracle) {
   oracle::generator random(7003);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 9);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     const mask part = random.subset_of(r.all());
     SCOPED_TRACE(oracle::text(r) + " part " + oracle::letters(part));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -183,11 +183,22 @@ TEST(Part, BudgetCutSaysSo) {
     EXPECT_NE(std::count(all_keys.begin(), all_keys.end(), k), 0);
   }
 
+  // Cut on U, the decomposition still splits on a violation that a cheaper
+  // look finds (ABC->D); ABCD is then cut with none found and stays
+  // undecided, while ABCEF is decided.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
-  ASSERT_EQ(cut.parts.size(), 1u);
-  EXPECT_FALSE(cut.parts[0].form.has_value());
+  std::vector<mask> made;
+  std::string forms;
+  for (const fdkeys::relation_part& p : cut.parts) {
+    made.push_back(oracle::to_mask(p.attributes));
+    forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
+    forms += " ";
+  }
+  EXPECT_EQ(written(made), "ABCD ABCEF");
+  EXPECT_EQ(forms, "? BCNF ");
+  EXPECT_TRUE(oracle::lossless(r, made));
   EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
 }
 
@@ -207,6 +218,8 @@ const decomposition_case decompositions[] = {
      "textbook: AB->C is lost by BCNF, kept by 3NF"},
     {3, "AB->C, C->B", "BC AC", "AB", "ABC",
      "3NF but not BCNF: the split loses AB->C"},
+    {4, "AC->AD, CD->B, C->BD", "BCD AC", "", "BCD AC",
+     "the cover over the fixed U is C->BD alone: one part and the key"},
     {1, "->A", "A", "", "A", "the empty key: already BCNF"},
     {3, "", "ABC", "", "ABC", "no dependencies: U is its own key"},
 };
@@ -245,7 +258,7 @@ TEST(Decomposition, PublishedCases) {
 TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
   oracle::generator random(7004);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -306,7 +319,7 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
 TEST(Decomposition, AgreesWithOracle) {
   oracle::generator random(7005);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -342,3 +355,38 @@ TEST(Decomposition, AgreesWithOracle) {
 }
 
 }  // namespace
+
+// With a budget too small for most parts, every split is still on a true
+// violation, the parts still join back, and a part said to be in BCNF is.
+TEST(Decomposition, CutSearchesStillSplitTruly) {
+  oracle::generator random(7006);
+  fdkeys::decomposition_limits tiny;
+  tiny.exact_part_size = 3;
+  std::size_t inexact = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const oracle::relation r = random.next(10);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    std::vector<fdkeys::decomposition_step> steps;
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny, &steps);
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what != fdkeys::decomposition_step::kind::split) continue;
+      EXPECT_TRUE(oracle::breaks_bcnf(r, oracle::to_mask(step.part),
+                                      oracle::to_mask(step.violating.lhs)));
+    }
+    std::vector<mask> made;
+    bool undecided = false;
+    for (const fdkeys::relation_part& p : result.parts) {
+      made.push_back(oracle::to_mask(p.attributes));
+      if (p.form) {
+        EXPECT_EQ(oracle::form(r, made.back()), normal_form::boyce_codd);
+      }
+      undecided = undecided || !p.form;
+    }
+    EXPECT_TRUE(oracle::lossless(r, made));
+    EXPECT_TRUE(result.exact == false || !undecided);
+    if (!result.exact) ++inexact;
+  }
+  EXPECT_GT(inexact, 0u) << "the budget never bit: the test shows nothing";
+}

@@ -70,6 +70,7 @@ void closure_engine::build_index() {
       users_[fill[a]++] = i;
     }
   }
+  user_end_.assign(user_begin_.begin() + 1, user_begin_.end());
   active_.assign(n, 1);
   pending_.resize(n);
   stamp_.assign(n, 0);
@@ -117,17 +118,22 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   };
 
   for (std::size_t i : empty_left_) {
-    if (i != skipped && active_[i] != 0 && fire(i) && reached()) return have;
+    if (i != skipped && active_[i] == 1 && fire(i) && reached()) return have;
   }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
-    for (std::size_t u = user_begin_[a]; u < user_begin_[a + 1]; ++u) {
+    for (std::size_t u = user_begin_[a]; u < user_end_[a];) {
       const std::size_t i = users_[u];
+      if (active_[i] == 2) {  // dropped: forget it here, look at u again
+        users_[u] = users_[--user_end_[a]];
+        continue;
+      }
+      ++u;
       if (stamp_[i] != epoch_) {
         stamp_[i] = epoch_;
         pending_[i] = lhs_size_[i];
       }
-      if (--pending_[i] == 0 && i != skipped && active_[i] != 0 && fire(i) &&
+      if (--pending_[i] == 0 && i != skipped && active_[i] == 1 && fire(i) &&
           reached()) {
         return have;
       }
@@ -163,7 +169,13 @@ bool closure_engine::is_superkey(const attribute_set& x) {
 
 void closure_engine::set_active(std::size_t index, bool active) {
   assert(index < active_.size());
+  assert(active_[index] != 2);
   active_[index] = active ? 1 : 0;
+}
+
+void closure_engine::drop(std::size_t index) {
+  assert(index < active_.size());
+  active_[index] = 2;
 }
 
 attribute_set closure_by_passes(const dependency_list& dependencies,

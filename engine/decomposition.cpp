@@ -236,6 +236,30 @@ bool some_violation(projection& p, const attribute_set& part,
   return false;
 }
 
+/// The keys of `part` as keys of another schema: U under F plus
+/// part -> U. A key of that schema inside the part is a key of the part and
+/// every key of the part is one, so the key search, which needs no subset
+/// search, finds them; keys holding attributes outside the part are
+/// dropped. Used when a small subset search is cut; only if the key search
+/// ends within max(budget, 4096) keys.
+bool keys_through_whole(projection& p, const attribute_set& part,
+                        std::vector<attribute_set>* keys) {
+  schema widened(p.whole->names());
+  for (const dependency& d : p.engine.dependencies()) {
+    widened.add_dependency(d.lhs, d.rhs);
+  }
+  widened.add_dependency(part, widened.all());
+  key_search_options options;
+  options.max_keys = std::max<std::size_t>(p.budget, 4096);
+  key_search_result found = candidate_keys(widened, options);
+  if (!found.complete) return false;
+  keys->clear();
+  for (attribute_set& k : found.keys) {
+    if (k.is_subset_of(part)) keys->push_back(std::move(k));
+  }
+  return true;  // already in set order
+}
+
 /// Keys of `part` under the projection. An attribute that the rest of the
 /// part does not determine is in every key; one that it determines and that
 /// no left side holds adds nothing but itself, so it is in no key. The
@@ -252,14 +276,26 @@ bool keys_of_part(projection& p, const attribute_set& part,
   const attribute_set derivable = derivable_in(p, part);
   const attribute_set in_every_key = part - derivable;
   const attribute_set optional = derivable & p.left_sides;
-  const search_end end = levelwise(
-      in_every_key, optional.members(), p.budget, [&](const attribute_set& x) {
-        if (p.determines(x, part)) {
-          keys->push_back(x);
-          return verdict::skip;
-        }
-        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
-      });
+  auto search = [&](std::size_t budget) {
+    keys->clear();
+    return levelwise(
+        in_every_key, optional.members(), budget, [&](const attribute_set& x) {
+          if (p.determines(x, part)) {
+            keys->push_back(x);
+            return verdict::skip;
+          }
+          return independent(p, x, derivable) ? verdict::extend
+                                               : verdict::skip;
+        });
+  };
+  // Small searches first; past a few thousand subsets the key search over
+  // U is usually far quicker, and the full subset search the last resort.
+  constexpr std::size_t small = 4096;
+  search_end end = search(std::min(p.budget, small));
+  if (end == search_end::cut) {
+    if (keys_through_whole(p, part, keys)) return true;
+    if (p.budget > small) end = search(p.budget);
+  }
   std::sort(keys->begin(), keys->end(), set_order());
   return end != search_end::cut;
 }

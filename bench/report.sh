@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# report.sh - Runs keyfind, fdfamily and fdnormal --keys on a ladder of sizes
-# of every input family and writes docs/performance.md and
-# docs/performance.png.
+# report.sh - Runs keyfind, fdfamily, fdnormal --keys and fdnormal's whole
+# report on a ladder of sizes of every input family and writes
+# docs/performance.md and docs/performance.png.
 #
 #   bench/report.sh [BUILD_DIR]
 #
@@ -54,13 +54,23 @@ declare -A ladder=(
   [fdnormal:wide]="21 100 400 1000 2000 5000 10000 20000 30000"
   [fdnormal:random]="10 20 50 100 200 500 1000 2000 5000 10000 20000"
   [fdnormal:dense]="10 100 300 1000 2000"
+  [report:pairs]="2 4 6 8 10 12 13 14 15 16 17"
+  [report:cycle]="10 100 500 1000 2000 5000 10000"
+  [report:star]="10 100 1000 10000 30000"
+  [report:wide]="21 100 400 1000 2000 5000 10000"
+  [report:random]="10 20 50 100 200 500 1000 2000"
+  [report:dense]="10 100 300 1000 2000"
 )
 families="pairs cycle star wide random dense"
-programs="keyfind fdfamily fdnormal"
+programs="keyfind fdfamily fdnormal report"
 # fdnormal's ladders end where its dense attribute sets (two per dependency,
 # a bit per attribute each) would take more than a few hundred MB.
-# fdnormal runs with --keys: the key list alone, as keyfind lists it.
-declare -A arguments=([keyfind]="" [fdfamily]="" [fdnormal]="--keys")
+# fdnormal runs with --keys: the key list alone, as keyfind lists it; report
+# is fdnormal's whole report, every section.
+declare -A arguments=([keyfind]="" [fdfamily]="" [fdnormal]="--keys"
+                      [report]="")
+declare -A binary=([keyfind]=keyfind [fdfamily]=fdfamily [fdnormal]=fdnormal
+                   [report]=fdnormal)
 
 # fdgen's arguments for size n of a family.
 generate() {
@@ -83,13 +93,17 @@ for prog in $programs; do
       generate "$fam" "$n" >"$work/in.fd"
       # shellcheck disable=SC2086 # the arguments split on purpose
       read -r status secs kb < <("$bin/fdrun" "$limit" "$work/in.fd" \
-                                 "$work/out.txt" "$bin/$prog" \
+                                 "$work/out.txt" "$bin/${binary[$prog]}" \
                                  ${arguments[$prog]})
       mb=$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')
       if [[ $status == 0 ]]; then
-        # keyfind and fdfamily list keys after a heading, fdnormal alone.
+        # keyfind and fdfamily list keys after a heading, fdnormal --keys
+        # alone, the report under its heading up to an empty line.
         keys=$(awk -v all="${arguments[$prog]}" '
-                 (f || all != "") && /^\{/ { n++ } /^Candidate Keys$/ { f = 1 }
+                 /^Candidate keys/ { r = 1; next }
+                 r && /^$/ { r = 0 }
+                 (f || r || all != "") && /^\{/ { n++ }
+                 /^Candidate Keys$/ { f = 1 }
                  END { print n + 0 }' "$work/out.txt")
         printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$prog" "$fam" "$n" "$keys" \
           "$secs" "$mb" >>"$results"
@@ -111,15 +125,20 @@ for prog in $programs; do
   done
 done
 
-# The five shapes fdnormal --keys is held to, each the fastest of three.
+# The five shapes fdnormal --keys is held to, and the two the whole report
+# is, each the fastest of three.
 : >"$work/targets.txt"
+: >"$work/report-targets.txt"
+targets=$work/targets.txt
+options=--keys
 target_run() {  # label, target, fdgen arguments...
   local label=$1 target=$2 best="" best_kb="" status secs kb i
   shift 2
   "$bin/fdgen" "$@" >"$work/in.fd"
   for i in 1 2 3; do
+    # shellcheck disable=SC2086 # no options is none, not an empty one
     read -r status secs kb < <("$bin/fdrun" 60 "$work/in.fd" "$work/out.txt" \
-                               "$bin/fdnormal" --keys)
+                               "$bin/fdnormal" $options)
     if [[ $status != 0 ]]; then
       best="$status"
       break
@@ -131,16 +150,28 @@ target_run() {  # label, target, fdgen arguments...
     fi
   done
   local keys mb
-  keys=$(grep -c '^{' "$work/out.txt" || true)
+  # The key lines of --keys, of the report's key section; JSON: not counted.
+  keys=$(awk 'NR == 1 { mode = /^Relation$/ ? "report" : /^[{]"/ ? "json" : "keys" }
+              mode == "report" && /^Candidate keys/ { r = 1; next }
+              r && /^$/ { r = 0 }
+              (mode == "keys" || r) && /^[{]/ { n++ }
+              END { print mode == "json" ? "-" : n + 0 }' "$work/out.txt")
   mb=$(awk -v k="${best_kb:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
-  echo "| $label | $keys | $best | $mb | $target |" >>"$work/targets.txt"
-  echo "target $label: $keys keys, $best s, $mb MB" >&2
+  echo "| $label | $keys | $best | $mb | $target |" >>"$targets"
+  echo "target $label ${options:-(report)}: $keys keys, $best s, $mb MB" >&2
 }
 target_run "pairs 12" "<= 0.05 s" pairs 12
 target_run "pairs 16" "<= 4 s, <= 64 MB" pairs 16
 target_run "cycle (chain) 2,000" "<= 0.5 s" cycle 2000
 target_run "star 10,000" "<= 0.5 s" star 10000
 target_run "dense 1,000 (100,000 dependencies)" "<= 1 s" dense 1000 100
+targets=$work/report-targets.txt
+options=
+target_run "dense 1,000 (100,000 dependencies)" "<= 1 s" dense 1000 100
+target_run "pairs 16" "<= 5 s but the BCNF section" pairs 16
+options=--json
+target_run "dense 1,000, --json" "<= 1 s" dense 1000 100
+target_run "pairs 16, --json" "<= 5 s but the BCNF section" pairs 16
 
 doc=$root/docs/performance.md
 png=$root/docs/performance.png
@@ -157,7 +188,7 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "Each row is one run of the program on the input that"
   echo "\`fdgen FAMILY SIZE\` writes (\`fdgen random SIZE SIZE 1\` for random,"
   echo "\`fdgen dense SIZE SIZE/10\` for dense); fdnormal runs as"
-  echo "\`fdnormal --keys\`,"
+  echo "\`fdnormal --keys\`, report as plain \`fdnormal\` (every section),"
   echo "timed by \`fdrun\`: wall time, and peak resident memory of the whole"
   echo "process. A ladder stops at the first size that does not finish within"
   echo "$limit s. Machine: ${cpu:-unknown}, $(nproc) cores; one core used."
@@ -173,11 +204,11 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo
   echo "## Largest size within $limit s"
   echo
-  echo "| family | keyfind | fdfamily | fdnormal --keys |"
-  echo "|---|---|---|---|"
+  echo "| family | keyfind | fdfamily | fdnormal --keys | fdnormal report |"
+  echo "|---|---|---|---|---|"
   for fam in $families; do
     echo "| $fam | ${largest[keyfind:$fam]} | ${largest[fdfamily:$fam]} |" \
-         "${largest[fdnormal:$fam]} |"
+         "${largest[fdnormal:$fam]} | ${largest[report:$fam]} |"
   done
   echo
   echo "## fdnormal --keys on the target shapes"
@@ -187,6 +218,14 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "| input | keys | seconds | peak MB | target |"
   echo "|---|---:|---:|---:|---|"
   cat "$work/targets.txt"
+  echo
+  echo "## fdnormal's whole report on the target shapes"
+  echo
+  echo "Every section, as text and as JSON; fastest of three runs."
+  echo
+  echo "| input | keys | seconds | peak MB | target |"
+  echo "|---|---:|---:|---:|---|"
+  cat "$work/report-targets.txt"
   for prog in $programs; do
     echo
     echo "## $prog"
@@ -230,9 +269,9 @@ plot_lines() {
 }
 
 gnuplot <<EOF
-set terminal pngcairo size 1500,500 noenhanced font ",10"
+set terminal pngcairo size 2000,500 noenhanced font ",10"
 set output "$png"
-set multiplot layout 1,3
+set multiplot layout 1,4
 set logscale xy
 set xlabel "size (N)"
 set ylabel "seconds"
@@ -245,6 +284,8 @@ set title "fdfamily"
 plot $(plot_lines fdfamily)
 set title "fdnormal --keys"
 plot $(plot_lines fdnormal)
+set title "fdnormal report"
+plot $(plot_lines report)
 unset multiplot
 EOF
 echo "wrote $png" >&2

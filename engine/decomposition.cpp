@@ -5,9 +5,11 @@
 // A part R is judged by the closure projected onto it, X+ * R for X inside R,
 // never by the dependencies that happen to lie inside R: those can miss what
 // F implies across other attributes. Deciding BCNF of a projection is
-// exponential in the worst case, so the part searches below look at subsets
-// level by level, smallest first, within a budget of 2^exact_part_size sets;
-// when the budget runs out they say so instead of guessing.
+// exponential in the worst case, so the part searches below take turns: a
+// search of subsets level by level, smallest first, and the key search over
+// U with one dependency added (keys of the part, or the minimal sets that
+// determine one attribute); together within a budget of 2^exact_part_size
+// steps. When the budget runs out they say so instead of guessing.
 
 #include "decomposition.h"
 

@@ -36,6 +36,9 @@ struct analysis_request {
   /// Called during the key search with the keys found so far; returning
   /// false stops it (the keys are then incomplete).
   std::function<bool(std::size_t keys_found)> progress;
+  /// Puts the notation warnings into the JSON as "warnings" too (the page
+  /// shows them; the command line writes them on standard error).
+  bool warnings_in_json = false;
 };
 
 enum class analysis_status {
@@ -48,10 +51,20 @@ struct analysis_outcome {
   analysis_status status = analysis_status::ok;
   std::string error;  // one line, without the program name, when not ok
   std::vector<notation_warning> warnings;
+  /// What the library's reader itself reports on std::cerr (its notice
+  /// for each name cut at 80 characters), caught here instead: keyfind's
+  /// own lines, for a caller that speaks as keyfind does (fdnormal --keys).
+  std::string reader_notices;
   bool keys_complete = true;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
 };
+
+/// Why an option value of the request is malformed (one line, without the
+/// program name), or "" when every one reads. Needs no input, so a caller
+/// can refuse a bad command line before it reads anything; analyse() runs
+/// the same check first.
+std::string option_value_error(const analysis_request& request);
 
 /// Reads request.input with the library's reader, computes the report and
 /// writes it in the forms asked for.

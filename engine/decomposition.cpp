@@ -1,0 +1,732 @@
+// decomposition.cpp - 3NF synthesis, BCNF decomposition, the chase and the
+// preservation test, and keys and normal forms of a part under the
+// projection of F.
+//
+// A part R is judged by the closure projected onto it, X+ * R for X inside R,
+// never by the dependencies that happen to lie inside R: those can miss what
+// F implies across other attributes. Deciding BCNF of a projection is
+// exponential in the worst case, so the part searches below take turns: a
+// search of subsets level by level, smallest first, and the key search over
+// U with one dependency added (keys of the part, or the minimal sets that
+// determine one attribute); together within a budget of 2^exact_part_size
+// steps. When the budget runs out they say so instead of guessing.
+
+#include "decomposition.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "closure.h"
+#include "keys.h"
+
+namespace fdkeys {
+
+namespace {
+
+constexpr std::size_t small = 4096;  // steps in a first round of searching
+
+enum class search_end { found, exhausted, cut };
+
+/// Alternates a subset search and a search through the key search over U
+/// (see keys_with_shortcut), given 4,096 steps, then 16 times as many, up
+/// to the budget (the key search gets as many keys as cost about as much):
+/// whichever suits the part ends first, at a cost within a small factor of
+/// its own.
+template <class Subsets, class Shortcut>
+search_end in_rounds(std::size_t budget, Subsets&& subsets,
+                     Shortcut&& shortcut) {
+  for (std::size_t round = small;; round *= 16) {
+    const std::size_t steps = std::min(round, budget);
+    search_end end = subsets(steps);
+    if (end != search_end::cut) return end;
+    end = shortcut(steps);
+    if (end != search_end::cut || steps == budget) return end;
+  }
+}
+
+std::size_t search_budget(const decomposition_limits& limits) {
+  const std::size_t bits = std::min<std::size_t>(limits.exact_part_size, 40);
+  return std::size_t{1} << bits;
+}
+
+// Closures under one dependency list, with what the part searches read off
+// the list once: the attributes on its left and on its right sides.
+struct projection {
+  projection(const schema& s, dependency_list dependencies,
+             const decomposition_limits& limits)
+      : whole(&s),
+        engine(s.attribute_count(), std::move(dependencies)),
+        left_sides(s.attribute_count()),
+        right_sides(s.attribute_count()),
+        budget(search_budget(limits)) {
+    const dependency_list& list = engine.dependencies();
+    producers.resize(s.attribute_count());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      left_sides |= list[i].lhs;
+      right_sides |= list[i].rhs;
+      const attribute_set gives = list[i].rhs - list[i].lhs;
+      for (attribute_id a : gives.members()) producers[a].push_back(i);
+    }
+  }
+  attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
+    return engine.closure(x) & part;
+  }
+  // Keys the key search over U may find for `steps` of subset search: each
+  // key costs it about one closure per attribute of U.
+  std::size_t keys_for(std::size_t steps) const {
+    const std::size_t width = std::max<std::size_t>(whole->attribute_count(), 1);
+    return std::max<std::size_t>(16, steps / width * 8);
+  }
+  bool determines(const attribute_set& x, const attribute_set& y) {
+    probe.lhs = x;  // into storage kept from the last call
+    probe.rhs = y;
+    return engine.implies(probe);  // stops once y is reached
+  }
+
+  // A part that is all of U is the schema itself: its keys and its form
+  // come from the key search and from F, without a subset search.
+  bool is_whole(const attribute_set& part) const {
+    return part == whole->all();
+  }
+
+  const schema* whole;
+  closure_engine engine;
+  attribute_set left_sides;
+  attribute_set right_sides;
+  std::size_t budget;
+  std::vector<std::vector<std::size_t>> producers;  // per attribute a: the
+                                                    // dependencies giving a
+  dependency probe;  // scratch for determines()
+};
+
+// The attributes of `part` that the rest of it determines: the only ones a
+// projected closure can ever add to a set inside the part. Only right-side
+// attributes can be; wide parts hold few of them.
+attribute_set derivable_in(projection& p, const attribute_set& part) {
+  attribute_set derivable(part.universe_size());
+  const attribute_set reachable = part & p.right_sides;
+  const dependency_list& list = p.engine.dependencies();
+  attribute_set single(part.universe_size());
+  for (attribute_id a = reachable.first(); a != attribute_set::npos;
+       a = reachable.next(a)) {
+    // A dependency inside the part that gives a settles it at once; worth
+    // a look where few dependencies give a.
+    const std::vector<std::size_t>& givers = p.producers[a];
+    if (givers.size() <= 32 &&
+        std::any_of(givers.begin(), givers.end(), [&](std::size_t i) {
+          return list[i].lhs.is_subset_of(part);
+        })) {
+      derivable.insert(a);
+      continue;
+    }
+    attribute_set rest = part;
+    rest.erase(a);
+    single.insert(a);
+    if (p.determines(rest, single)) derivable.insert(a);
+    single.erase(a);
+  }
+  return derivable;
+}
+
+// No member of x follows from the others. Supersets of a set that fails
+// this are neither keys nor minimal determinants, so no search extends it.
+// Only members that the rest of the part determines (`derivable`) can.
+bool independent(projection& p, const attribute_set& x,
+                 const attribute_set& derivable) {
+  attribute_set single(x.universe_size());
+  const attribute_set suspects = x & derivable;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    attribute_set rest = x;
+    rest.erase(a);
+    single.insert(a);
+    if (p.determines(rest, single)) return false;
+    single.erase(a);
+  }
+  return true;
+}
+
+enum class verdict { found, extend, skip };
+
+using index_list = std::vector<std::uint32_t>;  // ascending candidate indexes
+
+/// Visits base + S for subsets S of `candidates`: all of one size before any
+/// larger one, those of one size in set order. `visit` answers found (stop),
+/// extend (sets holding this one may be visited) or skip. A set is visited
+/// only when every subset of it one smaller was extended, so a property
+/// that holds of every proper subset of the sets sought prunes the rest.
+/// Looks at most at `budget` sets, those pruned unvisited included (each
+/// set of the next level is made once, from its two subsets that leave out
+/// one of its last two members), so candidates of at most log2(budget)
+/// attributes are always searched to the end.
+template <class Visit>
+search_end levelwise(const attribute_set& base,
+                     const std::vector<attribute_id>& candidates,
+                     std::size_t budget, Visit&& visit) {
+  std::size_t visits = 0;
+  auto count_one = [&] {
+    if (visits == budget) return false;
+    ++visits;
+    return true;
+  };
+  attribute_set x;  // reused: assignment keeps its storage
+  auto try_set = [&](const index_list& members) {  // counted by the caller
+    x = base;
+    for (std::uint32_t i : members) x.insert(candidates[i]);
+    return visit(x);
+  };
+
+  std::vector<index_list> level;
+  if (!count_one()) return search_end::cut;
+  switch (try_set({})) {
+    case verdict::found:
+      return search_end::found;
+    case verdict::skip:
+      return search_end::exhausted;
+    case verdict::extend:
+      break;
+  }
+  for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+    if (!count_one()) return search_end::cut;
+    const index_list one{i};
+    const verdict v = try_set(one);
+    if (v == verdict::found) return search_end::found;
+    if (v == verdict::extend) level.push_back(one);
+  }
+  while (!level.empty()) {
+    // `level` is in set order (lexicographic), so lookups are binary.
+    std::vector<index_list> next;
+    const std::size_t k = level.front().size();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      for (std::size_t j = i + 1; j < level.size(); ++j) {
+        if (!std::equal(level[i].begin(), level[i].end() - 1,
+                        level[j].begin())) {
+          break;  // sorted: the sets sharing level[i]'s prefix have ended
+        }
+        if (!count_one()) return search_end::cut;
+        index_list joined = level[i];
+        joined.push_back(level[j].back());
+        // Dropping either of the last two members gives level[i] or level[j].
+        bool all_extended = true;
+        index_list smaller(k);
+        for (std::size_t drop = 0; drop + 2 < joined.size() && all_extended;
+             ++drop) {
+          std::copy(joined.begin(), joined.begin() + static_cast<long>(drop),
+                    smaller.begin());
+          std::copy(joined.begin() + static_cast<long>(drop) + 1, joined.end(),
+                    smaller.begin() + static_cast<long>(drop));
+          all_extended =
+              std::binary_search(level.begin(), level.end(), smaller);
+        }
+        if (!all_extended) continue;
+        const verdict v = try_set(joined);
+        if (v == verdict::found) return search_end::found;
+        if (v == verdict::extend) next.push_back(std::move(joined));
+      }
+    }
+    level = std::move(next);
+  }
+  return search_end::exhausted;
+}
+
+/// When the exact search ran out of budget: a violating X if a cheap look
+/// finds one. For each derivable attribute a, ascending, part - {a} reduced
+/// to a minimal determinant of a (members dropped in ascending order); the
+/// first that is no superkey of the part. What it finds is a true violation,
+/// but not the first one, and it can miss every violation there is.
+bool some_violation(projection& p, const attribute_set& part,
+                    attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part);
+  attribute_set single(part.universe_size());
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    single.insert(a);
+    attribute_set x = part;
+    x.erase(a);
+    for (attribute_id b = x.first(); b != attribute_set::npos; b = x.next(b)) {
+      x.erase(b);
+      if (!p.determines(x, single)) x.insert(b);
+    }
+    single.erase(a);
+    if (!p.determines(x, part)) {
+      *violating = std::move(x);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The keys of another schema, U under F plus `extra` -> U, that lie inside
+/// `within`. The key search needs no subset search, so this is quick where
+/// subsets are many:
+/// - extra = within = a part: the keys of the part (a key of the part is a
+///   key there, and a key there inside the part is one of the part);
+/// - extra = {a}, within = part - {a}: the minimal sets inside the part that
+///   determine a.
+/// False when the key search would pass max_keys keys.
+bool keys_with_shortcut(projection& p, const attribute_set& extra,
+                        const attribute_set& within, std::size_t max_keys,
+                        std::vector<attribute_set>* keys,
+                        std::size_t* found_count = nullptr) {
+  schema widened(p.whole->names());
+  for (const dependency& d : p.engine.dependencies()) {
+    widened.add_dependency(d.lhs, d.rhs);
+  }
+  widened.add_dependency(extra, widened.all());
+  key_search_options options;
+  options.max_keys = max_keys;  // at least 1: 0 would mean no limit
+  key_search_result found = candidate_keys(widened, options);
+  if (found_count != nullptr) *found_count = found.keys.size();
+  if (!found.complete) return false;
+  keys->clear();
+  for (attribute_set& k : found.keys) {
+    if (k.is_subset_of(within)) keys->push_back(std::move(k));
+  }
+  return true;  // already in set order
+}
+
+/// Some minimal determinant inside the part of a derivable attribute in
+/// `targets` that is no superkey of the part, the one of fewest attributes
+/// and then first in set order; through keys_with_shortcut. Every smallest
+/// violation is such a determinant, so for targets = every derivable
+/// attribute this is the first violation of BCNF, for the non-prime ones a
+/// violation of 3NF. At most max_keys keys in all.
+search_end determinant_violation(projection& p, const attribute_set& part,
+                                 const attribute_set& targets,
+                                 std::size_t max_keys,
+                                 attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part) & targets;
+  bool any = false;
+  std::vector<attribute_set> determinants;
+  attribute_set single(part.universe_size());
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    single.insert(a);
+    std::size_t used = 0;
+    const bool whole = keys_with_shortcut(p, single, part - single, max_keys,
+                                          &determinants, &used);
+    single.erase(a);
+    if (!whole || used >= max_keys) return search_end::cut;
+    max_keys -= used;  // the limit is for all the key searches together
+    for (attribute_set& x : determinants) {
+      if (p.determines(x, part)) continue;
+      if (any && (x.count() > violating->count() ||
+                  (x.count() == violating->count() &&
+                   compare_in_set_order(x, *violating) >= 0))) {
+        continue;
+      }
+      *violating = std::move(x);
+      any = true;
+    }
+  }
+  return any ? search_end::found : search_end::exhausted;
+}
+
+/// The first X inside `part` that breaks BCNF under the projection (X+ * R
+/// holds more than X but not all of R): the one with fewest attributes, ties
+/// broken by set order. Such an X determines each attribute it gains
+/// minimally, so it holds left-side attributes only, and every proper subset
+/// of it is closed and no superkey: the pruning of `levelwise`. (A set whose
+/// subsets one smaller are all closed is independent: no test needed.)
+search_end violation_by_subsets(projection& p, const attribute_set& part,
+                                std::size_t budget, attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part);
+  if (derivable.empty()) return search_end::exhausted;  // every X is closed
+  return levelwise(
+      attribute_set(part.universe_size()), (part & p.left_sides).members(),
+      budget, [&](const attribute_set& x) {
+        // Holding every derivable attribute, x and its supersets are closed.
+        if (derivable.is_subset_of(x)) return verdict::skip;
+        const attribute_set reached = p.closure_in(x, part);
+        if (reached == part) return verdict::skip;  // superkey, as are supersets
+        if (reached == x) return verdict::extend;
+        *violating = x;
+        return verdict::found;
+      });
+}
+
+/// The same, by subsets or by minimal determinants, whichever ends first.
+search_end first_violation(projection& p, const attribute_set& part,
+                           attribute_set* violating) {
+  return in_rounds(
+      p.budget,
+      [&](std::size_t steps) {
+        return violation_by_subsets(p, part, steps, violating);
+      },
+      [&](std::size_t steps) {
+        return determinant_violation(p, part, part, p.keys_for(steps),
+                                     violating);
+      });
+}
+
+/// Keys of `part` under the projection. An attribute that the rest of the
+/// part does not determine is in every key; one that it determines and that
+/// no left side holds adds nothing but itself, so it is in no key. The
+/// search runs over the others, on top of the first kind, through
+/// independent sets only.
+bool keys_of_part(projection& p, const attribute_set& part,
+                  std::vector<attribute_set>* keys) {
+  if (p.is_whole(part)) {
+    key_search_result found = candidate_keys(*p.whole);
+    *keys = std::move(found.keys);
+    return found.complete;
+  }
+  keys->clear();
+  const attribute_set derivable = derivable_in(p, part);
+  const attribute_set in_every_key = part - derivable;
+  const attribute_set optional = derivable & p.left_sides;
+  auto search = [&](std::size_t budget) {
+    keys->clear();
+    return levelwise(
+        in_every_key, optional.members(), budget, [&](const attribute_set& x) {
+          if (p.determines(x, part)) {
+            keys->push_back(x);
+            return verdict::skip;
+          }
+          return independent(p, x, derivable) ? verdict::extend
+                                               : verdict::skip;
+        });
+  };
+  std::vector<attribute_set> through_whole;
+  bool by_keys = false;
+  const search_end end = in_rounds(p.budget, search, [&](std::size_t steps) {
+    by_keys = keys_with_shortcut(p, part, part, p.keys_for(steps),
+                                 &through_whole);
+    return by_keys ? search_end::exhausted : search_end::cut;
+  });
+  if (by_keys) {
+    *keys = std::move(through_whole);  // in set order already
+  } else {
+    std::sort(keys->begin(), keys->end(), set_order());
+  }
+  return end != search_end::cut;
+}
+
+/// The normal form of a part under the projection; nullopt when a search
+/// ran out of budget.
+std::optional<normal_form> form_of_part(projection& p,
+                                        const attribute_set& part) {
+  if (p.is_whole(part)) {
+    const key_search_result keys = candidate_keys(*p.whole);
+    return analyse_normal_form(*p.whole, keys.keys, keys.complete).form;
+  }
+  attribute_set violating;
+  const search_end bcnf = first_violation(p, part, &violating);
+  if (bcnf == search_end::cut) return std::nullopt;
+  if (bcnf == search_end::exhausted) return normal_form::boyce_codd;
+
+  std::vector<attribute_set> keys;
+  if (!keys_of_part(p, part, &keys)) return std::nullopt;
+  attribute_set prime(part.universe_size());
+  for (const attribute_set& k : keys) prime |= k;
+  const attribute_set nonprime = part - prime;
+  const attribute_set derivable = derivable_in(p, part);
+
+  // A smallest 3NF breaker is again a minimal determinant, of a non-prime
+  // attribute, and its proper subsets are no superkeys and break nothing.
+  auto search = [&](std::size_t budget) {
+    return levelwise(
+        attribute_set(part.universe_size()), (part & p.left_sides).members(),
+        budget, [&](const attribute_set& x) {
+          const attribute_set reached = p.closure_in(x, part);
+          if (reached == part) return verdict::skip;
+          if ((reached - x).intersects(nonprime)) return verdict::found;
+          return independent(p, x, derivable) ? verdict::extend
+                                               : verdict::skip;
+        });
+  };
+  const search_end third =
+      in_rounds(p.budget, search, [&](std::size_t steps) {
+        return determinant_violation(p, part, nonprime, p.keys_for(steps),
+                                     &violating);
+      });
+  if (third == search_end::cut) return std::nullopt;
+  if (third == search_end::exhausted) return normal_form::third;
+
+  for (const attribute_set& k : keys) {
+    for (attribute_id b = k.first(); b != attribute_set::npos; b = k.next(b)) {
+      attribute_set rest = k;
+      rest.erase(b);
+      if (p.closure_in(rest, part).intersects(nonprime)) {
+        return normal_form::first;
+      }
+    }
+  }
+  return normal_form::second;
+}
+
+// `implied`: d is known to follow from F (a cover dependency).
+bool preserved_by(closure_engine& engine,
+                  const std::vector<attribute_set>& parts,
+                  const dependency& d, bool implied) {
+  const attribute_set both = d.lhs | d.rhs;
+  for (const attribute_set& part : parts) {  // the usual case, at once
+    if (both.is_subset_of(part)) return implied || engine.implies(d);
+  }
+  attribute_set reached = d.lhs;
+  bool grew = true;
+  while (grew && !d.rhs.is_subset_of(reached)) {
+    grew = false;
+    for (const attribute_set& part : parts) {
+      const attribute_set inside = reached & part;
+      const attribute_set gained = (engine.closure(inside) & part) - reached;
+      if (gained.empty()) continue;
+      reached |= gained;
+      grew = true;
+    }
+  }
+  return d.rhs.is_subset_of(reached);
+}
+
+dependency_list lost_under(closure_engine& engine,
+                           const std::vector<attribute_set>& parts,
+                           const dependency_list& dependencies,
+                           bool implied) {
+  dependency_list lost;
+  for (const dependency& d : dependencies) {
+    if (!preserved_by(engine, parts, d, implied)) lost.push_back(d);
+  }
+  return lost;
+}
+
+}  // namespace
+
+std::vector<relation_part> synthesize_3nf(
+    const schema& s, const dependency_list& cover,
+    const std::vector<attribute_set>& keys,
+    std::vector<decomposition_step>* steps) {
+  projection p(s, cover, decomposition_limits());
+  auto note = [&](decomposition_step step) {
+    if (steps != nullptr) steps->push_back(std::move(step));
+  };
+
+  std::vector<relation_part> made;
+  for (const dependency& d : cover) {
+    relation_part part;
+    part.attributes = d.lhs | d.rhs;
+    part.dependencies.push_back(d);
+    note({decomposition_step::kind::part_from_dependency, part.attributes,
+          attribute_set(), d, attribute_set(), attribute_set()});
+    made.push_back(std::move(part));
+  }
+
+  // A part goes when another strictly holds it, or an earlier one equals it;
+  // its dependencies move to the first kept part that holds it. Only parts
+  // holding a part's rarest attribute can hold the part.
+  std::vector<std::vector<std::size_t>> holders(s.attribute_count());
+  for (std::size_t j = 0; j < made.size(); ++j) {
+    for (attribute_id a : made[j].attributes.members()) {
+      holders[a].push_back(j);
+    }
+  }
+  auto possible_holders = [&](std::size_t i) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    const std::vector<std::size_t>* rarest = nullptr;
+    for (attribute_id a : made[i].attributes.members()) {
+      if (rarest == nullptr || holders[a].size() < rarest->size()) {
+        rarest = &holders[a];
+      }
+    }
+    return rarest != nullptr ? *rarest : none;  // no cover part is empty
+  };
+  auto dropped = [&](std::size_t i) {
+    for (std::size_t j : possible_holders(i)) {
+      if (j == i || !made[i].attributes.is_subset_of(made[j].attributes)) {
+        continue;
+      }
+      if (made[i].attributes != made[j].attributes || j < i) return true;
+    }
+    return false;
+  };
+  std::vector<bool> gone(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) gone[i] = dropped(i);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!gone[i]) continue;
+    for (std::size_t j : possible_holders(i)) {
+      if (gone[j] || !made[i].attributes.is_subset_of(made[j].attributes)) {
+        continue;
+      }
+      note({decomposition_step::kind::dropped_contained, made[i].attributes,
+            made[j].attributes, dependency(), attribute_set(),
+            attribute_set()});
+      for (dependency& d : made[i].dependencies) {
+        made[j].dependencies.push_back(std::move(d));
+      }
+      break;
+    }
+  }
+  std::vector<relation_part> parts;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!gone[i]) parts.push_back(std::move(made[i]));
+  }
+  for (relation_part& part : parts) {
+    std::sort(part.dependencies.begin(), part.dependencies.end(),
+              dependency_order());
+  }
+
+  const bool holds_key =
+      std::any_of(parts.begin(), parts.end(), [&](const relation_part& part) {
+        return p.engine.is_superkey(part.attributes);
+      });
+  if (!holds_key && !keys.empty()) {
+    relation_part part;
+    part.attributes = keys.front();
+    note({decomposition_step::kind::added_key_part, part.attributes,
+          attribute_set(), dependency(), attribute_set(), attribute_set()});
+    parts.push_back(std::move(part));
+  }
+
+  for (relation_part& part : parts) {
+    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+  }
+  return parts;
+}
+
+bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
+                           const decomposition_limits& limits,
+                           std::vector<decomposition_step>* steps) {
+  // The cover is equivalent to F over U and usually far smaller.
+  projection p(s, cover, limits);
+
+  bcnf_result result;
+  // Depth first: a split part's first half is finished before its second.
+  std::vector<attribute_set> pending{s.all()};
+  while (!pending.empty()) {
+    attribute_set part = std::move(pending.back());
+    pending.pop_back();
+    attribute_set x;
+    search_end end = first_violation(p, part, &x);
+    if (end == search_end::cut && some_violation(p, part, &x)) {
+      result.exact = false;  // a true split, maybe not on the first X
+      end = search_end::found;
+    }
+    if (end == search_end::found) {
+      attribute_set first = p.closure_in(x, part);
+      attribute_set second = part - (first - x);
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::split, part,
+                          attribute_set(), dependency{x, first}, first,
+                          second});
+      }
+      pending.push_back(std::move(second));
+      pending.push_back(std::move(first));
+      continue;
+    }
+    relation_part done;
+    if (end == search_end::exhausted) {
+      done.form = normal_form::boyce_codd;
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf, part,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+    } else {
+      result.exact = false;
+    }
+    done.attributes = std::move(part);
+    result.parts.push_back(std::move(done));
+  }
+
+  std::vector<attribute_set> attributes;
+  for (relation_part& part : result.parts) {
+    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+    attributes.push_back(part.attributes);
+  }
+  result.lost = lost_under(p.engine, attributes, cover, true);
+  return result;
+}
+
+bool is_lossless(const schema& s, const std::vector<attribute_set>& parts) {
+  // The tableau: symbol 0 is a column's distinguished symbol; row r starts
+  // with r + 1 wherever its part lacks the attribute.
+  const std::size_t columns = s.attribute_count();
+  const std::size_t rows = parts.size();
+  std::vector<std::vector<std::uint32_t>> table(
+      rows, std::vector<std::uint32_t>(columns));
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      const bool distinguished = parts[r].contains(static_cast<attribute_id>(c));
+      table[r][c] = distinguished ? 0 : static_cast<std::uint32_t>(r + 1);
+    }
+  }
+  auto any_row_distinguished = [&] {
+    return std::any_of(table.begin(), table.end(), [](const auto& row) {
+      return std::all_of(row.begin(), row.end(),
+                         [](std::uint32_t v) { return v == 0; });
+    });
+  };
+
+  std::vector<std::vector<attribute_id>> lhs, rhs;
+  for (const dependency& d : s.dependencies()) {
+    lhs.push_back(d.lhs.members());
+    rhs.push_back((d.rhs - d.lhs).members());
+  }
+  bool changed = true;
+  while (changed && !any_row_distinguished()) {
+    changed = false;
+    for (std::size_t d = 0; d < lhs.size(); ++d) {
+      for (std::size_t r1 = 0; r1 < rows; ++r1) {
+        for (std::size_t r2 = r1 + 1; r2 < rows; ++r2) {
+          const bool agree =
+              std::all_of(lhs[d].begin(), lhs[d].end(), [&](attribute_id c) {
+                return table[r1][c] == table[r2][c];
+              });
+          if (!agree) continue;
+          for (attribute_id c : rhs[d]) {
+            const std::uint32_t x = table[r1][c], y = table[r2][c];
+            if (x == y) continue;
+            // Equate the two symbols everywhere in the column, keeping the
+            // smaller (the distinguished one if either is).
+            const std::uint32_t keep = std::min(x, y), gone = std::max(x, y);
+            for (auto& row : table) {
+              if (row[c] == gone) row[c] = keep;
+            }
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  return any_row_distinguished();
+}
+
+bool is_preserved(const schema& s, const std::vector<attribute_set>& parts,
+                  const dependency& d) {
+  closure_engine engine(s);
+  return preserved_by(engine, parts, d, false);
+}
+
+dependency_list lost_dependencies(const schema& s,
+                                  const std::vector<attribute_set>& parts,
+                                  const dependency_list& dependencies) {
+  closure_engine engine(s);
+  return lost_under(engine, parts, dependencies, false);
+}
+
+std::vector<attribute_set> part_keys(const schema& s,
+                                     const attribute_set& part,
+                                     bool* complete) {
+  return part_keys(s, part, decomposition_limits(), complete);
+}
+
+std::vector<attribute_set> part_keys(const schema& s,
+                                     const attribute_set& part,
+                                     const decomposition_limits& limits,
+                                     bool* complete) {
+  projection p(s, s.dependencies(), limits);
+  std::vector<attribute_set> keys;
+  const bool whole = keys_of_part(p, part, &keys);
+  if (complete != nullptr) *complete = whole;
+  return keys;
+}
+
+std::optional<normal_form> part_normal_form(
+    const schema& s, const attribute_set& part,
+    const decomposition_limits& limits) {
+  projection p(s, s.dependencies(), limits);
+  return form_of_part(p, part);
+}
+
+}  // namespace fdkeys

@@ -39,6 +39,8 @@ class closure_engine {
                                               std::size_t skipped);
   /// True when the list implies d (d.rhs lies in d.lhs+).
   [[nodiscard]] bool implies(const dependency& d);
+  /// True when x+ is the whole universe; stops as soon as it is.
+  [[nodiscard]] bool is_superkey(const attribute_set& x);
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] const dependency_list& dependencies() const {
@@ -46,10 +48,24 @@ class closure_engine {
   }
 
  private:
+  // Counts down from x; stops once `goal` (when given) lies in the result.
+  // Returns the number of attributes in the result.
+  std::size_t run(attribute_set& result, std::size_t skipped,
+                  const attribute_set* goal, std::vector<closure_step>* steps);
+
   std::size_t universe_size_;
   dependency_list dependencies_;
-  std::vector<std::vector<std::size_t>> users_;  // per attribute: lhs holders
+  attribute_set everything_;
+  // Flat lists, indexed by offsets: for attribute a, the dependencies whose
+  // left side holds a are users_[user_begin_[a] .. user_begin_[a + 1]); the
+  // members of dependency i's right side are right_[right_begin_[i] ..
+  // right_begin_[i + 1]).
+  std::vector<std::size_t> user_begin_;
+  std::vector<std::size_t> users_;
+  std::vector<std::size_t> right_begin_;
+  std::vector<attribute_id> right_;
   std::vector<std::size_t> lhs_size_;
+  std::vector<std::size_t> empty_left_;  // dependencies that fire at once
   std::vector<std::size_t> pending_;  // scratch: left-side attributes unmet
   std::vector<attribute_id> queue_;   // scratch
 };

@@ -3,6 +3,7 @@
 
 #include "closure.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -53,7 +54,9 @@ closure_engine::closure_engine(std::size_t universe_size,
       users_[fill[a]++] = i;
     }
   }
+  active_.assign(n, 1);
   pending_.resize(n);
+  stamp_.assign(n, 0);
   queue_.reserve(universe_size_);
 }
 
@@ -64,8 +67,10 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
                                 const attribute_set* goal,
                                 std::vector<closure_step>* steps) {
   assert(result.universe_size() == universe_size_);
-  pending_ = lhs_size_;
-  if (skipped < pending_.size()) pending_[skipped] = kNoDependency;
+  if (++epoch_ == 0) {  // wrapped: no stamp may look current
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    epoch_ = 1;
+  }
   queue_.clear();
   for (attribute_id a = result.first(); a != attribute_set::npos;
        a = result.next(a)) {
@@ -99,13 +104,20 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   };
 
   for (std::size_t i : empty_left_) {
-    if (i != skipped && fire(i) && reached()) return have;
+    if (i != skipped && active_[i] != 0 && fire(i) && reached()) return have;
   }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
     for (std::size_t u = user_begin_[a]; u < user_begin_[a + 1]; ++u) {
       const std::size_t i = users_[u];
-      if (--pending_[i] == 0 && fire(i) && reached()) return have;
+      if (stamp_[i] != epoch_) {
+        stamp_[i] = epoch_;
+        pending_[i] = lhs_size_[i];
+      }
+      if (--pending_[i] == 0 && i != skipped && active_[i] != 0 && fire(i) &&
+          reached()) {
+        return have;
+      }
     }
   }
   return have;
@@ -134,6 +146,11 @@ bool closure_engine::implies(const dependency& d) {
 bool closure_engine::is_superkey(const attribute_set& x) {
   attribute_set result = x;
   return run(result, kNoDependency, &everything_, nullptr) == universe_size_;
+}
+
+void closure_engine::set_active(std::size_t index, bool active) {
+  assert(index < active_.size());
+  active_[index] = active ? 1 : 0;
 }
 
 attribute_set closure_by_passes(const dependency_list& dependencies,

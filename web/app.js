@@ -166,10 +166,22 @@ function fragmentParameters() {
   return parameters;
 }
 
+// Browsers refuse addresses of a few megabytes; a schema that large is
+// shared as a file, not a link.
+const longestFragment = 100000;
+
 function saveToFragment() {
   const fragment = `#${fragmentParameters().toString()}`;
+  const share = $("share");
+  if (fragment.length > longestFragment) {
+    if (location.hash) history.replaceState(null, "", location.pathname + location.search);
+    share.removeAttribute("href");
+    share.textContent = "Too long for a link: copy the notation instead";
+    return;
+  }
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
-  $("share").href = fragment;
+  share.href = fragment;
+  share.textContent = "Link to this input";
 }
 
 function loadFromFragment() {
@@ -226,6 +238,14 @@ function fillList(list, items, makeItem) {
   }
 }
 
+// Megabytes of report in one element make the page sluggish; the copy
+// buttons give the whole text.
+const longestShown = 200000;
+function shown(text) {
+  return text.length <= longestShown ? text
+      : `${text.slice(0, longestShown)}\n… (${text.length.toLocaleString("en")} characters: Copy gives them all)`;
+}
+
 function isViolating(dependency) {
   return (report?.violations ?? []).some((v) =>
       sameSet(v.lhs, dependency.lhs) && isSubset(v.rhs, dependency.rhs));
@@ -276,15 +296,22 @@ function renderWarnings(warnings) {
   }
 }
 
-// Columns count bytes; the notation's names are ASCII, and so the places
-// the warnings name are in ASCII text.
+// Columns count bytes of UTF-8, the textarea counts UTF-16 units: walk the
+// line a character at a time until the bytes add up.
 function goTo(line, column) {
-  const lines = controls.input.value.split("\n");
+  const text = controls.input.value;
+  const lines = text.split("\n");
   let offset = 0;
   for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
-  offset += column - 1;
+  const encoder = new TextEncoder();
+  let bytes = 0;
+  for (const character of lines[line - 1] ?? "") {
+    if (bytes >= column - 1) break;
+    bytes += encoder.encode(character).length;
+    offset += character.length;
+  }
   controls.input.focus();
-  controls.input.setSelectionRange(offset, offset + 1);
+  controls.input.setSelectionRange(offset, Math.min(offset + 1, text.length));
 }
 
 function render(outcome) {
@@ -350,8 +377,9 @@ function render(outcome) {
   renderCheck(r.check);
   renderExplanation(r.explanation);
   // Shown indented; copied as written.
-  $("json-out").textContent = JSON.stringify(report, null, 2);
-  $("text-out").textContent = outcome.text;
+  $("json-out").textContent = shown(outcome.json.length < longestShown
+      ? JSON.stringify(report, null, 2) : outcome.json);
+  $("text-out").textContent = shown(outcome.text);
   drawGraph($("graph-out"), r);
 
   const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
@@ -441,7 +469,8 @@ const copyTexts = {
   notation: () => controls.input.value,
   json: () => outcomeJson,
   text: () => outcomeText,
-  link: () => new URL($("share").getAttribute("href"), location.href).href,
+  link: () => ($("share").hasAttribute("href")
+      ? new URL($("share").getAttribute("href"), location.href).href : ""),
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
   keys: () => report && lines(report.keys, setText),
   violations: () => report && [report.normal_form ?? "",

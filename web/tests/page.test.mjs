@@ -119,17 +119,28 @@ test("every shipped example gives exactly fdnormal's JSON", async (t) => {
 
 test("a separator before '}' is warned about at its line and column", async (t) => {
   const page = await openPage(t);
-  assert.equal(await enter(page, "Trailing comma.\n{A, B,} -> {C} -> {D}\n."), "done");
-  const warnings = await listed(page, "#warnings");
-  assert.equal(warnings.length, 1);
-  assert.match(warnings[0], /^line 2, column 6: ',' just before '}'/);
-  // The '}' is skipped, so C joins the left side: the result is unchanged by the warning.
-  assert.deepEqual(await listed(page, "#dependencies-out"), ["{A,B,C} -> {D}"]);
-  await page.click("#warnings button");
-  assert.deepEqual(await page.evaluate(() => {
-    const input = document.getElementById("input");
-    return [document.activeElement === input, input.value.slice(input.selectionStart, input.selectionEnd)];
-  }), [true, ","]);
+  // Columns count bytes; the second case has two-byte letters before the comma.
+  const cases = [
+    {input: "Trailing comma.\n{A, B,} -> {C} -> {D}\n.", place: "line 2, column 6",
+     dependencies: ["{A,B,C} -> {D}"]},
+    {input: "{Größe, B,} -> {C} -> {D}\n.", place: "line 1, column 12",
+     dependencies: ["{B,C,Gr,e} -> {D}"]},
+  ];
+  for (const {input, place, dependencies} of cases) {
+    assert.equal(await enter(page, input), "done");
+    const warnings = await listed(page, "#warnings");
+    assert.equal(warnings.length, 1, input);
+    assert.ok(warnings[0].startsWith(`${place}: ',' just before '}'`), warnings[0]);
+    // The '}' is skipped, so C joins the left side; the warning changes nothing.
+    assert.deepEqual(await listed(page, "#dependencies-out"), dependencies);
+    // The place is a button that puts the cursor on the comma.
+    await page.click("#warnings button");
+    assert.deepEqual(await page.evaluate(() => {
+      const e = document.getElementById("input");
+      return [document.activeElement === e, e.value.slice(e.selectionStart, e.selectionEnd),
+              e.value.slice(0, e.selectionStart).split("\n").length];
+    }), [true, ",", Number(place.match(/line (\d+)/)[1])], input);
+  }
 });
 
 test("input without the closing '.' gives no answer that looks complete", async (t) => {

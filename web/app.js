@@ -357,7 +357,7 @@ function render(outcome) {
   $("normal-form-out").textContent = r.normal_form ?? "not known";
   fillList($("violations-out"), r.violations ?? [], (v) => {
     const item = element("li");
-    item.append(`${v.form}: `, element("code", dependencyText(v)), ` ${v.reason}`);
+    item.append(`${v.form}: `, element("code", dependencyText(v)), `: ${v.reason}`);
     return item;
   });
 
@@ -474,7 +474,7 @@ const copyTexts = {
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
   keys: () => report && lines(report.keys, setText),
   violations: () => report && [report.normal_form ?? "",
-      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)} ${v.reason}`)].join("\n"),
+      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)}: ${v.reason}`)].join("\n"),
   cover: () => report && lines(report.minimal_cover, dependencyText),
   synthesis: () => report?.synthesis_3nf && lines(report.synthesis_3nf, (p) =>
       [partText(p), ...(p.dependencies ?? []).map(dependencyText)].join("\n")),

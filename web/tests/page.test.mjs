@@ -92,7 +92,7 @@ test("typing a schema shows its keys, prime attributes and normal form", async (
   assert.equal(await page.textContent("#normal-form-out"), "2NF");
   const violations = await listed(page, "#violations-out");
   assert.equal(violations.length, 1);
-  assert.match(violations[0], /^3NF: \{B\} -> \{C\} /);
+  assert.match(violations[0], /^3NF: \{B\} -> \{C\}: /);
   assert.equal(await page.textContent("#dependencies-out mark"), "{B} -> {C}");
   // The graph marks the prime attribute and the breaking dependency.
   assert.deepEqual(await page.locator("#graph-out g.attribute.prime").evaluateAll(

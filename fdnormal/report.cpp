@@ -2,6 +2,7 @@
 
 #include "report.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fdkeys {
@@ -56,6 +57,12 @@ report compute_report(schema s, const report_request& request) {
         synthesize_3nf(relation, r.minimal_cover, r.keys.keys,
                        request.explain ? &synthesis.steps : nullptr);
     fill_part_keys(relation, synthesis.parts);
+    // Listed like every list of sets: in set order of their attributes.
+    std::stable_sort(synthesis.parts.begin(), synthesis.parts.end(),
+                     [](const relation_part& x, const relation_part& y) {
+                       return compare_in_set_order(x.attributes,
+                                                   y.attributes) < 0;
+                     });
     r.synthesis = std::move(synthesis);
   }
 

@@ -339,9 +339,14 @@ function render(outcome) {
     const button = element("button", setText(key));
     button.type = "button";
     button.title = "Show this key in the graph";
+    button.setAttribute("aria-pressed", "false");
     button.addEventListener("click", () => {
-      for (const other of $("keys-out").children) other.classList.remove("selected");
+      for (const other of $("keys-out").children) {
+        other.classList.remove("selected");
+        other.querySelector("button")?.setAttribute("aria-pressed", "false");
+      }
       item.classList.add("selected");
+      button.setAttribute("aria-pressed", "true");
       selectAttributes($("graph-out"), key);
     });
     item.append(button);
@@ -388,8 +393,8 @@ function render(outcome) {
 }
 
 function partText(part) {
-  const keys = part.keys ? ` keys ${part.keys.map(setText).join(" ")}` : "";
-  const form = part.normal_form ? ` ${part.normal_form}` : "";
+  const keys = part.keys ? `: ${part.keys.length === 1 ? "key" : "keys"} ${part.keys.map(setText).join(", ")}` : "";
+  const form = part.normal_form ? `; ${part.normal_form}` : "";
   return `${setText(part.attributes)}${keys}${form}`;
 }
 

@@ -204,8 +204,8 @@ test("the closure calculator and the decomposition checker answer", async (t) =>
   await page.fill("#check-in", "{Postcode, City} {Postcode, Street}");
   await answered(page);
   const check = await page.textContent("#check-out");
-  assert.match(check, /\{City,Postcode\} keys \{Postcode\} BCNF/);
-  assert.match(check, /\{Postcode,Street\} keys \{Postcode,Street\} BCNF/);
+  assert.match(check, /\{City,Postcode\}: key \{Postcode\}; BCNF/);
+  assert.match(check, /\{Postcode,Street\}: key \{Postcode,Street\}; BCNF/);
   assert.match(check, /Lossless\./);
   assert.match(check, /Not preserved: \{City,Street\} -> \{Postcode\}\./);
   // A part naming no attribute of the relation is refused, with the reason.

@@ -243,6 +243,12 @@ test("a shared link restores the input and the options", async (t) => {
   assert.equal(await shared.inputValue("#example"), "");
   assert.deepEqual(await listed(shared, "#keys-out"), ["{A}", "{B}", "{C}"]);
   assert.equal(await shared.textContent("#closure-out"), "{B}+ = {A,B,C}");
+  // A key picked in the list is marked in the graph.
+  await shared.click("#keys-out button >> text={B}");
+  assert.deepEqual(await shared.locator("#graph-out g.attribute.selected").evaluateAll(
+      (nodes) => nodes.map((n) => n.dataset.name)), ["B"]);
+  assert.deepEqual(await shared.locator("#keys-out button").evaluateAll(
+      (buttons) => buttons.map((b) => b.getAttribute("aria-pressed"))), ["false", "true", "false"]);
 });
 
 test("everything can be reached and used with the keyboard alone", async (t) => {

@@ -1,7 +1,8 @@
 // json_schema_check.h - The part of JSON Schema that tests/fdnormal.schema.json
-// uses, checked with nlohmann-json: type (one or a list), enum, properties,
-// required, additionalProperties: false, items, minItems, maxItems,
-// uniqueItems, minimum, minLength, pattern, and "$ref" into "#/$defs/".
+// uses, checked with nlohmann-json: type (one or a list), enum, const,
+// properties, required, additionalProperties: false, items, minItems,
+// maxItems, uniqueItems, minimum, minLength, pattern, and "$ref" into
+// "#/$defs/".
 // Anything else in a schema is an error, so the schema cannot silently ask
 // for more than is checked.
 
@@ -59,7 +60,7 @@ class validator {
   void visit(const json& rule, const json& value, const std::string& where) {
     static const std::set<std::string> known = {
         "$schema", "title", "description", "$defs", "$ref", "type", "enum",
-        "properties", "required", "additionalProperties", "items",
+        "const", "properties", "required", "additionalProperties", "items",
         "minItems", "maxItems", "uniqueItems", "minimum", "minLength",
         "pattern"};
     for (const auto& member : rule.items()) {
@@ -87,6 +88,9 @@ class validator {
       bool ok = false;
       for (const json& allowed : rule["enum"]) ok = ok || allowed == value;
       if (!ok) fail(where, value.dump() + " is not one of " + rule["enum"].dump());
+    }
+    if (rule.contains("const") && rule["const"] != value) {
+      fail(where, value.dump() + " is not " + rule["const"].dump());
     }
     if (value.is_object()) {
       const json empty = json::object();

@@ -45,14 +45,16 @@ function embeddedWasm() {
   return wasmBytes.buffer.slice(0);
 }
 
+let workerAddress = null;  // made once: every restart uses the same blob
+
 function startWorker() {
-  const source = $("worker-source");
-  if (source) {
-    const blob = new Blob([source.textContent], {type: "text/javascript"});
-    worker = new Worker(URL.createObjectURL(blob));
-  } else {
-    worker = new Worker("worker.js");
+  if (!workerAddress) {
+    const source = $("worker-source");
+    workerAddress = source
+        ? URL.createObjectURL(new Blob([source.textContent], {type: "text/javascript"}))
+        : "worker.js";
   }
+  worker = new Worker(workerAddress);
   worker.onmessage = onWorkerMessage;
   worker.onerror = (event) => {
     event.preventDefault();
@@ -394,8 +396,10 @@ function render(outcome) {
 
 function partText(part) {
   const keys = part.keys ? `: ${part.keys.length === 1 ? "key" : "keys"} ${part.keys.map(setText).join(", ")}` : "";
-  const form = part.normal_form ? `; ${part.normal_form}` : "";
-  return `${setText(part.attributes)}${keys}${form}`;
+  const more = part.keys_complete === false ? " and more not searched" : "";
+  const form = part.normal_form === undefined ? ""
+      : `; ${part.normal_form ?? "normal form not decided"}`;
+  return `${setText(part.attributes)}${keys}${more}${form}`;
 }
 
 function renderParts(list, parts, withDependencies) {

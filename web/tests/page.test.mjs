@@ -371,6 +371,13 @@ test("standalone.html works from file:// without fetching anything", async (t) =
   assert.deepEqual(errors, []);
   assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
   assert.equal(await page.locator("#graph-out svg g.attribute").count(), 8);
+  // A stopped search restarts the worker from the same blob and embedded module.
+  await page.fill("#input", pairs(16));
+  await page.locator("#status", {hasText: /Searching for keys/}).waitFor({timeout: 30000});
+  await page.click("#stop");
+  assert.equal(await enter(page, "{A} -> {B}\n."), "done");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+  assert.deepEqual(errors, []);
   assert.deepEqual(fetched.filter((url) => !/^(file|data|blob):/.test(url)), []);
   assert.deepEqual(fetched.filter((url) => url.startsWith("file:")), [pathToFileURL(file).href]);
 });

@@ -327,7 +327,7 @@ function contrasts(page, selectors) {
 const readable = ["body", "#input", "#status", "#keys-note", "#dependencies-out li", "#violations-out code",
                   "#normal-form-out", "#keys-out button"];
 
-test("legible in the dark colour scheme", async (t) => {
+test("legible in the light and the dark colour scheme", async (t) => {
   for (const colorScheme of ["light", "dark"]) {
     const page = await openPage(t, {colorScheme});
     await page.selectOption("#example", "university");
@@ -351,9 +351,10 @@ test("readable at 400 % zoom: one column, nothing wider than the window", async 
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
   const boxes = await page.evaluate(() => ["#editor", "#results", "#input", "#graph-out"].map((s) => {
     const box = document.querySelector(s).getBoundingClientRect();
-    return {s, left: box.left, right: box.right};
+    return {s, left: box.left, right: box.right, top: box.top, bottom: box.bottom};
   }));
   for (const box of boxes) assert.ok(box.left >= 0 && box.right <= 320, JSON.stringify(box));
+  assert.ok(boxes[1].top >= boxes[0].bottom, "the results come below the editor");
 });
 
 test("standalone.html works from file:// without fetching anything", async (t) => {

@@ -1,5 +1,5 @@
-// main.cpp - fdnormal: analyses a dependency set read from FILE or standard
-// input; this slice lists its candidate keys.
+// main.cpp - fdnormal: the whole analysis of a dependency set read from FILE
+// or standard input, as text or JSON; with --keys only the keys.
 
 #include <unistd.h>
 
@@ -8,8 +8,9 @@
 #include <new>
 #include <string>
 
+#include "analysis.h"
 #include "input.h"
-#include "key_list.h"
+#include "notation_warnings.h"
 #include "options.h"
 #include "progress.h"
 
@@ -43,30 +44,55 @@ int run(int argc, char** argv) {
   }
   const fdkeys::command_line& options = parsed.options;
 
-  const fdkeys::input_result input = fdkeys::read_input(options.file);
-  if (!input.ok) return fail(input.error);
+  fdkeys::analysis_request request;
+  request.source_name = options.file == "-" ? "<stdin>" : options.file;
+  request.relation = options.relation;
+  request.closures = options.closures;
+  request.check = options.check;
+  request.keys_only = options.keys_only;
+  request.explain = options.explain;
+  request.max_keys = options.max_keys;
+  // A malformed value is refused before anything is read.
+  const std::string bad_value = fdkeys::option_value_error(request);
+  if (!bad_value.empty()) return fail(bad_value);
 
-  // Without --keys this slice lists the keys too; the report comes later.
-  fdkeys::progress_line progress(stderr,
-                                 !options.quiet && ::isatty(STDERR_FILENO) != 0);
-  const fdkeys::key_list keys = fdkeys::list_keys(
-      input.text, options.max_keys,
-      [&progress](std::size_t found) { return progress.update(found); });
+  fdkeys::input_result input = fdkeys::read_input(options.file);
+  if (!input.ok) return fail(input.error);
+  request.input = std::move(input.text);
+
+  fdkeys::progress_line progress(
+      stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
+  request.progress = [&progress](std::size_t found) {
+    return progress.update(found);
+  };
+  const fdkeys::analysis_outcome outcome =
+      fdkeys::analyse(request, !options.json, options.json);
   progress.finish();
-  if (!keys.input_complete) {
-    std::cerr << "fdnormal: input ended before the terminating '.' (a "
-                 "dependency set ends with a full stop)\n";
-    return kExitIncompleteInput;
+
+  for (const fdkeys::notation_warning& w : outcome.warnings) {
+    std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
   }
-  std::cout << keys.text;
-  if (!keys.keys_complete) {
-    // Marked on standard output too, where a saved list keeps the mark; no
-    // key line starts with '#'.
-    const char* unit = keys.count == 1 ? " key" : " keys";
-    std::cout << "# incomplete: the search stopped after " << keys.count
-              << unit << "\n";
-    std::cerr << "fdnormal: the key search stopped after " << keys.count
-              << unit << " (--max-keys); the list is incomplete\n";
+  switch (outcome.status) {
+    case fdkeys::analysis_status::ok:
+      break;
+    case fdkeys::analysis_status::incomplete_input:
+      std::cerr << "fdnormal: " << outcome.error << "\n";
+      return kExitIncompleteInput;
+    case fdkeys::analysis_status::bad_request:
+      return fail(outcome.error);
+  }
+  std::cout << (options.json ? outcome.json : outcome.text);
+  if (!outcome.keys_complete) {
+    if (options.keys_only && !options.json) {
+      // Marked on standard output too, where a saved list keeps the mark;
+      // no key line starts with '#'.
+      std::cout << "# incomplete: the search stopped after "
+                << options.max_keys
+                << (options.max_keys == 1 ? " key\n" : " keys\n");
+    }
+    std::cerr << "fdnormal: the key search stopped after " << options.max_keys
+              << (options.max_keys == 1 ? " key" : " keys")
+              << " (--max-keys); the list is incomplete\n";
   }
   return finish_output(kExitOk);
 }

@@ -56,26 +56,40 @@ std::string usage_text() {
          "to the full stop after the last one, from FILE or, when FILE is\n"
          "absent or -, from standard input, and analyses the relation over\n"
          "all the attributes that occur. No prompt and no echo.\n\n"
+         "Writes the relation, the dependencies, the candidate keys, the\n"
+         "prime attributes, a minimal cover, the normal form with every\n"
+         "violation, a 3NF synthesis and a BCNF decomposition.\n\n"
          "Options:\n"
-         "  --keys          write only the candidate keys, one per line, as\n"
-         "                  keyfind lists them\n"
-         "  --max-keys N    stop the key search after N keys; the list is\n"
-         "                  then marked incomplete\n"
-         "  --quiet         no progress line on a terminal\n"
-         "  --help          this text\n"
-         "  --version       the version\n\n"
+         "  --keys           write only the candidate keys, one per line, as\n"
+         "                   keyfind lists them\n"
+         "  --max-keys N     stop the key search after N keys; the list is\n"
+         "                   then marked incomplete, and what needs every\n"
+         "                   key is not decided\n"
+         "  --relation SET   the relation's attributes, such as {A,B,C,D}:\n"
+         "                   also those in no dependency\n"
+         "  --closure SET    also the closure of SET (may be repeated)\n"
+         "  --check PARTS    also check a decomposition, such as\n"
+         "                   \"{A,B,C} {C,D}\": lossless, lost dependencies,\n"
+         "                   each part's keys and normal form\n"
+         "  --explain        the steps under each section\n"
+         "  --json           one JSON object instead of the text\n"
+         "  --quiet          no progress line on a terminal\n"
+         "  --help           this text\n"
+         "  --version        the version\n\n"
+         "Warnings about the notation's traps go to standard error as\n"
+         "FILE:LINE:COLUMN: warning: ...; they change nothing.\n\n"
          "Exit status: 0 done, 1 input ended before the full stop, 2 bad\n"
          "usage, unreadable input, out of memory or failed output.\n\n"
          "Example:\n"
          "  echo '{A} -> {B}, {B} -> {A}, {A,C} -> {D}.' | " +
-         kProgram + " --keys\n";
+         kProgram + " --closure '{A}'\n";
 }
 
 parse_result parse_command_line(int argc, const char* const* argv) {
   // CLI11 reads the options; "--" and flags given a value ("--keys=1", which
   // it would take as a count) are settled here first.
   static const char* const kFlags[] = {"--help", "--version", "--keys",
-                                       "--quiet"};
+                                       "--quiet", "--explain", "--json"};
   std::vector<std::string> args;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -107,6 +121,18 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--quiet", c.quiet);
   CLI::Option* limit = app.add_option("--max-keys", max_keys)
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--explain", c.explain);
+  app.add_flag("--json", c.json);
+  std::string relation;
+  std::string check;
+  CLI::Option* relation_option =
+      app.add_option("--relation", relation)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* check_option =
+      app.add_option("--check", check)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--closure", c.closures)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("FILE", files);
 
   try {
@@ -144,6 +170,8 @@ parse_result parse_command_line(int argc, const char* const* argv) {
                   "'; fdnormal reads one FILE");
   }
   if (!all.empty()) c.file = all.front();
+  if (relation_option->count() > 0) c.relation = relation;
+  if (check_option->count() > 0) c.check = check;
   if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");

@@ -8,7 +8,9 @@
 #define FDKEYS_FDNORMAL_OPTIONS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fdkeys {
 
@@ -18,6 +20,11 @@ struct command_line {
   bool keys_only = false;  // --keys
   std::size_t max_keys = 0;  // --max-keys N; 0: no limit
   bool quiet = false;        // --quiet: no progress line
+  std::optional<std::string> relation;  // --relation SET
+  std::vector<std::string> closures;    // --closure SET, in the order given
+  std::optional<std::string> check;     // --check PARTS
+  bool explain = false;                 // --explain
+  bool json = false;                    // --json
 };
 
 struct parse_result {

@@ -20,6 +20,16 @@ void fill_part_keys(const schema& s, const decomposition_limits& limits,
   }
 }
 
+// Listed like every list of sets: in set order of their attributes (the
+// steps keep the order in which they were made).
+void sort_parts(std::vector<relation_part>& parts) {
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const relation_part& x, const relation_part& y) {
+                     return compare_in_set_order(x.attributes, y.attributes) <
+                            0;
+                   });
+}
+
 }  // namespace
 
 report compute_report(schema s, const report_request& request) {
@@ -59,12 +69,7 @@ report compute_report(schema s, const report_request& request) {
         synthesize_3nf(relation, r.minimal_cover, r.keys.keys,
                        request.explain ? &synthesis.steps : nullptr);
     fill_part_keys(relation, request.limits, synthesis.parts);
-    // Listed like every list of sets: in set order of their attributes.
-    std::stable_sort(synthesis.parts.begin(), synthesis.parts.end(),
-                     [](const relation_part& x, const relation_part& y) {
-                       return compare_in_set_order(x.attributes,
-                                                   y.attributes) < 0;
-                     });
+    sort_parts(synthesis.parts);
     r.synthesis = std::move(synthesis);
   }
 
@@ -72,6 +77,7 @@ report compute_report(schema s, const report_request& request) {
       decompose_bcnf(relation, r.minimal_cover, request.limits,
                      request.explain ? &r.decomposition.steps : nullptr);
   fill_part_keys(relation, request.limits, r.decomposition.result.parts);
+  sort_parts(r.decomposition.result.parts);
 
   if (request.check) {
     check_section check;

@@ -74,7 +74,7 @@ TEST(Chase, PublishedCases) {
 TEST(Chase, AgreesWithOracle) {
   oracle::generator random(7001);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(8);
+    const oracle::relation r = random.next(10);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const bool expected = oracle::lossless(r, parts);
@@ -94,7 +94,7 @@ TEST(Chase, AgreesWithOracle) {
 TEST(Preservation, AgreesWithOracle) {
   oracle::generator random(7002);
   for (int round = 0; round < 2000; ++round) {
-    const oracle::relation r = random.next(7);
+    const oracle::relation r = random.next(8);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -140,7 +140,7 @@ TEST(Part, ProjectionSeesThroughOtherAttributes) {
 TEST(Part, AgreesWithOracle) {
   oracle::generator random(7003);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 9);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     const mask part = random.subset_of(r.all());
     SCOPED_TRACE(oracle::text(r) + " part " + oracle::letters(part));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -156,34 +156,49 @@ TEST(Part, AgreesWithOracle) {
 }
 
 // Too small a budget gives "not decided", never a guess; whatever is
-// reported within it is still true.
+// reported within it is still true. (A part that is all of U is decided
+// from F and the key search, so the parts here leave one attribute out.)
 TEST(Part, BudgetCutSaysSo) {
-  // Only ABC together determine D, E nothing: the smallest violation,
-  // ABC->D, is three levels up.
-  const oracle::relation r = oracle::parse(5, "ABC->D");
+  // Only ABC together determine D, E nothing: the smallest violation in
+  // ABCDE, ABC->D, is three levels up.
+  const oracle::relation r = oracle::parse(6, "ABC->D");
   const fdkeys::schema s = oracle::to_schema(r);
+  const fdkeys::attribute_set part = oracle::to_set(6, parse_parts("ABCDE")[0]);
   fdkeys::decomposition_limits tiny;
   tiny.exact_part_size = 2;  // four subsets
-  EXPECT_FALSE(fdkeys::part_normal_form(s, s.all(), tiny).has_value());
+  EXPECT_FALSE(fdkeys::part_normal_form(s, part, tiny).has_value());
+  EXPECT_EQ(fdkeys::part_normal_form(s, part), normal_form::first);
   bool complete = true;
-  fdkeys::part_keys(s, s.all(), tiny, &complete);
+  fdkeys::part_keys(s, part, tiny, &complete);
   EXPECT_TRUE(complete) << "the key ABCE is forced: nothing to search";
 
   const oracle::relation pairs =
-      oracle::parse(6, "A->B, B->A, C->D, D->C, E->F, F->E");
+      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E");
+  const mask six = parse_parts("ABCDEF")[0];
+  const std::vector<mask> all_keys = oracle::keys(pairs, six);
   const std::vector<fdkeys::attribute_set> keys = fdkeys::part_keys(
-      oracle::to_schema(pairs), oracle::to_set(6, pairs.all()), tiny,
-      &complete);
+      oracle::to_schema(pairs), oracle::to_set(7, six), tiny, &complete);
   EXPECT_FALSE(complete);
   for (mask k : oracle::to_masks(keys)) {
-    EXPECT_NE(std::count(oracle::keys(pairs, pairs.all()).begin(),
-                         oracle::keys(pairs, pairs.all()).end(), k),
-              0);
+    EXPECT_NE(std::count(all_keys.begin(), all_keys.end(), k), 0);
   }
 
+  // Cut on U, the decomposition still splits on a violation that a cheaper
+  // look finds (ABC->D); ABCD is then cut with none found and stays
+  // undecided, while ABCEF is decided.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
+  std::vector<mask> made;
+  std::string forms;
+  for (const fdkeys::relation_part& p : cut.parts) {
+    made.push_back(oracle::to_mask(p.attributes));
+    forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
+    forms += " ";
+  }
+  EXPECT_EQ(written(made), "ABCD ABCEF");
+  EXPECT_EQ(forms, "? BCNF ");
+  EXPECT_TRUE(oracle::lossless(r, made));
   EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
 }
 
@@ -203,6 +218,8 @@ const decomposition_case decompositions[] = {
      "textbook: AB->C is lost by BCNF, kept by 3NF"},
     {3, "AB->C, C->B", "BC AC", "AB", "ABC",
      "3NF but not BCNF: the split loses AB->C"},
+    {4, "AC->AD, CD->B, C->BD", "BCD AC", "", "BCD AC",
+     "the cover over the fixed U is C->BD alone: one part and the key"},
     {1, "->A", "A", "", "A", "the empty key: already BCNF"},
     {3, "", "ABC", "", "ABC", "no dependencies: U is its own key"},
 };
@@ -241,7 +258,7 @@ TEST(Decomposition, PublishedCases) {
 TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
   oracle::generator random(7004);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -272,7 +289,26 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
     for (const oracle::fd& d : r.deps) {
       EXPECT_TRUE(oracle::preserved(r, sets, d));
     }
-    EXPECT_GE(steps.size(), cover.size());
+    // The explanation: one part per cover dependency, then each one
+    // dropped, then the key part when no part held a key.
+    using kind = fdkeys::decomposition_step::kind;
+    std::size_t made = 0, dropped = 0, added = 0;
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what == kind::part_from_dependency) {
+        EXPECT_EQ(step.part, step.violating.lhs | step.violating.rhs);
+        EXPECT_EQ(step.violating, cover[made]);
+        ++made;
+      } else if (step.what == kind::dropped_contained) {
+        EXPECT_TRUE(step.part.is_subset_of(step.other));
+        ++dropped;
+      } else if (step.what == kind::added_key_part) {
+        EXPECT_EQ(oracle::closure(r.deps, oracle::to_mask(step.part)),
+                  r.all());
+        ++added;
+      }
+    }
+    EXPECT_EQ(made, cover.size());
+    EXPECT_EQ(made - dropped + added, parts.size());
   }
 }
 
@@ -283,7 +319,7 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
 TEST(Decomposition, AgreesWithOracle) {
   oracle::generator random(7005);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -319,3 +355,38 @@ TEST(Decomposition, AgreesWithOracle) {
 }
 
 }  // namespace
+
+// With a budget too small for most parts, every split is still on a true
+// violation, the parts still join back, and a part said to be in BCNF is.
+TEST(Decomposition, CutSearchesStillSplitTruly) {
+  oracle::generator random(7006);
+  fdkeys::decomposition_limits tiny;
+  tiny.exact_part_size = 3;
+  std::size_t inexact = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const oracle::relation r = random.next(10);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    std::vector<fdkeys::decomposition_step> steps;
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny, &steps);
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what != fdkeys::decomposition_step::kind::split) continue;
+      EXPECT_TRUE(oracle::breaks_bcnf(r, oracle::to_mask(step.part),
+                                      oracle::to_mask(step.violating.lhs)));
+    }
+    std::vector<mask> made;
+    bool undecided = false;
+    for (const fdkeys::relation_part& p : result.parts) {
+      made.push_back(oracle::to_mask(p.attributes));
+      if (p.form) {
+        EXPECT_EQ(oracle::form(r, made.back()), normal_form::boyce_codd);
+      }
+      undecided = undecided || !p.form;
+    }
+    EXPECT_TRUE(oracle::lossless(r, made));
+    EXPECT_TRUE(result.exact == false || !undecided);
+    if (!result.exact) ++inexact;
+  }
+  EXPECT_GT(inexact, 0u) << "the budget never bit: the test shows nothing";
+}

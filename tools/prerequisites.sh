@@ -17,6 +17,10 @@ declare -A probe=(
   [man-db]="command -v man"
   [libcli11-dev]="test -e /usr/include/CLI/CLI.hpp"
   [nlohmann-json3-dev]="test -e /usr/include/nlohmann/json.hpp"
+  [emscripten]="command -v emcc"
+  [chromium]="command -v chromium"
+  [nodejs]="command -v node"
+  [npm]="command -v npm"
 )
 missing=()
 for pkg in "${!probe[@]}"; do

@@ -110,7 +110,7 @@ foreach(page IN LISTS man_pages)
             -DVERSION=${PROJECT_VERSION} -DGZIP=${FDKEYS_GZIP}
             -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
     DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
-    COMMENT "Manual page ${name}")
+    COMMENT "Manual page ${name}" VERBATIM)
   list(APPEND man_outputs ${out})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs})

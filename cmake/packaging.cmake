@@ -11,18 +11,25 @@ set(FDKEYS_PACKAGE_MAINTAINER "fdkeys maintainers <maintainers@fdkeys.example.or
 
 set(FDKEYS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/fdkeys)
 install(FILES packaging/copyright DESTINATION ${FDKEYS_DOC_DIR})
+# The change log in Debian's form, from CHANGELOG.md.
+set(changelog ${PROJECT_BINARY_DIR}/changelog)
+set(changelog_commands
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            -DOUTPUT=${changelog} -DPACKAGE=fdkeys
+            "-DMAINTAINER=${FDKEYS_PACKAGE_MAINTAINER}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake)
 if(FDKEYS_GZIP)
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-    COMMAND ${FDKEYS_GZIP} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-            > ${PROJECT_BINARY_DIR}/changelog.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    COMMENT "Compressing the change log")
-  add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${FDKEYS_DOC_DIR})
-else()
-  install(FILES CHANGELOG.md DESTINATION ${FDKEYS_DOC_DIR})
+  list(APPEND changelog_commands
+       COMMAND ${FDKEYS_GZIP} -9nf ${changelog})
+  string(APPEND changelog .gz)
 endif()
+add_custom_command(
+  OUTPUT ${changelog} ${changelog_commands}
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  COMMENT "Debian change log" VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${FDKEYS_DOC_DIR})
 
 # Directories as a package has them, whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

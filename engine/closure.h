@@ -5,6 +5,7 @@
 #define FDKEYS_ENGINE_CLOSURE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "attribute_set.h"
@@ -23,8 +24,8 @@ struct closure_step {
 ///
 /// Builds an index once (for each attribute, the dependencies whose left side
 /// holds it); each closure then counts every dependency down once per
-/// attribute of its left side. Keeps scratch space between calls, so one
-/// object serves one thread.
+/// attribute of its left side, touching only the dependencies it reaches.
+/// Keeps scratch space between calls, so one object serves one thread.
 class closure_engine {
  public:
   closure_engine(std::size_t universe_size, dependency_list dependencies);
@@ -39,6 +40,11 @@ class closure_engine {
                                               std::size_t skipped);
   /// True when the list implies d (d.rhs lies in d.lhs+).
   [[nodiscard]] bool implies(const dependency& d);
+  /// True when x+ is the whole universe; stops as soon as it is.
+  [[nodiscard]] bool is_superkey(const attribute_set& x);
+  /// Leaves dependency `index` out of every later closure (active = false)
+  /// or takes it back in; all are active at first.
+  void set_active(std::size_t index, bool active);
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] const dependency_list& dependencies() const {
@@ -46,12 +52,32 @@ class closure_engine {
   }
 
  private:
+  // Counts down from x; stops once `goal` (when given) lies in the result.
+  // Returns the number of attributes in the result.
+  std::size_t run(attribute_set& result, std::size_t skipped,
+                  const attribute_set* goal, std::vector<closure_step>* steps);
+
   std::size_t universe_size_;
   dependency_list dependencies_;
-  std::vector<std::vector<std::size_t>> users_;  // per attribute: lhs holders
+  attribute_set everything_;
+  // Flat lists, indexed by offsets: for attribute a, the dependencies whose
+  // left side holds a are users_[user_begin_[a] .. user_begin_[a + 1]); the
+  // members of dependency i's right side are right_[right_begin_[i] ..
+  // right_begin_[i + 1]).
+  std::vector<std::size_t> user_begin_;
+  std::vector<std::size_t> users_;
+  std::vector<std::size_t> right_begin_;
+  std::vector<attribute_id> right_;
   std::vector<std::size_t> lhs_size_;
-  std::vector<std::size_t> pending_;  // scratch: left-side attributes unmet
-  std::vector<attribute_id> queue_;   // scratch
+  std::vector<std::size_t> empty_left_;  // dependencies that fire at once
+  std::vector<char> active_;
+  // Scratch. pending_[i] counts dependency i's unmet left-side attributes; it
+  // is valid only where stamp_[i] == epoch_, so a closure costs what it
+  // touches, not the length of the whole list.
+  std::vector<std::size_t> pending_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t epoch_ = 0;
+  std::vector<attribute_id> queue_;
 };
 
 /// The same closure by repeated passes over the list until nothing changes;

@@ -1,0 +1,188 @@
+// closure.cpp - The counting closure, the pass closure, and the tests built
+// on them.
+
+#include "closure.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace fdkeys {
+namespace {
+
+constexpr std::size_t kNoDependency = static_cast<std::size_t>(-1);
+
+}  // namespace
+
+closure_engine::closure_engine(std::size_t universe_size,
+                               dependency_list dependencies)
+    : universe_size_(universe_size),
+      dependencies_(std::move(dependencies)),
+      everything_(attribute_set::all(universe_size)) {
+  const std::size_t n = dependencies_.size();
+  user_begin_.assign(universe_size_ + 1, 0);
+  right_begin_.reserve(n + 1);
+  lhs_size_.reserve(n);
+  right_begin_.push_back(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const dependency& d = dependencies_[i];
+    assert(d.lhs.universe_size() == universe_size_);
+    assert(d.rhs.universe_size() == universe_size_);
+    std::size_t size = 0;
+    for (attribute_id a = d.lhs.first(); a != attribute_set::npos;
+         a = d.lhs.next(a)) {
+      ++user_begin_[a + 1];
+      ++size;
+    }
+    lhs_size_.push_back(size);
+    if (size == 0) empty_left_.push_back(i);
+    for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+         a = d.rhs.next(a)) {
+      right_.push_back(a);
+    }
+    right_begin_.push_back(right_.size());
+  }
+  for (std::size_t a = 0; a < universe_size_; ++a) {
+    user_begin_[a + 1] += user_begin_[a];
+  }
+  users_.resize(user_begin_[universe_size_]);
+  std::vector<std::size_t> fill(user_begin_.begin(), user_begin_.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const attribute_set& lhs = dependencies_[i].lhs;
+    for (attribute_id a = lhs.first(); a != attribute_set::npos;
+         a = lhs.next(a)) {
+      users_[fill[a]++] = i;
+    }
+  }
+  active_.assign(n, 1);
+  pending_.resize(n);
+  stamp_.assign(n, 0);
+  queue_.reserve(universe_size_);
+}
+
+closure_engine::closure_engine(const schema& s)
+    : closure_engine(s.attribute_count(), s.dependencies()) {}
+
+std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
+                                const attribute_set* goal,
+                                std::vector<closure_step>* steps) {
+  assert(result.universe_size() == universe_size_);
+  if (++epoch_ == 0) {  // wrapped: no stamp may look current
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    epoch_ = 1;
+  }
+  queue_.clear();
+  for (attribute_id a = result.first(); a != attribute_set::npos;
+       a = result.next(a)) {
+    queue_.push_back(a);
+  }
+  std::size_t have = queue_.size();
+  const std::size_t goal_count = goal != nullptr ? goal->count() : 0;
+  if (goal != nullptr && goal->is_subset_of(result)) return have;
+
+  auto fire = [&](std::size_t i) {
+    attribute_set added;
+    if (steps != nullptr) added = attribute_set(universe_size_);
+    bool any = false;
+    for (std::size_t r = right_begin_[i]; r < right_begin_[i + 1]; ++r) {
+      const attribute_id b = right_[r];
+      if (result.contains(b)) continue;
+      result.insert(b);
+      queue_.push_back(b);
+      ++have;
+      any = true;
+      if (steps != nullptr) added.insert(b);
+    }
+    if (any && steps != nullptr) steps->push_back({i, std::move(added)});
+    return any;
+  };
+  // Stops early only when asked for a goal: the whole closure is the default.
+  auto reached = [&] {
+    return goal != nullptr &&
+           (have == universe_size_ ||
+            (goal_count <= have && goal->is_subset_of(result)));
+  };
+
+  for (std::size_t i : empty_left_) {
+    if (i != skipped && active_[i] != 0 && fire(i) && reached()) return have;
+  }
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    const attribute_id a = queue_[head];
+    for (std::size_t u = user_begin_[a]; u < user_begin_[a + 1]; ++u) {
+      const std::size_t i = users_[u];
+      if (stamp_[i] != epoch_) {
+        stamp_[i] = epoch_;
+        pending_[i] = lhs_size_[i];
+      }
+      if (--pending_[i] == 0 && i != skipped && active_[i] != 0 && fire(i) &&
+          reached()) {
+        return have;
+      }
+    }
+  }
+  return have;
+}
+
+attribute_set closure_engine::closure(const attribute_set& x,
+                                      std::vector<closure_step>* steps) {
+  attribute_set result = x;
+  run(result, kNoDependency, nullptr, steps);
+  return result;
+}
+
+attribute_set closure_engine::closure_without(const attribute_set& x,
+                                              std::size_t skipped) {
+  attribute_set result = x;
+  run(result, skipped, nullptr, nullptr);
+  return result;
+}
+
+bool closure_engine::implies(const dependency& d) {
+  attribute_set result = d.lhs;
+  run(result, kNoDependency, &d.rhs, nullptr);
+  return d.rhs.is_subset_of(result);
+}
+
+bool closure_engine::is_superkey(const attribute_set& x) {
+  attribute_set result = x;
+  return run(result, kNoDependency, &everything_, nullptr) == universe_size_;
+}
+
+void closure_engine::set_active(std::size_t index, bool active) {
+  assert(index < active_.size());
+  active_[index] = active ? 1 : 0;
+}
+
+attribute_set closure_by_passes(const dependency_list& dependencies,
+                                const attribute_set& x) {
+  attribute_set result = x;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const dependency& d : dependencies) {
+      if (d.lhs.is_subset_of(result) && !d.rhs.is_subset_of(result)) {
+        result |= d.rhs;
+        grew = true;
+      }
+    }
+  }
+  return result;
+}
+
+attribute_set closure(const schema& s, const attribute_set& x) {
+  return closure_engine(s).closure(x);
+}
+
+bool equivalent(std::size_t universe_size, const dependency_list& f,
+                const dependency_list& g) {
+  closure_engine by_f(universe_size, f);
+  for (const dependency& d : g) {
+    if (!by_f.implies(d)) return false;
+  }
+  closure_engine by_g(universe_size, g);
+  for (const dependency& d : f) {
+    if (!by_g.implies(d)) return false;
+  }
+  return true;
+}
+
+}  // namespace fdkeys

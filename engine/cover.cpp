@@ -1,0 +1,113 @@
+// cover.cpp - The minimal cover in five fixed steps.
+//
+// Splitting, dropping trivial dependencies and reducing left sides all keep
+// the list equivalent to F, so every closure of those steps is taken under F
+// itself, by one engine. Dropping redundant dependencies needs the list as it
+// stands; one engine over that list leaves out what has been dropped.
+
+#include "cover.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "closure.h"
+
+namespace fdkeys {
+namespace {
+
+void sort_unique(dependency_list& list) {
+  std::sort(list.begin(), list.end(), dependency_order());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+}  // namespace
+
+dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
+  const std::size_t n = s.attribute_count();
+  auto note = [&](cover_step::kind what, const dependency& before,
+                  const dependency& after, attribute_id a) {
+    if (steps != nullptr) steps->push_back({what, before, after, a});
+  };
+
+  // Split right sides; drop the trivial single dependencies.
+  dependency_list single;
+  for (const dependency& d : s.dependencies()) {
+    if (d.rhs.count() > 1) {
+      for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+           a = d.rhs.next(a)) {
+        attribute_set one(n);
+        one.insert(a);
+        note(cover_step::kind::split, d, {d.lhs, one}, attribute_set::npos);
+      }
+    }
+    for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+         a = d.rhs.next(a)) {
+      attribute_set one(n);
+      one.insert(a);
+      dependency part{d.lhs, std::move(one)};
+      if (d.lhs.contains(a)) {
+        note(cover_step::kind::dropped_trivial, part, part,
+             attribute_set::npos);
+      } else {
+        single.push_back(std::move(part));
+      }
+    }
+  }
+  sort_unique(single);
+
+  // Reduce each left side, its attributes tried in ascending order.
+  closure_engine under_f(s);
+  for (dependency& d : single) {
+    for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
+         b = d.lhs.next(b)) {
+      dependency reduced = d;
+      reduced.lhs.erase(b);
+      if (under_f.implies(reduced)) {
+        note(cover_step::kind::reduced_left, d, reduced, b);
+        d = std::move(reduced);
+      }
+    }
+  }
+  sort_unique(single);
+
+  // Drop redundant dependencies in set order, each tested against the rest
+  // of the list as it stands.
+  closure_engine remaining(n, single);
+  std::vector<bool> kept(single.size(), true);
+  for (std::size_t i = 0; i < single.size(); ++i) {
+    remaining.set_active(i, false);
+    if (remaining.implies(single[i])) {
+      kept[i] = false;
+      note(cover_step::kind::dropped_redundant, single[i], single[i],
+           attribute_set::npos);
+    } else {
+      remaining.set_active(i, true);
+    }
+  }
+
+  // Merge by left side: the list is sorted, so equal left sides are adjacent.
+  dependency_list cover;
+  for (std::size_t i = 0; i < single.size();) {
+    std::size_t end = i;
+    dependency merged{single[i].lhs, s.empty_set()};
+    std::size_t parts = 0;
+    for (; end < single.size() && single[end].lhs == merged.lhs; ++end) {
+      if (!kept[end]) continue;
+      merged.rhs |= single[end].rhs;
+      ++parts;
+    }
+    if (parts > 1) {
+      for (std::size_t j = i; j < end; ++j) {
+        if (kept[j]) {
+          note(cover_step::kind::merged, single[j], merged,
+               attribute_set::npos);
+        }
+      }
+    }
+    if (parts > 0) cover.push_back(std::move(merged));
+    i = end;
+  }
+  return cover;
+}
+
+}  // namespace fdkeys

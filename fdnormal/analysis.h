@@ -36,6 +36,9 @@ struct analysis_request {
   /// Called during the key search with the keys found so far; returning
   /// false stops it (the keys are then incomplete).
   std::function<bool(std::size_t keys_found)> progress;
+  /// Puts the notation warnings into the JSON as "warnings" too (the page
+  /// shows them; the command line writes them on standard error).
+  bool warnings_in_json = false;
 };
 
 enum class analysis_status {

@@ -1,0 +1,213 @@
+// analysis.cpp - From the notation's text and the option values to the
+// written report.
+//
+// Order of the checks: option values that are malformed are refused before
+// the input is looked at; then the input is read (an early end is reported
+// as such); then the values are held against the relation read.
+
+#include "analysis.h"
+
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "asetio.h"
+#include "fdsetio.h"
+#include "from_library.h"
+#include "json_writer.h"
+#include "notation_warnings.h"
+#include "option_values.h"
+#include "report.h"
+#include "text_writer.h"
+
+namespace fdkeys {
+
+namespace {
+
+// The library's reader reports a cut name on std::cerr itself; here the
+// warning with its place says it instead, and nothing may reach the stream.
+class silenced_cerr {
+ public:
+  silenced_cerr()
+      : saved_(std::cerr.rdbuf(&sink_)), state_(std::cerr.rdstate()) {}
+  ~silenced_cerr() {
+    std::cerr.rdbuf(saved_);
+    std::cerr.clear(state_);
+  }
+  silenced_cerr(const silenced_cerr&) = delete;
+  silenced_cerr& operator=(const silenced_cerr&) = delete;
+
+ private:
+  std::stringbuf sink_;
+  std::streambuf* saved_;
+  std::ios::iostate state_;
+};
+
+struct parsed_options {
+  std::optional<name_list> relation;
+  std::vector<name_list> closures;
+  std::optional<std::vector<name_list>> check;
+  std::string error;
+};
+
+parsed_options parse_options(const analysis_request& request) {
+  parsed_options out;
+  if (request.relation) {
+    auto value = parse_set(*request.relation);
+    if (!value.error.empty()) {
+      out.error = "--relation: " + value.error;
+      return out;
+    }
+    out.relation = std::move(value.value);
+  }
+  for (const std::string& text : request.closures) {
+    auto value = parse_set(text);
+    if (!value.error.empty()) {
+      out.error = "--closure: " + value.error;
+      return out;
+    }
+    out.closures.push_back(std::move(value.value));
+  }
+  if (request.check) {
+    auto value = parse_parts(*request.check);
+    if (!value.error.empty()) {
+      out.error = "--check: " + value.error;
+      return out;
+    }
+    out.check = std::move(value.value);
+  }
+  return out;
+}
+
+// The first attribute of fs that the relation leaves out, or "".
+std::string outside_relation(const ::func_dep_set& fs,
+                             const name_list& relation) {
+  const std::set<std::string> allowed(relation.begin(), relation.end());
+  std::set<std::string> missing;
+  func_dep_set_iterator next(fs);
+  while (const func_dep* fd = next()) {
+    for (const ::attribute_set* side : {&fd->lhs(), &fd->rhs()}) {
+      attribute_set_iterator name(*side);
+      while (const attribute* a = name()) {
+        if (allowed.count(a->get_contents()) == 0) {
+          missing.insert(a->get_contents());
+        }
+      }
+    }
+  }
+  return missing.empty() ? std::string() : *missing.begin();
+}
+
+// The names as a set of s, or the first name that is not an attribute.
+std::optional<attribute_set> to_set(const schema& s, const name_list& names,
+                                    std::string& unknown) {
+  attribute_set x = s.empty_set();
+  for (const std::string& name : names) {
+    const auto id = s.find(name);
+    if (!id) {
+      unknown = name;
+      return std::nullopt;
+    }
+    x.insert(*id);
+  }
+  return x;
+}
+
+analysis_outcome refuse(analysis_outcome outcome, std::string error) {
+  outcome.status = analysis_status::bad_request;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+}  // namespace
+
+analysis_outcome analyse(const analysis_request& request, bool want_text,
+                         bool want_json) {
+  analysis_outcome outcome;
+  parsed_options options = parse_options(request);
+  if (!options.error.empty()) {
+    return refuse(std::move(outcome), std::move(options.error));
+  }
+
+  outcome.warnings = scan_notation(request.input).warnings;
+  ::func_dep_set fs;
+  {
+    silenced_cerr quiet;
+    std::istringstream in(request.input);
+    in >> fs;
+    if (in.fail()) {
+      outcome.status = analysis_status::incomplete_input;
+      outcome.error =
+          "input ended before the terminating '.' (a dependency set ends "
+          "with a full stop)";
+      return outcome;
+    }
+  }
+
+  if (options.relation) {
+    const std::string missing = outside_relation(fs, *options.relation);
+    if (!missing.empty()) {
+      return refuse(std::move(outcome),
+                    "the dependencies name " + missing +
+                        ", which is not in --relation");
+    }
+  }
+  schema relation = options.relation
+                        ? schema_from_library(fs, *options.relation)
+                        : schema_from_library(fs);
+
+  report_request wanted;
+  wanted.keys_only = request.keys_only;
+  wanted.explain = request.explain;
+  wanted.max_keys = request.max_keys;
+  wanted.progress = request.progress;
+  std::string unknown;
+  for (const name_list& names : options.closures) {
+    auto x = to_set(relation, names, unknown);
+    if (!x) {
+      return refuse(std::move(outcome),
+                    "--closure: " + unknown +
+                        " is not an attribute of the relation");
+    }
+    wanted.closures.push_back(std::move(*x));
+  }
+  if (options.check) {
+    std::vector<attribute_set> parts;
+    attribute_set covered = relation.empty_set();
+    for (const name_list& names : *options.check) {
+      auto x = to_set(relation, names, unknown);
+      if (!x) {
+        return refuse(std::move(outcome),
+                      "--check: " + unknown +
+                          " is not an attribute of the relation");
+      }
+      covered |= *x;
+      parts.push_back(std::move(*x));
+    }
+    if (covered != relation.all()) {
+      const attribute_set left_out = relation.all() - covered;
+      std::string names;
+      for (attribute_id a = left_out.first(); a != attribute_set::npos;
+           a = left_out.next(a)) {
+        names += names.empty() ? "" : ",";
+        names += relation.name(a);
+      }
+      return refuse(std::move(outcome),
+                    "--check: the parts do not cover the relation: {" + names +
+                        "} is in no part");
+    }
+    wanted.check = std::move(parts);
+  }
+
+  const report r = compute_report(std::move(relation), wanted);
+  outcome.keys_complete = r.keys.complete;
+  if (want_text) outcome.text = write_text(r);
+  if (want_json) {
+    outcome.json =
+        write_json(r, request.warnings_in_json ? &outcome.warnings : nullptr);
+  }
+  return outcome;
+}
+
+}  // namespace fdkeys

@@ -1,0 +1,155 @@
+// json_writer.cpp - Built as an ordered nlohmann::json tree, dumped once.
+
+#include "json_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "wording.h"
+
+namespace fdkeys {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class json_report {
+ public:
+  explicit json_report(const report& r)
+      : report_(r), writer_(r.relation), steps_(explain_report(r)) {}
+
+  json build(const std::vector<notation_warning>* warnings) {
+    json out = json::object();
+    const bool complete = report_.keys.complete;
+    if (!report_.keys_only) {
+      out["relation"] = set(report_.relation.all());
+      out["dependencies"] = dependencies(report_.relation.dependencies());
+    }
+    out["keys"] = sets(report_.keys.keys);
+    out["keys_complete"] = complete;
+    if (!report_.keys_only) {
+      out["prime"] = report_.prime ? set(report_.prime->prime) : json();
+      out["nonprime"] = report_.prime ? set(report_.prime->nonprime) : json();
+      if (!report_.closures.empty()) out["closures"] = closures();
+      out["minimal_cover"] = dependencies(report_.minimal_cover);
+      const normal_form_result& form = report_.normal_form;
+      out["normal_form"] =
+          form.form ? json(normal_form_name(*form.form)) : json();
+      out["violations"] = violations(form.violations);
+      out["synthesis_3nf"] = report_.synthesis
+                                 ? parts(report_.synthesis->parts, true, false)
+                                 : json();
+      out["decomposition_bcnf"] = decomposition();
+      if (report_.check) out["check"] = check();
+    }
+    if (report_.explain) out["explanation"] = explanation_member();
+    if (warnings) out["warnings"] = warning_list(*warnings);
+    return out;
+  }
+
+ private:
+  json set(const attribute_set& x) const {
+    json names = json::array();
+    for (attribute_id a = x.first(); a != attribute_set::npos;
+         a = x.next(a)) {
+      names.push_back(writer_.name(a));
+    }
+    return names;
+  }
+  json sets(const std::vector<attribute_set>& list) const {
+    json out = json::array();
+    for (const attribute_set& x : list) out.push_back(set(x));
+    return out;
+  }
+  json dependencies(const dependency_list& list) const {
+    json out = json::array();
+    for (const dependency& d : list) {
+      out.push_back({{"lhs", set(d.lhs)}, {"rhs", set(d.rhs)}});
+    }
+    return out;
+  }
+  json closures() const {
+    json out = json::array();
+    for (const closure_answer& answer : report_.closures) {
+      out.push_back({{"of", set(answer.of)}, {"closure", set(answer.closure)}});
+    }
+    return out;
+  }
+  json violations(const std::vector<violation>& list) const {
+    json out = json::array();
+    for (const violation& v : list) {
+      out.push_back({{"form", normal_form_name(v.form)},
+                     {"lhs", set(v.lhs)},
+                     {"rhs", json::array({writer_.name(v.rhs)})},
+                     {"reason", violation_reason(writer_, v)}});
+    }
+    return out;
+  }
+  json parts(const std::vector<relation_part>& list, bool with_dependencies,
+             bool with_form) const {
+    json out = json::array();
+    for (const relation_part& part : list) {
+      json item = json::object();
+      item["attributes"] = set(part.attributes);
+      item["keys"] = sets(part.keys);
+      if (with_dependencies) item["dependencies"] = dependencies(part.dependencies);
+      if (with_form) {
+        item["normal_form"] =
+            part.form ? json(normal_form_name(*part.form)) : json();
+      }
+      out.push_back(std::move(item));
+    }
+    return out;
+  }
+  json decomposition() const {
+    const bcnf_result& result = report_.decomposition.result;
+    json out = json::object();
+    out["relations"] = parts(result.parts, false, false);
+    out["lost"] = dependencies(result.lost);
+    out["exact"] = result.exact;
+    return out;
+  }
+  json check() const {
+    const check_section& check = *report_.check;
+    json out = json::object();
+    out["relations"] = parts(check.parts, false, true);
+    out["lossless"] = check.lossless;
+    out["lost"] = dependencies(check.lost);
+    return out;
+  }
+  json explanation_member() const {
+    json out = json::object();
+    if (!report_.closures.empty()) out["closures"] = steps_.closures;
+    out["keys"] = steps_.keys;
+    if (!report_.keys_only) {
+      out["minimal_cover"] = steps_.minimal_cover;
+      out["normal_form"] = steps_.normal_form;
+      out["synthesis_3nf"] = steps_.synthesis_3nf;
+      out["decomposition_bcnf"] = steps_.decomposition_bcnf;
+      if (report_.check) out["check"] = steps_.check;
+    }
+    return out;
+  }
+  static json warning_list(const std::vector<notation_warning>& warnings) {
+    json out = json::array();
+    for (const notation_warning& w : warnings) {
+      out.push_back(
+          {{"line", w.line}, {"column", w.column}, {"message", w.message}});
+    }
+    return out;
+  }
+
+  const report& report_;
+  notation_writer writer_;
+  explanation steps_;
+};
+
+}  // namespace
+
+std::string write_json(const report& r,
+                       const std::vector<notation_warning>* warnings) {
+  std::string out = json_report(r).build(warnings).dump();
+  out += '\n';
+  return out;
+}
+
+}  // namespace fdkeys

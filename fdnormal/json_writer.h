@@ -1,0 +1,26 @@
+// json_writer.h - The report as one JSON object: the fdnormal contract.
+//
+// Members in the contract's order; a section that was not asked for is left
+// out, one that needs every key is null when the key search stopped early.
+// "explanation" (with explain) and "warnings" (when the caller passes them)
+// are extras that appear only on request.
+
+#ifndef FDKEYS_FDNORMAL_JSON_WRITER_H_
+#define FDKEYS_FDNORMAL_JSON_WRITER_H_
+
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "report.h"
+
+namespace fdkeys {
+
+/// The object on one line, with a final line break. warnings, when given,
+/// become the "warnings" member.
+std::string write_json(const report& r,
+                       const std::vector<notation_warning>* warnings = nullptr);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_FDNORMAL_JSON_WRITER_H_

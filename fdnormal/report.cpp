@@ -1,0 +1,83 @@
+// report.cpp - Each section from the engine, in the order the report shows.
+
+#include "report.h"
+
+#include <utility>
+
+namespace fdkeys {
+
+namespace {
+
+// The parts of a synthesis or decomposition carry their keys; computed here
+// when the engine left them out.
+void fill_part_keys(const schema& s, std::vector<relation_part>& parts) {
+  for (relation_part& part : parts) {
+    if (part.keys.empty()) {
+      part.keys = part_keys(s, part.attributes, &part.keys_complete);
+    }
+  }
+}
+
+}  // namespace
+
+report compute_report(schema s, const report_request& request) {
+  report r;
+  r.relation = std::move(s);
+  r.keys_only = request.keys_only;
+  r.explain = request.explain;
+  r.max_keys = request.max_keys;
+  const schema& relation = r.relation;
+
+  key_search_options key_options;
+  key_options.max_keys = request.max_keys;
+  key_options.progress = request.progress;
+  key_options.record_origins = request.explain;
+  r.keys = candidate_keys(relation, key_options);
+  if (request.keys_only) return r;
+  if (r.keys.complete) r.prime = split_prime(relation, r.keys.keys);
+
+  closure_engine closures(relation);
+  for (const attribute_set& x : request.closures) {
+    closure_answer answer;
+    answer.of = x;
+    answer.closure =
+        closures.closure(x, request.explain ? &answer.steps : nullptr);
+    r.closures.push_back(std::move(answer));
+  }
+
+  r.minimal_cover =
+      minimal_cover(relation, request.explain ? &r.cover_steps : nullptr);
+  r.normal_form =
+      analyse_normal_form(relation, r.keys.keys, r.keys.complete);
+
+  if (r.keys.complete) {
+    synthesis_section synthesis;
+    synthesis.parts =
+        synthesize_3nf(relation, r.minimal_cover, r.keys.keys,
+                       request.explain ? &synthesis.steps : nullptr);
+    fill_part_keys(relation, synthesis.parts);
+    r.synthesis = std::move(synthesis);
+  }
+
+  r.decomposition.result =
+      decompose_bcnf(relation, r.minimal_cover, request.limits,
+                     request.explain ? &r.decomposition.steps : nullptr);
+  fill_part_keys(relation, r.decomposition.result.parts);
+
+  if (request.check) {
+    check_section check;
+    for (const attribute_set& attributes : *request.check) {
+      relation_part part;
+      part.attributes = attributes;
+      part.keys = part_keys(relation, attributes, &part.keys_complete);
+      part.form = part_normal_form(relation, attributes, request.limits);
+      check.parts.push_back(std::move(part));
+    }
+    check.lossless = is_lossless(relation, *request.check);
+    check.lost = lost_dependencies(relation, *request.check, r.minimal_cover);
+    r.check = std::move(check);
+  }
+  return r;
+}
+
+}  // namespace fdkeys

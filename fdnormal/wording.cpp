@@ -1,0 +1,259 @@
+// wording.cpp - The report's sentences.
+
+#include "wording.h"
+
+#include <utility>
+
+namespace fdkeys {
+
+void notation_writer::append_set(std::string& out,
+                                 const attribute_set& x) const {
+  out += '{';
+  const char* separator = "";
+  for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    out += separator;
+    out += schema_.name(a);
+    separator = ",";
+  }
+  out += '}';
+}
+
+void notation_writer::append_dependency(std::string& out,
+                                        const dependency& d) const {
+  append_set(out, d.lhs);
+  out += " -> ";
+  append_set(out, d.rhs);
+}
+
+std::string notation_writer::set(const attribute_set& x) const {
+  std::string out;
+  append_set(out, x);
+  return out;
+}
+
+std::string notation_writer::dependency_text(const dependency& d) const {
+  std::string out;
+  append_dependency(out, d);
+  return out;
+}
+
+std::string violation_reason(const notation_writer& w, const violation& v) {
+  switch (v.form) {
+    case normal_form::second:
+      return w.set(v.lhs) + " is a proper subset of the key " + w.set(v.key) +
+             ", and " + w.name(v.rhs) + " is non-prime";
+    case normal_form::third:
+      return w.set(v.lhs) + " is not a superkey (" + w.set(v.lhs) +
+             "+ = " + w.set(v.closure) + "), and " + w.name(v.rhs) +
+             " is non-prime";
+    case normal_form::first:
+    case normal_form::boyce_codd:
+      break;
+  }
+  return w.set(v.lhs) + " is not a superkey: " + w.set(v.lhs) +
+         "+ = " + w.set(v.closure);
+}
+
+namespace {
+
+std::vector<std::string> closure_lines(const report& r,
+                                       const closure_answer& answer) {
+  const notation_writer w(r.relation);
+  std::vector<std::string> lines;
+  lines.push_back("start with " + w.set(answer.of));
+  for (const closure_step& step : answer.steps) {
+    lines.push_back(
+        w.dependency_text(r.relation.dependencies()[step.dependency_index]) +
+        " adds " + w.set(step.added));
+  }
+  lines.push_back("no dependency adds more: " + w.set(answer.of) + "+ = " +
+                  w.set(answer.closure));
+  return lines;
+}
+
+std::vector<std::string> key_lines(const report& r) {
+  const notation_writer w(r.relation);
+  std::vector<std::string> lines;
+  const key_search_result& keys = r.keys;
+  for (std::size_t i = 0; i < keys.keys.size() && i < keys.origins.size();
+       ++i) {
+    const key_origin& origin = keys.origins[i];
+    const std::string key = w.set(keys.keys[i]);
+    if (origin.from_universe) {
+      lines.push_back(key + ": U = " + w.set(r.relation.all()) +
+                      " reduced, dropping each attribute in turn while the "
+                      "rest still determines U");
+      continue;
+    }
+    const dependency& d = r.relation.dependencies()[origin.dependency];
+    lines.push_back(key + ": from the key " + w.set(origin.known_key) +
+                    " and " + w.dependency_text(d) + ": " + w.set(d.lhs) +
+                    " + (" + w.set(origin.known_key) + " - " + w.set(d.rhs) +
+                    ") = " + w.set(origin.superkey) +
+                    " determines U, reduced to " + key);
+  }
+  if (!keys.complete) {
+    lines.push_back("the search stopped after " +
+                    std::to_string(keys.keys.size()) +
+                    " keys; there are more");
+  }
+  return lines;
+}
+
+std::vector<std::string> cover_lines(const report& r) {
+  const notation_writer w(r.relation);
+  std::vector<std::string> lines;
+  const std::vector<cover_step>& steps = r.cover_steps;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const cover_step& step = steps[i];
+    const std::string before = w.dependency_text(step.before);
+    switch (step.what) {
+      case cover_step::kind::split: {
+        std::string line = "split " + before + " into " +
+                           w.dependency_text(step.after);
+        while (i + 1 < steps.size() &&
+               steps[i + 1].what == cover_step::kind::split &&
+               steps[i + 1].before == step.before) {
+          line += ", " + w.dependency_text(steps[++i].after);
+        }
+        lines.push_back(std::move(line));
+        break;
+      }
+      case cover_step::kind::dropped_trivial:
+        lines.push_back("drop " + before +
+                        ": trivial, its right side lies in its left side");
+        break;
+      case cover_step::kind::reduced_left:
+        lines.push_back(before + ": " + w.name(step.attribute) +
+                        " is extraneous on the left, since " +
+                        w.dependency_text(step.after) +
+                        " still follows; keep " +
+                        w.dependency_text(step.after));
+        break;
+      case cover_step::kind::dropped_redundant:
+        lines.push_back("drop " + before + ": it follows from the others");
+        break;
+      case cover_step::kind::merged:
+        lines.push_back("merge the right sides of left side " +
+                        w.set(step.after.lhs) + ": " +
+                        w.dependency_text(step.after));
+        break;
+    }
+  }
+  if (steps.empty()) lines.push_back("no dependency to reduce");
+  return lines;
+}
+
+std::vector<std::string> normal_form_lines(const report& r) {
+  std::vector<std::string> lines;
+  if (!r.normal_form.form) {
+    lines.push_back(
+        "some left side is not a superkey, so the relation is not in BCNF; "
+        "2NF and 3NF need every key, and the key search stopped after " +
+        std::to_string(r.keys.keys.size()) + " keys");
+    return lines;
+  }
+  switch (*r.normal_form.form) {
+    case normal_form::boyce_codd:
+      lines.push_back(
+          "the left side of every dependency whose right side is not inside "
+          "it is a superkey: BCNF");
+      break;
+    case normal_form::third:
+      lines.push_back(
+          "every X -> A (A not in X) whose X is not a superkey has a prime "
+          "A: 3NF");
+      lines.push_back(
+          "a left side that is not a superkey keeps it from BCNF");
+      break;
+    case normal_form::second:
+      lines.push_back(
+          "no non-prime attribute depends on a proper subset of a key: 2NF");
+      lines.push_back(
+          "a non-prime attribute depends on a set that is not a superkey, so "
+          "not in 3NF");
+      break;
+    case normal_form::first:
+      lines.push_back(
+          "a non-prime attribute depends on a proper subset of a key, so not "
+          "in 2NF");
+      break;
+  }
+  return lines;
+}
+
+std::vector<std::string> decomposition_lines(
+    const notation_writer& w, const std::vector<decomposition_step>& steps) {
+  std::vector<std::string> lines;
+  for (const decomposition_step& step : steps) {
+    switch (step.what) {
+      case decomposition_step::kind::part_from_dependency:
+        lines.push_back(w.dependency_text(step.violating) +
+                        " gives the relation " + w.set(step.part));
+        break;
+      case decomposition_step::kind::dropped_contained:
+        lines.push_back("drop " + w.set(step.part) + ": it lies inside " +
+                        w.set(step.other));
+        break;
+      case decomposition_step::kind::added_key_part:
+        lines.push_back("no relation holds a key: add " + w.set(step.part));
+        break;
+      case decomposition_step::kind::split:
+        lines.push_back(w.set(step.part) + " is not in BCNF: " +
+                        w.dependency_text(step.violating) +
+                        " has a left side that is not a key of it; split "
+                        "into " +
+                        w.set(step.first) + " and " + w.set(step.second));
+        break;
+      case decomposition_step::kind::in_bcnf:
+        lines.push_back(w.set(step.part) + " is in BCNF");
+        break;
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> check_lines(const report& r) {
+  const notation_writer w(r.relation);
+  std::vector<std::string> lines;
+  const check_section& check = *r.check;
+  lines.push_back(check.lossless
+                      ? "the chase ends with a row of distinguished symbols "
+                        "only: lossless"
+                      : "the chase ends with no row of distinguished symbols "
+                        "only: not lossless");
+  for (const dependency& d : check.lost) {
+    lines.push_back(w.dependency_text(d) +
+                    " does not follow from the projections onto the parts: "
+                    "lost");
+  }
+  if (check.lost.empty()) {
+    lines.push_back(
+        "every dependency of the minimal cover follows from the projections "
+        "onto the parts: all preserved");
+  }
+  return lines;
+}
+
+}  // namespace
+
+explanation explain_report(const report& r) {
+  explanation e;
+  if (!r.explain) return e;
+  const notation_writer w(r.relation);
+  for (const closure_answer& answer : r.closures) {
+    e.closures.push_back(closure_lines(r, answer));
+  }
+  e.keys = key_lines(r);
+  if (r.keys_only) return e;
+  e.minimal_cover = cover_lines(r);
+  e.normal_form = normal_form_lines(r);
+  if (r.synthesis) {
+    e.synthesis_3nf = decomposition_lines(w, r.synthesis->steps);
+  }
+  e.decomposition_bcnf = decomposition_lines(w, r.decomposition.steps);
+  if (r.check) e.check = check_lines(r);
+  return e;
+}
+
+}  // namespace fdkeys

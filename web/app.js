@@ -1,0 +1,483 @@
+// app.js - The page: reads the controls, sends each request to the worker,
+// renders its answers. Nothing here analyses anything.
+
+import {drawGraph, selectAttributes} from "./graph.js";
+import {setText, dependencyText, sameSet, isSubset} from "./notation.js";
+
+const $ = (id) => document.getElementById(id);
+const controls = {
+  input: $("input"),
+  example: $("example"),
+  relation: $("relation"),
+  maxKeys: $("max-keys"),
+  explain: $("explain"),
+  closure: $("closure-in"),
+  check: $("check-in"),
+};
+const statusLine = $("status");
+const stopButton = $("stop");
+
+// Long lists (a schema can have 65,536 keys) are cut on screen; the copy
+// buttons still give every item.
+const shownItems = 500;
+const typingPause = 300;  // ms of no typing before the analysis runs
+const stopButtonDelay = 250;  // ms: quick answers never flash the button
+
+const examples = JSON.parse($("examples")?.textContent || "[]");
+
+// ---- The worker -------------------------------------------------------
+
+let worker = null;
+let runId = 0;
+let busy = false;
+let keysSoFar = 0;
+let stopTimer = 0;
+let wasmBytes = null;  // the one-file build carries the module as base64
+
+function embeddedWasm() {
+  const holder = $("wasm-base64");
+  if (!holder) return null;
+  if (!wasmBytes) {
+    const text = atob(holder.textContent.trim());
+    wasmBytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) wasmBytes[i] = text.charCodeAt(i);
+  }
+  return wasmBytes.buffer.slice(0);
+}
+
+function startWorker() {
+  const source = $("worker-source");
+  if (source) {
+    const blob = new Blob([source.textContent], {type: "text/javascript"});
+    worker = new Worker(URL.createObjectURL(blob));
+  } else {
+    worker = new Worker("worker.js");
+  }
+  worker.onmessage = onWorkerMessage;
+  worker.onerror = (event) => {
+    event.preventDefault();
+    finish();
+    showFailure(`The analysis stopped unexpectedly${event.message ? `: ${event.message}` : ""}.`);
+    setState("error");
+    worker.terminate();
+    startWorker();
+  };
+  const wasm = embeddedWasm();
+  worker.postMessage({type: "init", wasm}, wasm ? [wasm] : []);
+}
+
+function onWorkerMessage(event) {
+  const message = event.data;
+  if (message.type === "failed") {
+    finish();
+    showFailure(`The analysis could not be loaded: ${message.error}`);
+    setState("error");
+    return;
+  }
+  if (message.id !== runId) return;  // an answer to an older request
+  if (message.type === "progress") {
+    keysSoFar = message.keys;
+    statusLine.textContent = `Searching for keys: ${keysSoFar.toLocaleString("en")} found so far…`;
+    setState("busy");
+  } else if (message.type === "result") {
+    finish();
+    render(message.outcome);
+  }
+}
+
+function finish() {
+  busy = false;
+  clearTimeout(stopTimer);
+  stopButton.hidden = true;
+}
+
+function request() {
+  const maxKeys = Number.parseInt(controls.maxKeys.value, 10);
+  const closure = controls.closure.value.trim();
+  const check = controls.check.value.trim();
+  const relation = controls.relation.value.trim();
+  return {
+    input: controls.input.value,
+    relation: relation || null,
+    closures: closure ? [closure] : [],
+    check: check || null,
+    explain: controls.explain.checked,
+    max_keys: Number.isFinite(maxKeys) && maxKeys > 0 ? maxKeys : 0,
+  };
+}
+
+function run() {
+  clearTimeout(typingTimer);
+  // A request still running answers a question nobody asks any more.
+  if (busy) {
+    worker.terminate();
+    startWorker();
+  }
+  busy = true;
+  keysSoFar = 0;
+  runId += 1;
+  worker.postMessage({type: "analyse", id: runId, request: request()});
+  statusLine.textContent = "Analysing…";
+  setState("busy");
+  clearTimeout(stopTimer);
+  stopTimer = setTimeout(() => { if (busy) stopButton.hidden = false; }, stopButtonDelay);
+  saveToFragment();
+}
+
+function stop() {
+  if (!busy) return;
+  finish();
+  worker.terminate();
+  startWorker();
+  runId += 1;
+  clearResults();
+  statusLine.textContent =
+      `Stopped after ${keysSoFar.toLocaleString("en")} keys. ` +
+      "Set a key limit to see the analysis of the keys found first.";
+  setState("stopped");
+  controls.input.focus();
+}
+
+// ---- Typing, the fragment, the examples ----------------------------------
+
+let typingTimer = 0;
+function schedule() {
+  setState("pending");
+  clearTimeout(typingTimer);
+  typingTimer = setTimeout(run, typingPause);
+}
+
+function setState(state) {
+  document.body.dataset.state = state;
+}
+
+// The fragment holds the input and every option that differs from its
+// default, so a link restores the whole question.
+function fragmentParameters() {
+  const parameters = new URLSearchParams();
+  parameters.set("fd", controls.input.value);
+  const r = request();
+  if (r.relation) parameters.set("relation", r.relation);
+  if (r.max_keys) parameters.set("max-keys", String(r.max_keys));
+  if (r.explain) parameters.set("explain", "1");
+  if (r.closures.length) parameters.set("closure", r.closures[0]);
+  if (r.check) parameters.set("check", r.check);
+  return parameters;
+}
+
+function saveToFragment() {
+  const fragment = `#${fragmentParameters().toString()}`;
+  if (location.hash !== fragment) history.replaceState(null, "", fragment);
+  $("share").href = fragment;
+}
+
+function loadFromFragment() {
+  const parameters = new URLSearchParams(location.hash.slice(1));
+  if (!parameters.has("fd")) return false;
+  controls.input.value = parameters.get("fd");
+  controls.relation.value = parameters.get("relation") ?? "";
+  controls.maxKeys.value = parameters.get("max-keys") ?? "0";
+  controls.explain.checked = parameters.get("explain") === "1";
+  controls.closure.value = parameters.get("closure") ?? "";
+  controls.check.value = parameters.get("check") ?? "";
+  matchExample();
+  return true;
+}
+
+function fillExamples() {
+  const own = document.createElement("option");
+  own.value = "";
+  own.textContent = "(your own input)";
+  controls.example.append(own);
+  for (const example of examples) {
+    const option = document.createElement("option");
+    option.value = example.name;
+    option.textContent = example.name;
+    controls.example.append(option);
+  }
+}
+
+function matchExample() {
+  const found = examples.find((e) => e.text === controls.input.value);
+  controls.example.value = found ? found.name : "";
+}
+
+// ---- Rendering ---------------------------------------------------------
+
+let report = null;  // the parsed JSON of the last answer
+let outcomeJson = "";
+
+function element(tag, text, className) {
+  const node = document.createElement(tag);
+  if (text !== undefined) node.textContent = text;
+  if (className) node.className = className;
+  return node;
+}
+
+function fillList(list, items, makeItem) {
+  list.replaceChildren();
+  for (const item of items.slice(0, shownItems)) list.append(makeItem(item));
+  if (items.length > shownItems) {
+    list.append(element("li",
+        `… and ${(items.length - shownItems).toLocaleString("en")} more (Copy gives them all)`,
+        "note"));
+  }
+}
+
+function isViolating(dependency) {
+  return (report?.violations ?? []).some((v) =>
+      sameSet(v.lhs, dependency.lhs) && isSubset(v.rhs, dependency.rhs));
+}
+
+function dependencyItem(dependency) {
+  const item = element("li");
+  if (isViolating(dependency)) {
+    const mark = element("mark", dependencyText(dependency));
+    item.append(mark, ` (breaks ${report.violations[0].form})`);
+  } else {
+    item.textContent = dependencyText(dependency);
+  }
+  return item;
+}
+
+function showFailure(message) {
+  const error = $("error");
+  error.textContent = message;
+  error.hidden = false;
+}
+
+function clearResults() {
+  report = null;
+  outcomeJson = "";
+  for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
+                    "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out"]) {
+    $(id).replaceChildren();
+  }
+  for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
+                    "keys-note", "bcnf-note", "closure-out", "json-out"]) {
+    $(id).textContent = "";
+  }
+}
+
+function renderWarnings(warnings) {
+  const list = $("warnings");
+  list.replaceChildren();
+  for (const w of warnings) {
+    const item = element("li");
+    const place = element("button", `line ${w.line}, column ${w.column}`);
+    place.type = "button";
+    place.title = "Go to this place in the input";
+    place.addEventListener("click", () => goTo(w.line, w.column));
+    item.append(place, `: ${w.message}`);
+    list.append(item);
+  }
+}
+
+// Columns count bytes; the notation's names are ASCII, and so the places
+// the warnings name are in ASCII text.
+function goTo(line, column) {
+  const lines = controls.input.value.split("\n");
+  let offset = 0;
+  for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
+  offset += column - 1;
+  controls.input.focus();
+  controls.input.setSelectionRange(offset, offset + 1);
+}
+
+function render(outcome) {
+  renderWarnings(outcome.warnings);
+  $("error").hidden = true;
+  if (outcome.status !== "ok") {
+    clearResults();
+    showFailure(outcome.error);
+    statusLine.textContent = outcome.status === "incomplete_input"
+        ? "No answer: the input is not complete."
+        : "No answer: see the message above.";
+    setState("error");
+    return;
+  }
+  outcomeJson = outcome.json;
+  report = JSON.parse(outcome.json);
+  const r = report;
+
+  $("relation-out").textContent = setText(r.relation);
+  fillList($("dependencies-out"), r.dependencies, dependencyItem);
+
+  fillList($("keys-out"), r.keys, (key) => {
+    const item = element("li", undefined, "key-button");
+    const button = element("button", setText(key));
+    button.type = "button";
+    button.title = "Show this key in the graph";
+    button.addEventListener("click", () => {
+      for (const other of $("keys-out").children) other.classList.remove("selected");
+      item.classList.add("selected");
+      selectAttributes($("graph-out"), key);
+    });
+    item.append(button);
+    return item;
+  });
+  $("keys-note").textContent = r.keys_complete
+      ? `${r.keys.length.toLocaleString("en")} ${r.keys.length === 1 ? "key" : "keys"}`
+      : `The first ${r.keys.length.toLocaleString("en")} keys: the search stopped at the limit, ` +
+        "so what needs every key is not known.";
+  $("prime-out").textContent = r.prime ? setText(r.prime) : "not known";
+  $("nonprime-out").textContent = r.nonprime ? setText(r.nonprime) : "not known";
+
+  $("normal-form-out").textContent = r.normal_form ?? "not known";
+  fillList($("violations-out"), r.violations ?? [], (v) => {
+    const item = element("li");
+    item.append(`${v.form}: `, element("code", dependencyText(v)), ` ${v.reason}`);
+    return item;
+  });
+
+  fillList($("cover-out"), r.minimal_cover, dependencyItem);
+  renderParts($("synthesis-out"), r.synthesis_3nf, true);
+  const bcnf = r.decomposition_bcnf;
+  renderParts($("bcnf-out"), bcnf?.relations, false);
+  $("bcnf-note").textContent = !bcnf ? "" :
+      (bcnf.lost.length
+          ? `Not preserved: ${bcnf.lost.map(dependencyText).join(", ")}.`
+          : "Every dependency of the minimal cover is preserved.") +
+      (bcnf.exact ? "" : " Some parts were too large to check exactly.");
+
+  const closure = r.closures?.[0];
+  $("closure-out").textContent = closure
+      ? `${setText(closure.of)}+ = ${setText(closure.closure)}` : "";
+  renderCheck(r.check);
+  renderExplanation(r.explanation);
+  $("json-out").textContent = outcome.json;
+  drawGraph($("graph-out"), r);
+
+  const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
+  statusLine.textContent = `Done in ${seconds} s.`;
+  setState("done");
+}
+
+function partText(part) {
+  const keys = part.keys ? ` keys ${part.keys.map(setText).join(" ")}` : "";
+  const form = part.normal_form ? ` ${part.normal_form}` : "";
+  return `${setText(part.attributes)}${keys}${form}`;
+}
+
+function renderParts(list, parts, withDependencies) {
+  list.replaceChildren();
+  if (!parts) {
+    if (parts === null) list.append(element("li", "not known: the key search was stopped", "note"));
+    return;
+  }
+  fillList(list, parts, (part) => {
+    const item = element("li");
+    item.append(element("code", partText(part)));
+    if (withDependencies && part.dependencies?.length) {
+      const deps = element("ul", undefined, "sets");
+      for (const d of part.dependencies) deps.append(element("li", dependencyText(d)));
+      item.append(deps);
+    }
+    return item;
+  });
+}
+
+function renderCheck(check) {
+  const out = $("check-out");
+  out.replaceChildren();
+  if (!check) return;
+  const list = element("ol", undefined, "parts");
+  for (const part of check.relations) list.append(element("li", partText(part)));
+  out.append(list,
+      element("p", check.lossless ? "Lossless." : "Not lossless: the join gives rows that are not there."),
+      element("p", check.lost.length
+          ? `Not preserved: ${check.lost.map(dependencyText).join(", ")}.`
+          : "Every dependency is preserved."));
+}
+
+function explanationText(explanation) {
+  if (explanation === undefined) return "";
+  if (typeof explanation === "string") return explanation;
+  if (Array.isArray(explanation)) {
+    return explanation.map((step) =>
+        typeof step === "string" ? step : JSON.stringify(step)).join("\n");
+  }
+  return JSON.stringify(explanation, null, 2);
+}
+
+function renderExplanation(explanation) {
+  $("explain-section").hidden = !controls.explain.checked;
+  $("explain-out").replaceChildren(element("pre", explanationText(explanation)));
+}
+
+// ---- Copying -----------------------------------------------------------
+
+function lines(items, format) {
+  return items.map(format).join("\n");
+}
+
+const copyTexts = {
+  notation: () => controls.input.value,
+  json: () => outcomeJson,
+  link: () => new URL($("share").getAttribute("href"), location.href).href,
+  relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
+  keys: () => report && lines(report.keys, setText),
+  violations: () => report && [report.normal_form ?? "",
+      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)} ${v.reason}`)].join("\n"),
+  cover: () => report && lines(report.minimal_cover, dependencyText),
+  synthesis: () => report?.synthesis_3nf && lines(report.synthesis_3nf, (p) =>
+      [partText(p), ...(p.dependencies ?? []).map(dependencyText)].join("\n")),
+  bcnf: () => report?.decomposition_bcnf && lines(report.decomposition_bcnf.relations, partText),
+  closure: () => $("closure-out").textContent,
+  check: () => report?.check && lines(report.check.relations, partText),
+  explanation: () => report && explanationText(report.explanation),
+};
+
+async function copy(what) {
+  const text = copyTexts[what]?.() ?? "";
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // No clipboard permission (file://, an old browser): the selection way.
+    const scratch = element("textarea");
+    scratch.value = text;
+    document.body.append(scratch);
+    scratch.select();
+    document.execCommand("copy");
+    scratch.remove();
+  }
+  statusLine.textContent = `Copied ${what === "json" ? "the JSON" : `the ${what}`}.`;
+}
+
+// ---- Wiring ------------------------------------------------------------
+
+fillExamples();
+if (!loadFromFragment()) {
+  const first = examples.find((e) => e.name === "company") ?? examples[0];
+  controls.input.value = first ? first.text : "{A} -> {B}\n.\n";
+  matchExample();
+}
+
+controls.input.addEventListener("input", () => { matchExample(); schedule(); });
+for (const control of [controls.relation, controls.maxKeys, controls.closure, controls.check]) {
+  control.addEventListener("input", schedule);
+}
+controls.explain.addEventListener("change", run);
+controls.example.addEventListener("change", () => {
+  const chosen = examples.find((e) => e.name === controls.example.value);
+  if (!chosen) return;
+  controls.input.value = chosen.text;
+  run();
+});
+controls.input.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    run();
+  }
+});
+document.addEventListener("keydown", (event) => {
+  if (event.key === "Escape" && busy) stop();
+});
+stopButton.addEventListener("click", stop);
+for (const button of document.querySelectorAll("[data-copy]")) {
+  button.addEventListener("click", () => copy(button.dataset.copy));
+}
+window.addEventListener("hashchange", () => { if (loadFromFragment()) run(); });
+
+startWorker();
+run();

@@ -1,0 +1,132 @@
+// bindings.cpp - The WebAssembly entry point: one request in, one outcome
+// out, both as JSON text, so the worker needs no knowledge of C++ types.
+//
+// Request:  {"input": "...", "relation": "{A}" | null, "closures": ["{A}"],
+//            "check": "..." | null, "explain": false, "max_keys": 0,
+//            "text": false}
+// Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
+//            "internal_error", "error": "...", "warnings": [{"line",
+//            "column", "message"}], "keys_complete": true, "text": "...",
+//            "json": "<the report's JSON, exactly as fdnormal --json writes it>"}
+
+#include <emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <exception>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+
+namespace fdkeys {
+namespace {
+
+using nlohmann::json;
+
+// The worker posts one progress message per call; a key search can find
+// tens of thousands of keys a second, so most calls are dropped.
+constexpr double progress_interval_ms = 100.0;
+
+// Names are ASCII, but an error may quote any byte of the input: never let
+// invalid UTF-8 turn an answer into an exception.
+std::string to_text(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<std::string> optional_string(const json& request,
+                                           const char* member) {
+  auto it = request.find(member);
+  if (it == request.end() || it->is_null()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+analysis_request request_from_json(const json& request) {
+  analysis_request result;
+  result.input = request.at("input").get<std::string>();
+  result.source_name = "input";
+  result.relation = optional_string(request, "relation");
+  result.check = optional_string(request, "check");
+  if (auto it = request.find("closures"); it != request.end()) {
+    result.closures = it->get<std::vector<std::string>>();
+  }
+  result.explain = request.value("explain", false);
+  result.max_keys = request.value("max_keys", std::size_t{0});
+  return result;
+}
+
+const char* status_name(analysis_status status) {
+  switch (status) {
+    case analysis_status::ok:
+      return "ok";
+    case analysis_status::incomplete_input:
+      return "incomplete_input";
+    case analysis_status::bad_request:
+      return "bad_request";
+  }
+  return "internal_error";
+}
+
+json outcome_to_json(const analysis_outcome& outcome) {
+  json warnings = json::array();
+  for (const notation_warning& w : outcome.warnings) {
+    warnings.push_back(
+        {{"line", w.line}, {"column", w.column}, {"message", w.message}});
+  }
+  return {{"status", status_name(outcome.status)},
+          {"error", outcome.error},
+          {"warnings", std::move(warnings)},
+          {"keys_complete", outcome.keys_complete},
+          {"text", outcome.text},
+          {"json", outcome.json}};
+}
+
+json failure(const char* status, const std::string& error) {
+  return {{"status", status},       {"error", error},
+          {"warnings", json::array()}, {"keys_complete", false},
+          {"text", ""},             {"json", ""}};
+}
+
+/// on_progress(keys_found) is called at most every progress_interval_ms.
+std::string analyse_json(const std::string& request_text,
+                         emscripten::val on_progress) {
+  try {
+    json request_object;
+    analysis_request request;
+    bool want_text = false;
+    try {
+      request_object = json::parse(request_text);
+      request = request_from_json(request_object);
+      want_text = request_object.value("text", false);
+    } catch (const json::exception& e) {
+      return to_text(failure(
+          "bad_request", std::string("malformed request: ") + e.what()));
+    }
+    if (on_progress.typeOf().as<std::string>() == "function") {
+      double last_report = emscripten_get_now();
+      request.progress = [on_progress, last_report](std::size_t keys) mutable {
+        double now = emscripten_get_now();
+        if (now - last_report >= progress_interval_ms) {
+          last_report = now;
+          on_progress(static_cast<double>(keys));
+        }
+        return true;
+      };
+    }
+    return to_text(outcome_to_json(analyse(request, want_text, true)));
+  } catch (const std::bad_alloc&) {
+    return to_text(failure("internal_error", "out of memory"));
+  } catch (const std::exception& e) {
+    return to_text(failure("internal_error", e.what()));
+  }
+}
+
+}  // namespace
+}  // namespace fdkeys
+
+EMSCRIPTEN_BINDINGS(fdnormal) {
+  emscripten::function("analyse", &fdkeys::analyse_json);
+}

@@ -1,0 +1,479 @@
+// decomposition.cpp - 3NF synthesis, BCNF decomposition, the chase and the
+// preservation test, and keys and normal forms of a part under the
+// projection of F.
+//
+// A part R is judged by the closure projected onto it, X+ * R for X inside R,
+// never by the dependencies that happen to lie inside R: those can miss what
+// F implies across other attributes. Deciding BCNF of a projection is
+// exponential in the worst case, so the part searches below look at subsets
+// level by level, smallest first, within a budget of 2^exact_part_size sets;
+// when the budget runs out they say so instead of guessing.
+
+#include "decomposition.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+
+#include "closure.h"
+
+namespace fdkeys {
+
+namespace {
+
+std::size_t search_budget(const decomposition_limits& limits) {
+  const std::size_t bits = std::min<std::size_t>(limits.exact_part_size, 40);
+  return std::size_t{1} << bits;
+}
+
+attribute_set left_side_attributes(std::size_t universe_size,
+                                   const dependency_list& dependencies) {
+  attribute_set found(universe_size);
+  for (const dependency& d : dependencies) found |= d.lhs;
+  return found;
+}
+
+// The attributes of `part` that the rest of it determines: the only ones a
+// projected closure can ever add to a set inside the part.
+attribute_set derivable_in(closure_engine& engine, const attribute_set& part) {
+  attribute_set derivable(part.universe_size());
+  for (attribute_id a = part.first(); a != attribute_set::npos;
+       a = part.next(a)) {
+    attribute_set rest = part;
+    rest.erase(a);
+    if (engine.closure(rest).contains(a)) derivable.insert(a);
+  }
+  return derivable;
+}
+
+enum class verdict { found, extend, skip };
+enum class search_end { found, exhausted, cut };
+
+using index_list = std::vector<std::uint32_t>;  // ascending candidate indexes
+
+struct index_list_hash {
+  std::size_t operator()(const index_list& list) const {
+    std::size_t h = list.size();
+    for (std::uint32_t i : list) h = h * 1000003u ^ i;
+    return h;
+  }
+};
+
+/// Visits base + S for subsets S of `candidates`: all of one size before any
+/// larger one, those of one size in set order. `visit` answers found (stop),
+/// extend (sets holding this one may be visited) or skip. A set is visited
+/// only when every subset of it one smaller was extended, so a property
+/// that holds of every proper subset of the sets sought prunes the rest.
+/// Visits at most `budget` sets.
+template <class Visit>
+search_end levelwise(const attribute_set& base,
+                     const std::vector<attribute_id>& candidates,
+                     std::size_t budget, Visit&& visit) {
+  std::size_t visits = 0;
+  bool cut = false;
+  auto try_set = [&](const index_list& members) {
+    if (visits == budget) {
+      cut = true;
+      return verdict::skip;
+    }
+    ++visits;
+    attribute_set x = base;
+    for (std::uint32_t i : members) x.insert(candidates[i]);
+    return visit(x);
+  };
+
+  std::vector<index_list> level;
+  switch (try_set({})) {
+    case verdict::found:
+      return search_end::found;
+    case verdict::skip:
+      return cut ? search_end::cut : search_end::exhausted;
+    case verdict::extend:
+      break;
+  }
+  for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+    const index_list one{i};
+    const verdict v = try_set(one);
+    if (v == verdict::found) return search_end::found;
+    if (cut) return search_end::cut;
+    if (v == verdict::extend) level.push_back(one);
+  }
+  while (!level.empty()) {
+    const std::unordered_set<index_list, index_list_hash> extended(
+        level.begin(), level.end());
+    std::vector<index_list> next;
+    const std::size_t k = level.front().size();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      for (std::size_t j = i + 1; j < level.size(); ++j) {
+        if (!std::equal(level[i].begin(), level[i].end() - 1,
+                        level[j].begin())) {
+          break;  // sorted: the sets sharing level[i]'s prefix have ended
+        }
+        index_list joined = level[i];
+        joined.push_back(level[j].back());
+        // Dropping either of the last two members gives level[i] or level[j].
+        bool all_extended = true;
+        index_list smaller(k);
+        for (std::size_t drop = 0; drop + 2 < joined.size() && all_extended;
+             ++drop) {
+          std::copy(joined.begin(), joined.begin() + static_cast<long>(drop),
+                    smaller.begin());
+          std::copy(joined.begin() + static_cast<long>(drop) + 1, joined.end(),
+                    smaller.begin() + static_cast<long>(drop));
+          all_extended = extended.count(smaller) != 0;
+        }
+        if (!all_extended) continue;
+        const verdict v = try_set(joined);
+        if (v == verdict::found) return search_end::found;
+        if (cut) return search_end::cut;
+        if (v == verdict::extend) next.push_back(std::move(joined));
+      }
+    }
+    level = std::move(next);
+  }
+  return search_end::exhausted;
+}
+
+/// The first X inside `part` that breaks BCNF under the projection (X+ * R
+/// holds more than X but not all of R): the one with fewest attributes, ties
+/// broken by set order. Such an X determines each attribute it gains
+/// minimally, so it holds left-side attributes only, and every proper subset
+/// of it is closed and no superkey: the pruning of `levelwise`.
+search_end first_violation(closure_engine& engine,
+                           const attribute_set& left_sides,
+                           const attribute_set& part, std::size_t budget,
+                           attribute_set* violating) {
+  const attribute_set derivable = derivable_in(engine, part);
+  if (derivable.empty()) return search_end::exhausted;  // every X is closed
+  return levelwise(
+      attribute_set(part.universe_size()), (part & left_sides).members(),
+      budget, [&](const attribute_set& x) {
+        // Holding every derivable attribute, x and its supersets are closed.
+        if (derivable.is_subset_of(x)) return verdict::skip;
+        const attribute_set reached = engine.closure(x) & part;
+        if (reached == part) return verdict::skip;  // superkey, as are supersets
+        if (reached == x) return verdict::extend;
+        *violating = x;
+        return verdict::found;
+      });
+}
+
+/// Keys of `part` under the projection. An attribute that the rest of the
+/// part does not determine is in every key; one that it determines and that
+/// no left side holds adds nothing but itself, so it is in no key. The
+/// search runs over the others, on top of the first kind.
+bool keys_of_part(closure_engine& engine, const attribute_set& left_sides,
+                  const attribute_set& part, std::size_t budget,
+                  std::vector<attribute_set>* keys) {
+  keys->clear();
+  const attribute_set derivable = derivable_in(engine, part);
+  const attribute_set in_every_key = part - derivable;
+  const attribute_set optional = derivable & left_sides;
+  const search_end end = levelwise(
+      in_every_key, optional.members(), budget, [&](const attribute_set& x) {
+        if (!part.is_subset_of(engine.closure(x))) return verdict::extend;
+        keys->push_back(x);
+        return verdict::skip;
+      });
+  std::sort(keys->begin(), keys->end(), set_order());
+  return end != search_end::cut;
+}
+
+/// The normal form of a part under the projection; nullopt when a search
+/// ran out of budget.
+std::optional<normal_form> form_of_part(closure_engine& engine,
+                                        const attribute_set& left_sides,
+                                        const attribute_set& part,
+                                        std::size_t budget) {
+  attribute_set violating;
+  const search_end bcnf =
+      first_violation(engine, left_sides, part, budget, &violating);
+  if (bcnf == search_end::cut) return std::nullopt;
+  if (bcnf == search_end::exhausted) return normal_form::boyce_codd;
+
+  std::vector<attribute_set> keys;
+  if (!keys_of_part(engine, left_sides, part, budget, &keys)) {
+    return std::nullopt;
+  }
+  attribute_set prime(part.universe_size());
+  for (const attribute_set& k : keys) prime |= k;
+  const attribute_set nonprime = part - prime;
+
+  // A smallest 3NF breaker is again a minimal determinant, of a non-prime
+  // attribute, and its proper subsets are no superkeys and break nothing.
+  const search_end third = levelwise(
+      attribute_set(part.universe_size()), (part & left_sides).members(),
+      budget, [&](const attribute_set& x) {
+        const attribute_set reached = engine.closure(x) & part;
+        if (reached == part) return verdict::skip;
+        return (reached - x).intersects(nonprime) ? verdict::found
+                                                  : verdict::extend;
+      });
+  if (third == search_end::cut) return std::nullopt;
+  if (third == search_end::exhausted) return normal_form::third;
+
+  for (const attribute_set& k : keys) {
+    for (attribute_id b = k.first(); b != attribute_set::npos; b = k.next(b)) {
+      attribute_set rest = k;
+      rest.erase(b);
+      if (engine.closure(rest).intersects(nonprime)) return normal_form::first;
+    }
+  }
+  return normal_form::second;
+}
+
+bool preserved_by(closure_engine& engine,
+                  const std::vector<attribute_set>& parts,
+                  const dependency& d) {
+  attribute_set reached = d.lhs;
+  bool grew = true;
+  while (grew && !d.rhs.is_subset_of(reached)) {
+    grew = false;
+    for (const attribute_set& part : parts) {
+      const attribute_set inside = reached & part;
+      const attribute_set gained = (engine.closure(inside) & part) - reached;
+      if (gained.empty()) continue;
+      reached |= gained;
+      grew = true;
+    }
+  }
+  return d.rhs.is_subset_of(reached);
+}
+
+dependency_list lost_under(closure_engine& engine,
+                           const std::vector<attribute_set>& parts,
+                           const dependency_list& dependencies) {
+  dependency_list lost;
+  for (const dependency& d : dependencies) {
+    if (!preserved_by(engine, parts, d)) lost.push_back(d);
+  }
+  return lost;
+}
+
+}  // namespace
+
+std::vector<relation_part> synthesize_3nf(
+    const schema& s, const dependency_list& cover,
+    const std::vector<attribute_set>& keys,
+    std::vector<decomposition_step>* steps) {
+  closure_engine engine(s.attribute_count(), cover);
+  const attribute_set left_sides =
+      left_side_attributes(s.attribute_count(), cover);
+  const std::size_t budget = search_budget({});
+  auto note = [&](decomposition_step step) {
+    if (steps != nullptr) steps->push_back(std::move(step));
+  };
+
+  std::vector<relation_part> made;
+  for (const dependency& d : cover) {
+    relation_part part;
+    part.attributes = d.lhs | d.rhs;
+    part.dependencies.push_back(d);
+    note({decomposition_step::kind::part_from_dependency, part.attributes,
+          attribute_set(), d, attribute_set(), attribute_set()});
+    made.push_back(std::move(part));
+  }
+
+  // A part goes when another strictly holds it, or an earlier one equals it;
+  // its dependencies move to the first kept part that holds it.
+  auto dropped = [&](std::size_t i) {
+    for (std::size_t j = 0; j < made.size(); ++j) {
+      if (j == i || !made[i].attributes.is_subset_of(made[j].attributes)) {
+        continue;
+      }
+      if (made[i].attributes != made[j].attributes || j < i) return true;
+    }
+    return false;
+  };
+  std::vector<bool> gone(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) gone[i] = dropped(i);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!gone[i]) continue;
+    for (std::size_t j = 0; j < made.size(); ++j) {
+      if (gone[j] || !made[i].attributes.is_subset_of(made[j].attributes)) {
+        continue;
+      }
+      note({decomposition_step::kind::dropped_contained, made[i].attributes,
+            made[j].attributes, dependency(), attribute_set(),
+            attribute_set()});
+      for (dependency& d : made[i].dependencies) {
+        made[j].dependencies.push_back(std::move(d));
+      }
+      break;
+    }
+  }
+  std::vector<relation_part> parts;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (!gone[i]) parts.push_back(std::move(made[i]));
+  }
+  for (relation_part& part : parts) {
+    std::sort(part.dependencies.begin(), part.dependencies.end(),
+              dependency_order());
+  }
+
+  const attribute_set all = s.all();
+  const bool holds_key =
+      std::any_of(parts.begin(), parts.end(), [&](const relation_part& p) {
+        return engine.closure(p.attributes) == all;
+      });
+  if (!holds_key && !keys.empty()) {
+    relation_part part;
+    part.attributes = keys.front();
+    note({decomposition_step::kind::added_key_part, part.attributes,
+          attribute_set(), dependency(), attribute_set(), attribute_set()});
+    parts.push_back(std::move(part));
+  }
+
+  for (relation_part& part : parts) {
+    part.keys_complete = keys_of_part(engine, left_sides, part.attributes,
+                                      budget, &part.keys);
+  }
+  return parts;
+}
+
+bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
+                           const decomposition_limits& limits,
+                           std::vector<decomposition_step>* steps) {
+  // The cover is equivalent to F over U and usually far smaller.
+  closure_engine engine(s.attribute_count(), cover);
+  const attribute_set left_sides =
+      left_side_attributes(s.attribute_count(), cover);
+  const std::size_t budget = search_budget(limits);
+
+  bcnf_result result;
+  // Depth first: a split part's first half is finished before its second.
+  std::vector<attribute_set> pending{s.all()};
+  while (!pending.empty()) {
+    attribute_set part = std::move(pending.back());
+    pending.pop_back();
+    attribute_set x;
+    const search_end end =
+        first_violation(engine, left_sides, part, budget, &x);
+    if (end == search_end::found) {
+      attribute_set first = engine.closure(x) & part;
+      attribute_set second = part - (first - x);
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::split, part,
+                          attribute_set(), dependency{x, first}, first,
+                          second});
+      }
+      pending.push_back(std::move(second));
+      pending.push_back(std::move(first));
+      continue;
+    }
+    relation_part done;
+    if (end == search_end::exhausted) {
+      done.form = normal_form::boyce_codd;
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf, part,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+    } else {
+      result.exact = false;
+    }
+    done.attributes = std::move(part);
+    result.parts.push_back(std::move(done));
+  }
+
+  std::vector<attribute_set> attributes;
+  for (relation_part& part : result.parts) {
+    part.keys_complete = keys_of_part(engine, left_sides, part.attributes,
+                                      budget, &part.keys);
+    attributes.push_back(part.attributes);
+  }
+  result.lost = lost_under(engine, attributes, cover);
+  return result;
+}
+
+bool is_lossless(const schema& s, const std::vector<attribute_set>& parts) {
+  // The tableau: symbol 0 is a column's distinguished symbol; row r starts
+  // with r + 1 wherever its part lacks the attribute.
+  const std::size_t columns = s.attribute_count();
+  const std::size_t rows = parts.size();
+  std::vector<std::vector<std::uint32_t>> table(
+      rows, std::vector<std::uint32_t>(columns));
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      const bool distinguished = parts[r].contains(static_cast<attribute_id>(c));
+      table[r][c] = distinguished ? 0 : static_cast<std::uint32_t>(r + 1);
+    }
+  }
+  auto any_row_distinguished = [&] {
+    return std::any_of(table.begin(), table.end(), [](const auto& row) {
+      return std::all_of(row.begin(), row.end(),
+                         [](std::uint32_t v) { return v == 0; });
+    });
+  };
+
+  std::vector<std::vector<attribute_id>> lhs, rhs;
+  for (const dependency& d : s.dependencies()) {
+    lhs.push_back(d.lhs.members());
+    rhs.push_back((d.rhs - d.lhs).members());
+  }
+  bool changed = true;
+  while (changed && !any_row_distinguished()) {
+    changed = false;
+    for (std::size_t d = 0; d < lhs.size(); ++d) {
+      for (std::size_t r1 = 0; r1 < rows; ++r1) {
+        for (std::size_t r2 = r1 + 1; r2 < rows; ++r2) {
+          const bool agree =
+              std::all_of(lhs[d].begin(), lhs[d].end(), [&](attribute_id c) {
+                return table[r1][c] == table[r2][c];
+              });
+          if (!agree) continue;
+          for (attribute_id c : rhs[d]) {
+            const std::uint32_t x = table[r1][c], y = table[r2][c];
+            if (x == y) continue;
+            // Equate the two symbols everywhere in the column, keeping the
+            // smaller (the distinguished one if either is).
+            const std::uint32_t keep = std::min(x, y), gone = std::max(x, y);
+            for (auto& row : table) {
+              if (row[c] == gone) row[c] = keep;
+            }
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  return any_row_distinguished();
+}
+
+bool is_preserved(const schema& s, const std::vector<attribute_set>& parts,
+                  const dependency& d) {
+  closure_engine engine(s);
+  return preserved_by(engine, parts, d);
+}
+
+dependency_list lost_dependencies(const schema& s,
+                                  const std::vector<attribute_set>& parts,
+                                  const dependency_list& dependencies) {
+  closure_engine engine(s);
+  return lost_under(engine, parts, dependencies);
+}
+
+std::vector<attribute_set> part_keys(const schema& s,
+                                     const attribute_set& part,
+                                     bool* complete) {
+  closure_engine engine(s);
+  std::vector<attribute_set> keys;
+  const bool whole = keys_of_part(
+      engine, left_side_attributes(s.attribute_count(), s.dependencies()),
+      part, search_budget({}), &keys);
+  if (complete != nullptr) *complete = whole;
+  return keys;
+}
+
+std::optional<normal_form> part_normal_form(
+    const schema& s, const attribute_set& part,
+    const decomposition_limits& limits) {
+  closure_engine engine(s);
+  return form_of_part(
+      engine, left_side_attributes(s.attribute_count(), s.dependencies()),
+      part, search_budget(limits));
+}
+
+}  // namespace fdkeys

@@ -1,0 +1,205 @@
+// normal_forms.cpp - The normal form of U under F, and the dependencies that
+// keep it from the next form.
+//
+// BCNF and 3NF are read off F itself (right sides split): a dependency breaks
+// them when its left side is no superkey (and, for 3NF, the attribute is not
+// prime). 2NF is a property of the closure, not of F: a non-prime attribute
+// may hang on part of a key only through a chain of dependencies, so it is
+// found from closures of keys with one attribute removed.
+
+#include "normal_forms.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+
+#include "closure.h"
+
+namespace fdkeys {
+
+namespace {
+
+bool violation_before(const violation& x, const violation& y) {
+  const int by_lhs = compare_in_set_order(x.lhs, y.lhs);
+  return by_lhs != 0 ? by_lhs < 0 : x.rhs < y.rhs;
+}
+
+bool same_dependency(const violation& x, const violation& y) {
+  return x.rhs == y.rhs && x.lhs == y.lhs;
+}
+
+// Sorted by (lhs, rhs), the first of equal ones kept.
+void sort_unique(std::vector<violation>& list) {
+  std::stable_sort(list.begin(), list.end(), violation_before);
+  list.erase(std::unique(list.begin(), list.end(), same_dependency),
+             list.end());
+}
+
+// Removes attributes of x in ascending order while `target` stays in the
+// closure: a minimal subset of x that still determines it.
+attribute_set minimal_determinant(closure_engine& engine, attribute_set x,
+                                  attribute_id target) {
+  for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    attribute_set smaller = x;
+    smaller.erase(a);
+    if (engine.closure(smaller).contains(target)) x = std::move(smaller);
+  }
+  return x;
+}
+
+// The part of `from` that the derivation of `target` in from+ drew on: each
+// attribute traced back through the step that brought it in. A far smaller
+// start for minimal_determinant than `from` when keys are wide.
+attribute_set derivation_support(const dependency_list& dependencies,
+                                 const std::vector<closure_step>& steps,
+                                 const attribute_set& from,
+                                 attribute_id target) {
+  std::unordered_map<attribute_id, std::size_t> brought_by;  // attr -> step
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const attribute_set& added = steps[i].added;
+    for (attribute_id a = added.first(); a != attribute_set::npos;
+         a = added.next(a)) {
+      brought_by.emplace(a, i);
+    }
+  }
+  attribute_set support(from.universe_size());
+  attribute_set seen(from.universe_size());
+  std::vector<attribute_id> pending{target};
+  seen.insert(target);
+  while (!pending.empty()) {
+    const attribute_id a = pending.back();
+    pending.pop_back();
+    if (from.contains(a)) {
+      support.insert(a);
+      continue;
+    }
+    const auto step = brought_by.find(a);
+    if (step == brought_by.end()) continue;  // cannot happen: a is in from+
+    const attribute_set& lhs =
+        dependencies[steps[step->second].dependency_index].lhs;
+    for (attribute_id b = lhs.first(); b != attribute_set::npos;
+         b = lhs.next(b)) {
+      if (!seen.contains(b)) {
+        seen.insert(b);
+        pending.push_back(b);
+      }
+    }
+  }
+  return support;
+}
+
+// For each non-prime A, at most one X -> A: the first key K in the order
+// given and the first b of K (ascending) with A in (K - {b})+; X is the part
+// of K - {b} that A's derivation used, reduced to a minimal determinant.
+std::vector<violation> second_form_violations(
+    closure_engine& engine, const std::vector<attribute_set>& keys,
+    const attribute_set& nonprime) {
+  std::vector<violation> found;
+  attribute_set pending = nonprime;  // not yet shown partial on a key
+  std::vector<closure_step> steps;
+  for (const attribute_set& key : keys) {
+    if (pending.empty()) break;
+    for (attribute_id b = key.first(); b != attribute_set::npos && !pending.empty();
+         b = key.next(b)) {
+      attribute_set part = key;
+      part.erase(b);
+      steps.clear();
+      const attribute_set reached = engine.closure(part, &steps);
+      if (!reached.intersects(pending)) continue;
+      const attribute_set hits = reached & pending;
+      for (attribute_id a = hits.first(); a != attribute_set::npos;
+           a = hits.next(a)) {
+        attribute_set lhs = minimal_determinant(
+            engine, derivation_support(engine.dependencies(), steps, part, a),
+            a);
+        attribute_set lhs_closure = engine.closure(lhs);
+        found.push_back({normal_form::second, std::move(lhs), a, key,
+                         std::move(lhs_closure)});
+        pending.erase(a);
+      }
+    }
+  }
+  sort_unique(found);
+  return found;
+}
+
+}  // namespace
+
+const char* normal_form_name(normal_form form) {
+  switch (form) {
+    case normal_form::first:
+      return "1NF";
+    case normal_form::second:
+      return "2NF";
+    case normal_form::third:
+      return "3NF";
+    case normal_form::boyce_codd:
+      return "BCNF";
+  }
+  return "1NF";
+}
+
+normal_form_result analyse_normal_form(const schema& s,
+                                       const std::vector<attribute_set>& keys,
+                                       bool keys_complete) {
+  closure_engine engine(s);
+  const attribute_set all = s.all();
+
+  // Every X -> A of F, right sides split, whose X is no superkey. Left sides
+  // repeat a lot in large inputs, so each closure is taken once.
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> closures;
+  std::vector<violation> not_bcnf;
+  for (const dependency& d : s.dependencies()) {
+    const attribute_set gained = d.rhs - d.lhs;
+    if (gained.empty()) continue;
+    auto known = closures.find(d.lhs);
+    if (known == closures.end()) {
+      known = closures.emplace(d.lhs, engine.closure(d.lhs)).first;
+    }
+    const attribute_set& reached = known->second;
+    if (reached == all) continue;
+    for (attribute_id a = gained.first(); a != attribute_set::npos;
+         a = gained.next(a)) {
+      not_bcnf.push_back({normal_form::boyce_codd, d.lhs, a, attribute_set(),
+                          reached});
+    }
+  }
+  sort_unique(not_bcnf);
+  normal_form_result result;
+  if (not_bcnf.empty()) {
+    result.form = normal_form::boyce_codd;
+    return result;
+  }
+  if (!keys_complete) {  // below BCNF needs every key: say only what fails
+    result.violations = std::move(not_bcnf);
+    return result;
+  }
+
+  attribute_set prime = s.empty_set();
+  for (const attribute_set& k : keys) prime |= k;
+  std::vector<violation> not_third;
+  for (const violation& v : not_bcnf) {
+    if (prime.contains(v.rhs)) continue;
+    not_third.push_back(v);
+    not_third.back().form = normal_form::third;
+  }
+  if (not_third.empty()) {
+    result.form = normal_form::third;
+    result.violations = std::move(not_bcnf);
+    return result;
+  }
+
+  std::vector<violation> not_second =
+      second_form_violations(engine, keys, all - prime);
+  if (not_second.empty()) {
+    result.form = normal_form::second;
+    result.violations = std::move(not_third);
+  } else {
+    result.form = normal_form::first;
+    result.violations = std::move(not_second);
+  }
+  return result;
+}
+
+}  // namespace fdkeys

@@ -22,7 +22,7 @@ fi
 rm -f build/packages/fdkeys[_-]*
 cmake --workflow --preset package
 deb=$(ls build/packages/fdkeys_*.deb)
-if [ "$web" = yes ] && ! dpkg-deb -c "$deb" | grep -q '/usr/share/fdkeys/web/index.html$'; then
+if [ "$web" = yes ] && ! dpkg-deb -c "$deb" | grep '/usr/share/fdkeys/web/index.html$' >/dev/null; then
   echo "$deb lacks the web page" >&2
   exit 1
 fi

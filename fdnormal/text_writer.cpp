@@ -46,11 +46,14 @@ class text_report {
     writer_.append_set(out_, x);
     out_ += '\n';
   }
-  void dependency_set(const dependency_list& list) {
+  void dependency_set(const dependency_list& list,
+                      const char* indent = "") {
     for (const dependency& d : list) {
+      out_ += indent;
       writer_.append_dependency(out_, d);
       out_ += '\n';
     }
+    out_ += indent;
     out_ += ".\n";
   }
   void steps(const std::vector<std::string>& lines) {
@@ -64,7 +67,7 @@ class text_report {
            " keys (--max-keys), and this needs every key";
   }
   void keys_line(const std::vector<attribute_set>& keys, bool complete) {
-    std::string text = keys.size() == 1 ? "key " : "keys ";
+    std::string text = keys.size() == 1 ? "  key " : "  keys ";
     const char* separator = "";
     for (const attribute_set& key : keys) {
       text += separator;
@@ -148,12 +151,12 @@ class text_report {
       line("R" + std::to_string(i + 1) + " " + writer_.set(part.attributes));
       keys_line(part.keys, part.keys_complete);
       if (with_form) {
-        line(std::string("normal form ") +
+        line(std::string("  normal form ") +
              (part.form ? normal_form_name(*part.form)
                         : "not decided: the part is too large to check "
                           "exactly"));
       }
-      if (with_dependencies) dependency_set(part.dependencies);
+      if (with_dependencies) dependency_set(part.dependencies, "  ");
     }
   }
   void synthesis() {

@@ -125,19 +125,22 @@ std::vector<std::string> cover_lines(const report& r) {
         break;
       case cover_step::kind::reduced_left:
         lines.push_back(before + ": " + w.name(step.attribute) +
-                        " is extraneous on the left, since " +
-                        w.dependency_text(step.after) +
-                        " still follows; keep " +
-                        w.dependency_text(step.after));
+                        " is extraneous, since " +
+                        w.dependency_text(step.after) + " already follows");
         break;
       case cover_step::kind::dropped_redundant:
         lines.push_back("drop " + before + ": it follows from the others");
         break;
-      case cover_step::kind::merged:
-        lines.push_back("merge the right sides of left side " +
-                        w.set(step.after.lhs) + ": " +
-                        w.dependency_text(step.after));
+      case cover_step::kind::merged: {
+        std::string line = "merge " + before;
+        while (i + 1 < steps.size() &&
+               steps[i + 1].what == cover_step::kind::merged &&
+               steps[i + 1].after == step.after) {
+          line += ", " + w.dependency_text(steps[++i].before);
+        }
+        lines.push_back(line + " into " + w.dependency_text(step.after));
         break;
+      }
     }
   }
   if (steps.empty()) lines.push_back("no dependency to reduce");
@@ -199,10 +202,10 @@ std::vector<std::string> decomposition_lines(
         lines.push_back("no relation holds a key: add " + w.set(step.part));
         break;
       case decomposition_step::kind::split:
-        lines.push_back(w.set(step.part) + " is not in BCNF: " +
-                        w.dependency_text(step.violating) +
-                        " has a left side that is not a key of it; split "
-                        "into " +
+        lines.push_back(w.set(step.part) + " is not in BCNF: in it " +
+                        w.set(step.violating.lhs) + " determines " +
+                        w.set(step.violating.rhs) +
+                        " but is not a superkey; split into " +
                         w.set(step.first) + " and " + w.set(step.second));
         break;
       case decomposition_step::kind::in_bcnf:

@@ -61,7 +61,7 @@ endif()
 
 # Every seed and every input a fuzzer once found, through the fuzz targets
 # built with an ordinary main: regressions fail here in every build.
-foreach(target fuzz_reader fuzz_keys)
+foreach(target fuzz_reader fuzz_keys fuzz_warnings)
   add_executable(${target}_replay
                  ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                  ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
@@ -71,3 +71,4 @@ foreach(target fuzz_reader fuzz_keys)
   add_test(NAME fuzz_replay.${target}
            COMMAND ${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})
 endforeach()
+target_link_libraries(fuzz_warnings_replay PRIVATE fdnormal_report)

@@ -103,6 +103,7 @@ function request() {
     check: check || null,
     explain: controls.explain.checked,
     max_keys: Number.isFinite(maxKeys) && maxKeys > 0 ? maxKeys : 0,
+    text: true,
   };
 }
 
@@ -206,6 +207,7 @@ function matchExample() {
 
 let report = null;  // the parsed JSON of the last answer
 let outcomeJson = "";
+let outcomeText = "";
 
 function element(tag, text, className) {
   const node = document.createElement(tag);
@@ -249,12 +251,13 @@ function showFailure(message) {
 function clearResults() {
   report = null;
   outcomeJson = "";
+  outcomeText = "";
   for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
                     "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out"]) {
     $(id).replaceChildren();
   }
   for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
-                    "keys-note", "bcnf-note", "closure-out", "json-out"]) {
+                    "keys-note", "bcnf-note", "closure-out", "json-out", "text-out"]) {
     $(id).textContent = "";
   }
 }
@@ -297,6 +300,7 @@ function render(outcome) {
     return;
   }
   outcomeJson = outcome.json;
+  outcomeText = outcome.text;
   report = JSON.parse(outcome.json);
   const r = report;
 
@@ -345,7 +349,9 @@ function render(outcome) {
       ? `${setText(closure.of)}+ = ${setText(closure.closure)}` : "";
   renderCheck(r.check);
   renderExplanation(r.explanation);
-  $("json-out").textContent = outcome.json;
+  // Shown indented; copied as written.
+  $("json-out").textContent = JSON.stringify(report, null, 2);
+  $("text-out").textContent = outcome.text;
   drawGraph($("graph-out"), r);
 
   const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
@@ -390,19 +396,39 @@ function renderCheck(check) {
           : "Every dependency is preserved."));
 }
 
+// The explanation holds, per section, its steps one sentence each (and a
+// list of steps per closure asked for).
+const explanationSections = [
+  ["closures", "Closures"], ["keys", "Candidate keys"], ["minimal_cover", "Minimal cover"],
+  ["normal_form", "Normal form"], ["synthesis_3nf", "3NF synthesis"],
+  ["decomposition_bcnf", "BCNF decomposition"], ["check", "Checked decomposition"],
+];
+
+function explanationSteps(explanation, member) {
+  const steps = explanation?.[member] ?? [];
+  return member === "closures" ? steps.flat() : steps;
+}
+
 function explanationText(explanation) {
-  if (explanation === undefined) return "";
-  if (typeof explanation === "string") return explanation;
-  if (Array.isArray(explanation)) {
-    return explanation.map((step) =>
-        typeof step === "string" ? step : JSON.stringify(step)).join("\n");
-  }
-  return JSON.stringify(explanation, null, 2);
+  if (!explanation) return "";
+  return explanationSections
+      .filter(([member]) => member in explanation)
+      .map(([member, title]) => [`${title}:`, ...explanationSteps(explanation, member)].join("\n"))
+      .join("\n\n");
 }
 
 function renderExplanation(explanation) {
   $("explain-section").hidden = !controls.explain.checked;
-  $("explain-out").replaceChildren(element("pre", explanationText(explanation)));
+  const out = $("explain-out");
+  out.replaceChildren();
+  if (!explanation) return;
+  for (const [member, title] of explanationSections) {
+    if (!(member in explanation)) continue;
+    out.append(element("h4", title));
+    const list = element("ol", undefined, "steps");
+    fillList(list, explanationSteps(explanation, member), (step) => element("li", step));
+    out.append(list);
+  }
 }
 
 // ---- Copying -----------------------------------------------------------
@@ -414,6 +440,7 @@ function lines(items, format) {
 const copyTexts = {
   notation: () => controls.input.value,
   json: () => outcomeJson,
+  text: () => outcomeText,
   link: () => new URL($("share").getAttribute("href"), location.href).href,
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
   keys: () => report && lines(report.keys, setText),

@@ -1,0 +1,359 @@
+// page.test.mjs - The page in headless Chromium, driven as a user would:
+// typing, choosing, clicking and keys only; answers compared with
+// fdnormal's own files.
+//
+// Needs the built site (web/build.sh) in FDKEYS_WEB_SITE, default
+// build/web/site, and Chromium: CHROMIUM, else chromium on PATH.
+
+import {test, before, after} from "node:test";
+import assert from "node:assert/strict";
+import {readFileSync, readdirSync, mkdirSync, existsSync} from "node:fs";
+import {join, dirname, resolve, basename} from "node:path";
+import {fileURLToPath, pathToFileURL} from "node:url";
+import {execFileSync} from "node:child_process";
+import {chromium} from "playwright-core";
+import {serve} from "./serve.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const site = resolve(process.env.FDKEYS_WEB_SITE ?? join(root, "build/web/site"));
+const artifacts = join(root, "build/web");
+const examplesDirectory = join(root, "examples");
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"}).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no Chromium: install Debian's chromium or set CHROMIUM");
+}
+
+let browser;
+let server;
+
+before(async () => {
+  server = await serve(site);
+  browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    // The machine may have no network: nothing in the background may wait for it.
+    args: ["--disable-background-networking", "--disable-component-update",
+           "--disable-sync", "--no-first-run", "--disable-quic"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+/// A fresh page at the site (with an optional fragment), its first answer
+/// already there. Page errors fail the test that opened it.
+async function openPage(t, {fragment = "", url, ...contextOptions} = {}) {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}, ...contextOptions});
+  t.after(() => context.close());
+  const target = url ?? `${server.url}${fragment}`;
+  if (!url) {
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], {origin: server.url});
+  }
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  t.after(() => assert.deepEqual(errors, [], "errors in the page"));
+  await page.goto(target);
+  await answered(page);
+  return page;
+}
+
+async function answered(page, timeout = 30000) {
+  await page.waitForFunction(
+      () => ["done", "error"].includes(document.body.dataset.state), null, {timeout});
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+async function enter(page, text) {
+  await page.fill("#input", text);
+  return answered(page);
+}
+
+const listed = (page, selector) => page.locator(`${selector} > li`).allTextContents();
+
+test("typing a schema shows its keys, prime attributes and normal form", async (t) => {
+  const page = await openPage(t);
+  await page.fill("#input", "");
+  await page.locator("#input").pressSequentially("{A} -> {B}\n{B} -> {C}\n.");
+  assert.equal(await answered(page), "done");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+  assert.equal(await page.textContent("#prime-out"), "{A}");
+  assert.equal(await page.textContent("#nonprime-out"), "{B,C}");
+  // C depends on the key only through the non-key B.
+  assert.equal(await page.textContent("#normal-form-out"), "2NF");
+  const violations = await listed(page, "#violations-out");
+  assert.equal(violations.length, 1);
+  assert.match(violations[0], /^3NF: \{B\} -> \{C\} /);
+  assert.equal(await page.textContent("#dependencies-out mark"), "{B} -> {C}");
+  // The graph marks the prime attribute and the breaking dependency.
+  assert.deepEqual(await page.locator("#graph-out g.attribute.prime").evaluateAll(
+      (nodes) => nodes.map((n) => n.dataset.name)), ["A"]);
+  assert.equal(await page.locator("#graph-out g.dependency.violating").count(), 1);
+  assert.equal(await page.locator("#graph-out g.dependency:not(.violating)").count(), 1);
+});
+
+test("every shipped example gives exactly fdnormal's JSON", async (t) => {
+  const page = await openPage(t);
+  const names = readdirSync(examplesDirectory).filter((n) => n.endsWith(".fd")).map((n) => basename(n, ".fd"));
+  assert.ok(names.length >= 6);
+  for (const name of names) {
+    await page.selectOption("#example", name);
+    assert.equal(await answered(page), "done", name);
+    assert.equal(await page.inputValue("#input"),
+                 readFileSync(join(examplesDirectory, `${name}.fd`), "utf8"), name);
+    await page.click("#editor [data-copy=json]");
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const expected = readFileSync(join(examplesDirectory, "expected", `${name}.fdnormal.json`), "utf8");
+    assert.equal(copied, expected, name);
+  }
+});
+
+test("a separator before '}' is warned about at its line and column", async (t) => {
+  const page = await openPage(t);
+  assert.equal(await enter(page, "Trailing comma.\n{A, B,} -> {C} -> {D}\n."), "done");
+  const warnings = await listed(page, "#warnings");
+  assert.equal(warnings.length, 1);
+  assert.match(warnings[0], /^line 2, column 6: ',' just before '}'/);
+  // The '}' is skipped, so C joins the left side: the result is unchanged by the warning.
+  assert.deepEqual(await listed(page, "#dependencies-out"), ["{A,B,C} -> {D}"]);
+  await page.click("#warnings button");
+  assert.deepEqual(await page.evaluate(() => {
+    const input = document.getElementById("input");
+    return [document.activeElement === input, input.value.slice(input.selectionStart, input.selectionEnd)];
+  }), [true, ","]);
+});
+
+test("input without the closing '.' gives no answer that looks complete", async (t) => {
+  const page = await openPage(t);
+  assert.ok((await listed(page, "#keys-out")).length > 0);
+  assert.equal(await enter(page, "{A} -> {B}\n{B} -> {C}"), "error");
+  assert.match(await page.textContent("#error"), /input ended before the terminating '\.'/);
+  assert.equal(await page.isVisible("#error"), true);
+  assert.deepEqual(await listed(page, "#keys-out"), []);
+  assert.equal(await page.textContent("#normal-form-out"), "");
+  assert.equal(await page.locator("#graph-out svg").count(), 0);
+  // The closing full stop brings the answer back.
+  assert.equal(await enter(page, "{A} -> {B}\n{B} -> {C}\n."), "done");
+  assert.equal(await page.isVisible("#error"), false);
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+});
+
+// 16 pairs {Ai} -> {Bi}, {Bi} -> {Ai}: 65,536 keys.
+const pairs = (n) => Array.from({length: n}, (_, i) => `{A${i + 1}} -> {B${i + 1}}\n{B${i + 1}} -> {A${i + 1}}\n`).join("") + ".\n";
+
+test("a long key search shows progress, and Stop ends it with the page still working", async (t) => {
+  const page = await openPage(t);
+  await page.fill("#input", pairs(16));
+  await page.locator("#status", {hasText: /Searching for keys: [\d,]+ found so far/}).waitFor({timeout: 30000});
+  assert.equal(await page.isVisible("#stop"), true);
+  // The page answers while the worker searches.
+  assert.equal(await page.evaluate(() => 6 * 7), 42);
+  await page.click("#stop");
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "stopped");
+  assert.match(await page.textContent("#status"), /^Stopped after [\d,]+ keys/);
+  assert.equal(await page.isVisible("#stop"), false);
+  assert.deepEqual(await listed(page, "#keys-out"), []);
+  // A new worker answers the next question.
+  assert.equal(await enter(page, "{A} -> {B}\n."), "done");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+});
+
+test("a key limit gives the first keys and says what is not known", async (t) => {
+  const page = await openPage(t);
+  await page.fill("#max-keys", "10");
+  assert.equal(await enter(page, pairs(16)), "done");
+  const keys = await listed(page, "#keys-out");
+  assert.equal(keys.length, 10);
+  assert.match(await page.textContent("#keys-note"), /^The first 10 keys/);
+  assert.equal(await page.textContent("#prime-out"), "not known");
+  assert.equal(await page.textContent("#normal-form-out"), "not known");
+  const report = JSON.parse(await page.textContent("#json-out"));
+  assert.equal(report.keys_complete, false);
+  assert.deepEqual(keys, report.keys.map((k) => `{${k.join(",")}}`));
+});
+
+test("the closure calculator and the decomposition checker answer", async (t) => {
+  const page = await openPage(t);
+  await page.selectOption("#example", "address");
+  await answered(page);
+  await page.fill("#closure-in", "{Postcode}");
+  await answered(page);
+  assert.equal(await page.textContent("#closure-out"), "{Postcode}+ = {City,Postcode}");
+  // The textbook split: lossless through Postcode -> City, but the street's
+  // postcode is no longer enforced by one part.
+  await page.fill("#check-in", "{Postcode, City} {Postcode, Street}");
+  await answered(page);
+  const check = await page.textContent("#check-out");
+  assert.match(check, /\{City,Postcode\} keys \{Postcode\} BCNF/);
+  assert.match(check, /\{Postcode,Street\} keys \{Postcode,Street\} BCNF/);
+  assert.match(check, /Lossless\./);
+  assert.match(check, /Not preserved: \{City,Street\} -> \{Postcode\}\./);
+  // A part naming no attribute of the relation is refused, with the reason.
+  await page.fill("#check-in", "{Postcode, Town} {Street}");
+  assert.equal(await answered(page), "error");
+  assert.match(await page.textContent("#error"), /--check: Town is not an attribute/);
+});
+
+test("explain shows the steps of each section", async (t) => {
+  const page = await openPage(t);
+  await page.check("#explain");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.isVisible("#explain-section"), true);
+  const headings = await page.locator("#explain-out h4").allTextContents();
+  assert.deepEqual(headings.slice(0, 2), ["Candidate keys", "Minimal cover"]);
+  assert.ok((await page.locator("#explain-out li").count()) > headings.length);
+  await page.uncheck("#explain");
+  await answered(page);
+  assert.equal(await page.isVisible("#explain-section"), false);
+});
+
+test("a shared link restores the input and the options", async (t) => {
+  const page = await openPage(t);
+  const input = "Shared: a cycle.\n{A} -> {B}\n{B} -> {C}\n{C} -> {A}\n.\n";
+  await page.fill("#closure-in", "{B}");
+  await page.check("#explain");
+  assert.equal(await enter(page, input), "done");
+  const link = await page.getAttribute("#share", "href");
+  assert.ok(link.startsWith("#"));
+
+  const shared = await openPage(t, {fragment: link});
+  assert.equal(await shared.inputValue("#input"), input);
+  assert.equal(await shared.isChecked("#explain"), true);
+  assert.equal(await shared.inputValue("#closure-in"), "{B}");
+  assert.equal(await shared.inputValue("#example"), "");
+  assert.deepEqual(await listed(shared, "#keys-out"), ["{A}", "{B}", "{C}"]);
+  assert.equal(await shared.textContent("#closure-out"), "{B}+ = {A,B,C}");
+});
+
+test("everything can be reached and used with the keyboard alone", async (t) => {
+  const page = await openPage(t);
+  // Tab from the top until focus leaves the page: every stop shows where it is.
+  const reached = [];
+  for (let i = 0; i < 100; ++i) {
+    await page.keyboard.press("Tab");
+    const focused = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (e === document.body) return null;
+      return {id: e.id || e.dataset.copy || e.textContent.trim(),
+              outline: getComputedStyle(e).outlineStyle};
+    });
+    if (!focused || focused.id === reached[0]) break;
+    reached.push(focused.id);
+    assert.notEqual(focused.outline, "none", `focus is visible on ${focused.id}`);
+  }
+  for (const id of ["example", "input", "relation", "max-keys", "explain", "share",
+                    "closure-in", "check-in", "notation", "json"]) {
+    assert.ok(reached.includes(id), `Tab reaches ${id}`);
+  }
+
+  // Choose an example, then type and run a schema, keys only.
+  await page.reload();
+  await answered(page);
+  await page.keyboard.press("Tab");  // the skip link
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "example");
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await answered(page), "done");
+  const chosen = await page.inputValue("#example");
+  assert.equal(await page.inputValue("#input"), readFileSync(join(examplesDirectory, `${chosen}.fd`), "utf8"));
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "input");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.type("{A, B} -> {C}\n{C} -> {B}\n.");
+  await page.keyboard.press("Control+Enter");
+  assert.equal(await answered(page), "done");
+  // The known trap: C -> B keeps 3NF, since B is prime (keys {A,B}, {A,C}).
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A,B}", "{A,C}"]);
+  assert.equal(await page.textContent("#normal-form-out"), "3NF");
+  // Escape stops a search.
+  await page.keyboard.press("Control+A");
+  await page.keyboard.type(pairs(16));
+  await page.locator("#status", {hasText: /Searching for keys/}).waitFor({timeout: 30000});
+  await page.keyboard.press("Escape");
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "stopped");
+});
+
+/// WCAG's contrast ratio of the text colour and the nearest background.
+function contrasts(page, selectors) {
+  return page.evaluate((list) => {
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map(Number).map((c) => {
+        const s = c / 255;
+        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const background = (e) => {
+      for (; e; e = e.parentElement) {
+        const colour = getComputedStyle(e).backgroundColor;
+        if (!/rgba\(.*, 0\)|transparent/.test(colour)) return colour;
+      }
+      return "rgb(255, 255, 255)";
+    };
+    return list.map((selector) => {
+      const e = document.querySelector(selector);
+      const [a, b] = [luminance(getComputedStyle(e).color), luminance(background(e))];
+      return Math.round(((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)) * 10) / 10;
+    });
+  }, selectors);
+}
+
+const readable = ["body", "#input", "#status", "#keys-note", "#dependencies-out li", "#violations-out code",
+                  "#normal-form-out", "#keys-out button"];
+
+test("legible in the dark colour scheme", async (t) => {
+  for (const colorScheme of ["light", "dark"]) {
+    const page = await openPage(t, {colorScheme});
+    await page.selectOption("#example", "university");
+    await answered(page);
+    const ratios = await contrasts(page, readable);
+    ratios.forEach((ratio, i) => assert.ok(ratio >= 4.5, `${colorScheme}: ${readable[i]} contrast ${ratio}`));
+    const dark = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    assert.equal(dark === "rgb(255, 255, 255)", colorScheme === "light", dark);
+    if (colorScheme === "light") {
+      mkdirSync(artifacts, {recursive: true});
+      await page.screenshot({path: join(artifacts, "screenshot.png"), fullPage: true});
+    }
+  }
+});
+
+test("readable at 400 % zoom: one column, nothing wider than the window", async (t) => {
+  // 1280 x 1024 at 400 %: 320 x 256 CSS pixels.
+  const page = await openPage(t, {viewport: {width: 320, height: 256}});
+  await page.selectOption("#example", "university");
+  await answered(page);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+  const boxes = await page.evaluate(() => ["#editor", "#results", "#input", "#graph-out"].map((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return {s, left: box.left, right: box.right};
+  }));
+  for (const box of boxes) assert.ok(box.left >= 0 && box.right <= 320, JSON.stringify(box));
+});
+
+test("standalone.html works from file:// without fetching anything", async (t) => {
+  const file = join(site, "standalone.html");
+  assert.ok(existsSync(file));
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const fetched = [];
+  page.on("request", (request) => fetched.push(request.url()));
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(pathToFileURL(file).href);
+  assert.equal(await answered(page), "done");
+  assert.deepEqual(errors, []);
+  assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
+  assert.equal(await page.locator("#graph-out svg g.attribute").count(), 8);
+  assert.deepEqual(fetched.filter((url) => !/^(file|data|blob):/.test(url)), []);
+  assert.deepEqual(fetched.filter((url) => url.startsWith("file:")), [pathToFileURL(file).href]);
+});

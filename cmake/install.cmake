@@ -76,9 +76,19 @@ endif()
 # pkg-config: the prefix is found from the file's own place, so the same
 # file serves /usr, /usr/local and an unpacked package. Link order: the
 # adapter needs the engine and fdlib.
-file(RELATIVE_PATH pc_to_prefix
-     /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+# (An absolute libdir or includedir, given by hand, is written as it is.)
+file(RELATIVE_PATH pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+set(pc_prefix "\${pcfiledir}/${pc_to_prefix}")
+set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+  set(pc_libdir "${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 set(pc_libs)
 foreach(target fdengine_adapter fdengine fdlib)
   if(TARGET ${target})

@@ -6,13 +6,7 @@
 # -DINCLUDEDIR -DMANDIR -DENGINE -DFDNORMAL (1 when this build has them)
 # -DEXAMPLES_DIR
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE ${STAGE} ${WORKDIR})
 set(config_args)

@@ -54,6 +54,7 @@ closure_engine::closure_engine(std::size_t universe_size,
       users_[fill[a]++] = i;
     }
   }
+  user_end_.assign(user_begin_.begin() + 1, user_begin_.end());
   active_.assign(n, 1);
   pending_.resize(n);
   stamp_.assign(n, 0);
@@ -108,7 +109,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
-    for (std::size_t u = user_begin_[a]; u < user_begin_[a + 1]; ++u) {
+    for (std::size_t u = user_begin_[a]; u < user_end_[a]; ++u) {
       const std::size_t i = users_[u];
       if (stamp_[i] != epoch_) {
         stamp_[i] = epoch_;
@@ -151,6 +152,21 @@ bool closure_engine::is_superkey(const attribute_set& x) {
 void closure_engine::set_active(std::size_t index, bool active) {
   assert(index < active_.size());
   active_[index] = active ? 1 : 0;
+}
+
+void closure_engine::remove(std::size_t index) {
+  assert(index < active_.size());
+  active_[index] = 0;
+  const attribute_set& lhs = dependencies_[index].lhs;
+  for (attribute_id a = lhs.first(); a != attribute_set::npos;
+       a = lhs.next(a)) {
+    const auto begin = users_.begin() + static_cast<std::ptrdiff_t>(user_begin_[a]);
+    const auto end = users_.begin() + static_cast<std::ptrdiff_t>(user_end_[a]);
+    const auto at = std::find(begin, end, index);
+    if (at == end) continue;  // removed before
+    *at = *(end - 1);
+    --user_end_[a];
+  }
 }
 
 attribute_set closure_by_passes(const dependency_list& dependencies,

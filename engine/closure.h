@@ -45,6 +45,10 @@ class closure_engine {
   /// Leaves dependency `index` out of every later closure (active = false)
   /// or takes it back in; all are active at first.
   void set_active(std::size_t index, bool active);
+  /// Leaves dependency `index` out for good, and out of the index too, so
+  /// that later closures do not even pass over it (a list that loses most of
+  /// its members stays as fast as what is left).
+  void remove(std::size_t index);
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] const dependency_list& dependencies() const {
@@ -64,7 +68,9 @@ class closure_engine {
   // left side holds a are users_[user_begin_[a] .. user_begin_[a + 1]); the
   // members of dependency i's right side are right_[right_begin_[i] ..
   // right_begin_[i + 1]).
+  // Removed dependencies leave users_[user_end_[a] .. user_begin_[a + 1]).
   std::vector<std::size_t> user_begin_;
+  std::vector<std::size_t> user_end_;
   std::vector<std::size_t> users_;
   std::vector<std::size_t> right_begin_;
   std::vector<attribute_id> right_;

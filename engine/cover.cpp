@@ -78,6 +78,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
     remaining.set_active(i, false);
     if (remaining.implies(single[i])) {
       kept[i] = false;
+      remaining.remove(i);
       note(cover_step::kind::dropped_redundant, single[i], single[i],
            attribute_set::npos);
     } else {

@@ -458,11 +458,18 @@ dependency_list lost_dependencies(const schema& s,
 std::vector<attribute_set> part_keys(const schema& s,
                                      const attribute_set& part,
                                      bool* complete) {
+  return part_keys(s, part, decomposition_limits(), complete);
+}
+
+std::vector<attribute_set> part_keys(const schema& s,
+                                     const attribute_set& part,
+                                     const decomposition_limits& limits,
+                                     bool* complete) {
   closure_engine engine(s);
   std::vector<attribute_set> keys;
   const bool whole = keys_of_part(
       engine, left_side_attributes(s.attribute_count(), s.dependencies()),
-      part, search_budget({}), &keys);
+      part, search_budget(limits), &keys);
   if (complete != nullptr) *complete = whole;
   return keys;
 }

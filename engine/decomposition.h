@@ -52,8 +52,10 @@ std::vector<relation_part> synthesize_3nf(
     std::vector<decomposition_step>* steps = nullptr);
 
 struct decomposition_limits {
-  /// Parts of more attributes than this are not searched exhaustively for
-  /// a violation; the result then says it is not exact.
+  /// A search inside a part (for a violation, for its keys) looks at no
+  /// more than 2^exact_part_size subsets, smallest first; a part where at
+  /// most this many attributes can take part is always searched to the end.
+  /// When the budget runs out the answer says it is not exact.
   std::size_t exact_part_size = 20;
 };
 
@@ -64,7 +66,10 @@ struct bcnf_result {
 };
 
 /// While some part is not in BCNF under the projection of F, split it on the
-/// first violating X (set order) into (X+ * Ri) and (Ri - (X+ - X)).
+/// first violating X into (X+ * Ri) and (Ri - (X+ - X)). The first violating
+/// X is the one of fewest attributes, ties broken by set order. Parts are
+/// finished depth first, (X+ * Ri) before the rest; `cover` must be
+/// equivalent to F (it serves every closure).
 bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            const decomposition_limits& limits = {},
                            std::vector<decomposition_step>* steps = nullptr);
@@ -85,6 +90,11 @@ dependency_list lost_dependencies(const schema& s,
 /// X inside the part with the part inside X+).
 std::vector<attribute_set> part_keys(const schema& s,
                                      const attribute_set& part,
+                                     bool* complete = nullptr);
+/// The same within the limits' budget.
+std::vector<attribute_set> part_keys(const schema& s,
+                                     const attribute_set& part,
+                                     const decomposition_limits& limits,
                                      bool* complete = nullptr);
 
 /// The normal form of a part under the projection of F; nullopt when the

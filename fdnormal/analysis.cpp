@@ -122,6 +122,10 @@ analysis_outcome refuse(analysis_outcome outcome, std::string error) {
 
 }  // namespace
 
+std::string option_value_error(const analysis_request& request) {
+  return parse_options(request).error;
+}
+
 analysis_outcome analyse(const analysis_request& request, bool want_text,
                          bool want_json) {
   analysis_outcome outcome;

@@ -56,6 +56,12 @@ struct analysis_outcome {
   std::string json;  // the JSON contract, one object
 };
 
+/// Why an option value of the request is malformed (one line, without the
+/// program name), or "" when every one reads. Needs no input, so a caller
+/// can refuse a bad command line before it reads anything; analyse() runs
+/// the same check first.
+std::string option_value_error(const analysis_request& request);
+
 /// Reads request.input with the library's reader, computes the report and
 /// writes it in the forms asked for.
 analysis_outcome analyse(const analysis_request& request, bool want_text,

@@ -91,6 +91,8 @@ class json_report {
       json item = json::object();
       item["attributes"] = set(part.attributes);
       item["keys"] = sets(part.keys);
+      // Only where the search inside the part ran out of budget.
+      if (!part.keys_complete) item["keys_complete"] = false;
       if (with_dependencies) item["dependencies"] = dependencies(part.dependencies);
       if (with_form) {
         item["normal_form"] =

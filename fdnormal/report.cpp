@@ -2,6 +2,7 @@
 
 #include "report.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fdkeys {
@@ -10,12 +11,23 @@ namespace {
 
 // The parts of a synthesis or decomposition carry their keys; computed here
 // when the engine left them out.
-void fill_part_keys(const schema& s, std::vector<relation_part>& parts) {
+void fill_part_keys(const schema& s, const decomposition_limits& limits,
+                    std::vector<relation_part>& parts) {
   for (relation_part& part : parts) {
     if (part.keys.empty()) {
-      part.keys = part_keys(s, part.attributes, &part.keys_complete);
+      part.keys = part_keys(s, part.attributes, limits, &part.keys_complete);
     }
   }
+}
+
+// Listed like every list of sets: in set order of their attributes (the
+// steps keep the order in which they were made).
+void sort_parts(std::vector<relation_part>& parts) {
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const relation_part& x, const relation_part& y) {
+                     return compare_in_set_order(x.attributes, y.attributes) <
+                            0;
+                   });
 }
 
 }  // namespace
@@ -26,6 +38,7 @@ report compute_report(schema s, const report_request& request) {
   r.keys_only = request.keys_only;
   r.explain = request.explain;
   r.max_keys = request.max_keys;
+  r.limits = request.limits;
   const schema& relation = r.relation;
 
   key_search_options key_options;
@@ -55,21 +68,24 @@ report compute_report(schema s, const report_request& request) {
     synthesis.parts =
         synthesize_3nf(relation, r.minimal_cover, r.keys.keys,
                        request.explain ? &synthesis.steps : nullptr);
-    fill_part_keys(relation, synthesis.parts);
+    fill_part_keys(relation, request.limits, synthesis.parts);
+    sort_parts(synthesis.parts);
     r.synthesis = std::move(synthesis);
   }
 
   r.decomposition.result =
       decompose_bcnf(relation, r.minimal_cover, request.limits,
                      request.explain ? &r.decomposition.steps : nullptr);
-  fill_part_keys(relation, r.decomposition.result.parts);
+  fill_part_keys(relation, request.limits, r.decomposition.result.parts);
+  sort_parts(r.decomposition.result.parts);
 
   if (request.check) {
     check_section check;
     for (const attribute_set& attributes : *request.check) {
       relation_part part;
       part.attributes = attributes;
-      part.keys = part_keys(relation, attributes, &part.keys_complete);
+      part.keys = part_keys(relation, attributes, request.limits,
+                            &part.keys_complete);
       part.form = part_normal_form(relation, attributes, request.limits);
       check.parts.push_back(std::move(part));
     }

@@ -70,6 +70,7 @@ struct report {
   bool keys_only = false;  // only the keys were computed
   bool explain = false;    // the steps were kept
   std::size_t max_keys = 0;
+  decomposition_limits limits;  // what bounded the searches inside parts
 };
 
 /// Computes every section the request asks for. The sets in the request

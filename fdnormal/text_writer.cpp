@@ -62,9 +62,9 @@ class text_report {
     for (const std::string& text : lines) line("  " + text);
   }
   std::string undecided() const {
-    return "cannot be decided: the key search stopped after " +
-           std::to_string(report_.keys.keys.size()) +
-           " keys (--max-keys), and this needs every key";
+    return "not decided: it needs every key, and the key search stopped "
+           "after " +
+           std::to_string(report_.keys.keys.size()) + " (--max-keys)";
   }
   void keys_line(const std::vector<attribute_set>& keys, bool complete) {
     std::string text = keys.size() == 1 ? "  key " : "  keys ";
@@ -74,7 +74,7 @@ class text_report {
       writer_.append_set(text, key);
       separator = ", ";
     }
-    if (!complete) text += ", and more";
+    if (!complete) text += " (the search stopped: there may be more)";
     line(text);
   }
 
@@ -127,7 +127,8 @@ class text_report {
   void normal_form_section() {
     const normal_form_result& result = report_.normal_form;
     heading("Normal form");
-    line(result.form ? normal_form_name(*result.form) : undecided());
+    line(result.form ? normal_form_name(*result.form)
+                     : "below BCNF; 1NF, 2NF or 3NF " + undecided());
     steps(steps_.normal_form);
     if (result.violations.empty()) return;
     const normal_form violated = result.violations.front().form;
@@ -176,8 +177,10 @@ class text_report {
     heading("BCNF decomposition (" + std::to_string(result.parts.size()) +
             (result.parts.size() == 1 ? " relation)" : " relations)"));
     if (!result.exact) {
-      line("not exact: parts larger than the exhaustive check allows were "
-           "not searched for every violation");
+      line("not exact: a part was too large to search every subset of it "
+           "for a violation (2^" +
+           std::to_string(report_.limits.exact_part_size) +
+           " subsets at most), so a part listed may not be in BCNF");
     }
     parts(result.parts, false, false);
     heading("Lost dependencies");

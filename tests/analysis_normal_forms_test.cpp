@@ -106,8 +106,8 @@ TEST(NormalForm, IncompleteKeysDecideOnlyBcnf) {
 // each non-prime attribute that has one.
 TEST(NormalForm, AgreesWithOracle) {
   mask_oracle::generator random(20261222);
-  for (int round = 0; round < 3000; ++round) {
-    const mask_oracle::relation r = random.next(10);
+  for (int round = 0; round < 4000; ++round) {
+    const mask_oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(mask_oracle::text(r));
     const mask all = r.all();
     const std::vector<mask> keys = mask_oracle::keys(r, all);

@@ -1,5 +1,7 @@
 # The shipped examples: each examples/<name>.fd runs through both programs
-# and is compared byte for byte with examples/expected/<name>.<prog>.out.
+# and is compared byte for byte with examples/expected/<name>.<prog>.out;
+# fdnormal's report with <name>.fdnormal.out and, with --json,
+# <name>.fdnormal.json.
 #
 # Run as a script (cmake -DEXAMPLE=<file> -P examples.cmake) it checks that
 # the example opens with a line of prose the reader passes over: no "{" in it
@@ -32,4 +34,21 @@ foreach(input IN LISTS example_inputs)
                -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/examples
                -P ${CMAKE_CURRENT_LIST_DIR}/golden/run_golden.cmake)
   endforeach()
+  # fdnormal's whole report, as text and as JSON.
+  if(TARGET fdnormal)
+    foreach(form out json)
+      set(option "")
+      if(form STREQUAL "json")
+        set(option --json)
+      endif()
+      add_test(NAME example.fdnormal.${form}.${name}
+               COMMAND ${CMAKE_COMMAND}
+                 -DPROGRAM=$<TARGET_FILE:fdnormal>
+                 -DINPUT=${input}
+                 -DOPTION=${option}
+                 -DEXPECTED=${examples_dir}/expected/${name}.fdnormal.${form}
+                 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/examples/${form}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/golden/run_golden.cmake)
+    endforeach()
+  endif()
 endforeach()

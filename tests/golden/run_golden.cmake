@@ -2,13 +2,23 @@
 # with EXPECTED byte for byte; standard error with the .err file beside it
 # (empty when there is none) and the exit status with the .status file (0
 # when there is none). Prints the actual output on a mismatch.
+#
+# The program's arguments, if any: the lines of ARGS_FILE (one argument a
+# line), then OPTION (one more argument).
 get_filename_component(stem ${EXPECTED} NAME_WLE)  # <case>.<prog>
 get_filename_component(dir ${EXPECTED} DIRECTORY)
 file(MAKE_DIRECTORY ${WORKDIR})
 set(actual_out ${WORKDIR}/${stem}.out)
 set(actual_err ${WORKDIR}/${stem}.err)
 
-execute_process(COMMAND ${PROGRAM}
+set(arguments)
+if(ARGS_FILE AND EXISTS ${ARGS_FILE})
+  file(STRINGS ${ARGS_FILE} arguments)
+endif()
+if(OPTION)
+  list(APPEND arguments ${OPTION})
+endif()
+execute_process(COMMAND ${PROGRAM} ${arguments}
                 INPUT_FILE ${INPUT}
                 OUTPUT_FILE ${actual_out}
                 ERROR_FILE ${actual_err}

@@ -1,0 +1,109 @@
+// main.cpp - fdnormal: the whole analysis of a dependency set read from FILE
+// or standard input, as text or JSON; with --keys only the keys.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "analysis.h"
+#include "input.h"
+#include "notation_warnings.h"
+#include "options.h"
+#include "progress.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitIncompleteInput = 1;
+constexpr int kExitFailure = 2;
+
+int fail(const std::string& why) {
+  std::cerr << "fdnormal: " << why << "\n";
+  return kExitFailure;
+}
+
+int finish_output(int status) {
+  if (std::cout.flush()) return status;
+  return fail("cannot write standard output");
+}
+
+int run(int argc, char** argv) {
+  const fdkeys::parse_result parsed = fdkeys::parse_command_line(argc, argv);
+  switch (parsed.what) {
+    case fdkeys::parse_result::action::print:
+      std::cout << parsed.output;
+      return finish_output(kExitOk);
+    case fdkeys::parse_result::action::refuse:
+      std::cerr << parsed.error;
+      return kExitFailure;
+    case fdkeys::parse_result::action::run:
+      break;
+  }
+  const fdkeys::command_line& options = parsed.options;
+
+  fdkeys::analysis_request request;
+  request.source_name = options.file == "-" ? "<stdin>" : options.file;
+  request.relation = options.relation;
+  request.closures = options.closures;
+  request.check = options.check;
+  request.keys_only = options.keys_only;
+  request.explain = options.explain;
+  request.max_keys = options.max_keys;
+  // A malformed value is refused before anything is read.
+  const std::string bad_value = fdkeys::option_value_error(request);
+  if (!bad_value.empty()) return fail(bad_value);
+
+  fdkeys::input_result input = fdkeys::read_input(options.file);
+  if (!input.ok) return fail(input.error);
+  request.input = std::move(input.text);
+
+  fdkeys::progress_line progress(
+      stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
+  request.progress = [&progress](std::size_t found) {
+    return progress.update(found);
+  };
+  const fdkeys::analysis_outcome outcome =
+      fdkeys::analyse(request, !options.json, options.json);
+  progress.finish();
+
+  for (const fdkeys::notation_warning& w : outcome.warnings) {
+    std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
+  }
+  switch (outcome.status) {
+    case fdkeys::analysis_status::ok:
+      break;
+    case fdkeys::analysis_status::incomplete_input:
+      std::cerr << "fdnormal: " << outcome.error << "\n";
+      return kExitIncompleteInput;
+    case fdkeys::analysis_status::bad_request:
+      return fail(outcome.error);
+  }
+  std::cout << (options.json ? outcome.json : outcome.text);
+  if (!outcome.keys_complete) {
+    if (options.keys_only && !options.json) {
+      // Marked on standard output too, where a saved list keeps the mark;
+      // no key line starts with '#'.
+      std::cout << "# incomplete: the search stopped after "
+                << options.max_keys
+                << (options.max_keys == 1 ? " key\n" : " keys\n");
+    }
+    std::cerr << "fdnormal: the key search stopped after " << options.max_keys
+              << (options.max_keys == 1 ? " key" : " keys")
+              << " (--max-keys); the list is incomplete\n";
+  }
+  return finish_output(kExitOk);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "fdnormal: out of memory\n";
+    return kExitFailure;
+  }
+}

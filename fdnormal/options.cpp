@@ -1,0 +1,182 @@
+// options.cpp - The command line through CLI11, with fdnormal's own help,
+// version and one-line refusals.
+//
+// CLI11's help flag and its multi-line error screens are turned off: the
+// manners match keyfind and fdfamily (a usage text like theirs, one line on
+// standard error naming what was refused).
+
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+#include <utility>
+#include <vector>
+
+namespace fdkeys {
+namespace {
+
+constexpr const char* kProgram = "fdnormal";
+
+// The argument as typed, but kept on one line whatever it holds.
+std::string printable(const std::string& arg) {
+  std::string out;
+  for (char c : arg) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  return out;
+}
+
+parse_result refuse(const std::string& why) {
+  parse_result r;
+  r.what = parse_result::action::refuse;
+  r.error = std::string(kProgram) + ": " + why + " (see " + kProgram +
+            " --help)\n";
+  return r;
+}
+
+// A count of at least 1 in plain decimal digits; nothing else.
+bool parse_count(const std::string& text, std::size_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::size_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (v == 0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return std::string("Usage: ") + kProgram + " [OPTION]... [FILE]\n" +
+         "       " + kProgram + " --help | --version\n\n" +
+         "Reads one set of functional dependencies such as {A,B} -> {C}, up\n"
+         "to the full stop after the last one, from FILE or, when FILE is\n"
+         "absent or -, from standard input, and analyses the relation over\n"
+         "all the attributes that occur. No prompt and no echo.\n\n"
+         "Writes the relation, the dependencies, the candidate keys, the\n"
+         "prime attributes, a minimal cover, the normal form with every\n"
+         "violation, a 3NF synthesis and a BCNF decomposition.\n\n"
+         "Options:\n"
+         "  --keys           write only the candidate keys, one per line, as\n"
+         "                   keyfind lists them\n"
+         "  --max-keys N     stop the key search after N keys; the list is\n"
+         "                   then marked incomplete, and what needs every\n"
+         "                   key is not decided\n"
+         "  --relation SET   the relation's attributes, such as {A,B,C,D}:\n"
+         "                   also those in no dependency\n"
+         "  --closure SET    also the closure of SET (may be repeated)\n"
+         "  --check PARTS    also check a decomposition, such as\n"
+         "                   \"{A,B,C} {C,D}\": lossless, lost dependencies,\n"
+         "                   each part's keys and normal form\n"
+         "  --explain        the steps under each section\n"
+         "  --json           one JSON object instead of the text\n"
+         "  --quiet          no progress line on a terminal\n"
+         "  --help           this text\n"
+         "  --version        the version\n\n"
+         "Warnings about the notation's traps go to standard error as\n"
+         "FILE:LINE:COLUMN: warning: ...; they change nothing.\n\n"
+         "Exit status: 0 done, 1 input ended before the full stop, 2 bad\n"
+         "usage, unreadable input, out of memory or failed output.\n\n"
+         "Example:\n"
+         "  echo '{A} -> {B}, {B} -> {A}, {A,C} -> {D}.' | " +
+         kProgram + " --closure '{A}'\n";
+}
+
+parse_result parse_command_line(int argc, const char* const* argv) {
+  // CLI11 reads the options; "--" and flags given a value ("--keys=1", which
+  // it would take as a count) are settled here first.
+  static const char* const kFlags[] = {"--help", "--version", "--keys",
+                                       "--quiet", "--explain", "--json"};
+  std::vector<std::string> args;
+  std::vector<std::string> operands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      operands.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    for (const char* flag : kFlags) {
+      if (arg.rfind(std::string(flag) + "=", 0) == 0) {
+        return refuse("option '" + std::string(flag) + "' takes no value");
+      }
+    }
+    args.push_back(arg);
+  }
+
+  CLI::App app(kProgram, kProgram);
+  app.set_help_flag();  // our own --help, below
+  app.allow_extras();   // refused by hand, one line each
+  parse_result result;
+  command_line& c = result.options;
+  bool help = false;
+  bool version = false;
+  std::string max_keys;
+  std::vector<std::string> files;
+  app.add_flag("--help", help);
+  app.add_flag("--version", version);
+  app.add_flag("--keys", c.keys_only);
+  app.add_flag("--quiet", c.quiet);
+  CLI::Option* limit = app.add_option("--max-keys", max_keys)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--explain", c.explain);
+  app.add_flag("--json", c.json);
+  std::string relation;
+  std::string check;
+  CLI::Option* relation_option =
+      app.add_option("--relation", relation)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* check_option =
+      app.add_option("--check", check)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--closure", c.closures)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("FILE", files);
+
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);  // CLI11 takes a vector last argument first
+  } catch (const CLI::ArgumentMismatch& e) {
+    // CLI11 starts the message with the option's name and a colon.
+    const std::string what = e.what();
+    return refuse("option '" + printable(what.substr(0, what.find(':'))) +
+                  "' needs a value");
+  } catch (const CLI::ParseError& e) {
+    return refuse(printable(e.what()));
+  }
+  for (const std::string& extra : app.remaining()) {
+    if (extra.size() > 1 && extra[0] == '-') {
+      return refuse("unknown option '" + printable(extra) + "'");
+    }
+  }
+  if (help) {
+    result.what = parse_result::action::print;
+    result.output = usage_text();
+    return result;
+  }
+  if (version) {
+    result.what = parse_result::action::print;
+    result.output = std::string(kProgram) + " " + FDKEYS_VERSION + "\n";
+    return result;
+  }
+  std::vector<std::string> all = files;
+  const std::vector<std::string> extras = app.remaining();
+  all.insert(all.end(), extras.begin(), extras.end());
+  all.insert(all.end(), operands.begin(), operands.end());
+  if (all.size() > 1) {
+    return refuse("unexpected argument '" + printable(all[1]) +
+                  "'; fdnormal reads one FILE");
+  }
+  if (!all.empty()) c.file = all.front();
+  if (relation_option->count() > 0) c.relation = relation;
+  if (check_option->count() > 0) c.check = check;
+  if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
+    return refuse("--max-keys needs a whole number of at least 1, not '" +
+                  printable(max_keys) + "'");
+  }
+  return result;
+}
+
+}  // namespace fdkeys

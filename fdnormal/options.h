@@ -1,0 +1,50 @@
+// options.h - fdnormal's command line, parsed into a plain value.
+//
+// Parsing writes nothing and exits nowhere: the result says what to print
+// (--help, --version), which one-line error to give, or what to run, and
+// main acts on it.
+
+#ifndef FDKEYS_FDNORMAL_OPTIONS_H_
+#define FDKEYS_FDNORMAL_OPTIONS_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdkeys {
+
+/// What the user asked for.
+struct command_line {
+  std::string file = "-";  // "-": standard input
+  bool keys_only = false;  // --keys
+  std::size_t max_keys = 0;  // --max-keys N; 0: no limit
+  bool quiet = false;        // --quiet: no progress line
+  std::optional<std::string> relation;  // --relation SET
+  std::vector<std::string> closures;    // --closure SET, in the order given
+  std::optional<std::string> check;     // --check PARTS
+  bool explain = false;                 // --explain
+  bool json = false;                    // --json
+};
+
+struct parse_result {
+  enum class action {
+    run,    // options holds the request
+    print,  // write output to standard output and exit 0 (--help, --version)
+    refuse  // write error to standard error and exit 2
+  };
+  action what = action::run;
+  command_line options;
+  std::string output;
+  std::string error;  // one line, program name first, ending in '\n'
+};
+
+/// Reads argv[1 .. argc - 1]; argv[0] is ignored.
+parse_result parse_command_line(int argc, const char* const* argv);
+
+/// The text of --help.
+std::string usage_text();
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_FDNORMAL_OPTIONS_H_

@@ -1,0 +1,321 @@
+// analysis_decomposition_test.cpp - The chase, dependency preservation, keys
+// and normal forms of parts, 3NF synthesis and BCNF decomposition: published
+// cases, and the brute-force oracle on seeded schemas.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cover.h"
+#include "decomposition.h"
+#include "normal_form_oracle.h"
+
+namespace {
+
+using fdkeys::normal_form;
+using mask_oracle::mask;
+namespace oracle = mask_oracle;
+
+std::string written(const std::vector<mask>& sets) {
+  std::string out;
+  for (mask x : sets) out += (out.empty() ? "" : " ") + oracle::letters(x);
+  return out;
+}
+
+std::vector<mask> parse_parts(const std::string& text) {
+  std::vector<mask> parts{0};
+  for (char c : text) {
+    if (c == ' ') {
+      parts.push_back(0);
+    } else {
+      parts.back() |= mask{1} << (c - 'A');
+    }
+  }
+  return parts;
+}
+
+struct chase_case {
+  int attributes;
+  const char* dependencies;
+  const char* parts;
+  bool lossless;
+  const char* why;
+};
+
+constexpr chase_case chase_cases[] = {
+    {3, "A->B", "AB AC", true, "the shared A determines the first part"},
+    {3, "A->B", "AB BC", false, "the shared B determines neither part"},
+    {5, "A->C, B->C, C->D, DE->C, CE->A", "AD AB BE CDE AE", true,
+     "textbook five-part tableau: the row of BE ends all distinguished"},
+    {5, "A->C, B->C, C->D, DE->C, CE->A", "AD AB BE CDE", false,
+     "the same without AE: no row gets a distinguished A and E"},
+    {4, "A->B, B->C, C->D", "AB BC CD", true, "a chain joins back"},
+    {3, "", "AB BC", false, "no dependencies: only a part holding U"},
+    {3, "", "ABC", true, "one part that is U"},
+};
+
+TEST(Chase, PublishedCases) {
+  for (const chase_case& c : chase_cases) {
+    SCOPED_TRACE(c.why);
+    const oracle::relation r = oracle::parse(c.attributes, c.dependencies);
+    const std::vector<mask> parts = parse_parts(c.parts);
+    EXPECT_EQ(oracle::lossless(r, parts), c.lossless) << "oracle";
+    EXPECT_EQ(fdkeys::is_lossless(oracle::to_schema(r),
+                                  oracle::to_sets(r.n, parts)),
+              c.lossless);
+  }
+}
+
+// Two parts join back exactly when their common attributes determine one of
+// them: an independent check of the oracle's chase.
+TEST(Chase, AgreesWithOracle) {
+  oracle::generator random(7001);
+  for (int round = 0; round < 3000; ++round) {
+    const oracle::relation r = random.next(8);
+    const std::vector<mask> parts = random.parts(r);
+    SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
+    const bool expected = oracle::lossless(r, parts);
+    if (parts.size() == 2) {
+      const mask common = oracle::closure(r.deps, parts[0] & parts[1]);
+      ASSERT_EQ(expected, oracle::subset(parts[0], common) ||
+                              oracle::subset(parts[1], common));
+    }
+    EXPECT_EQ(fdkeys::is_lossless(oracle::to_schema(r),
+                                  oracle::to_sets(r.n, parts)),
+              expected);
+  }
+}
+
+// Against the projections written out in full, for F's own dependencies and
+// for random ones; lost_dependencies keeps exactly those not preserved.
+TEST(Preservation, AgreesWithOracle) {
+  oracle::generator random(7002);
+  for (int round = 0; round < 2000; ++round) {
+    const oracle::relation r = random.next(7);
+    const std::vector<mask> parts = random.parts(r);
+    SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
+    const fdkeys::schema s = oracle::to_schema(r);
+    const std::vector<fdkeys::attribute_set> sets = oracle::to_sets(r.n, parts);
+    fdkeys::dependency_list asked = s.dependencies();
+    asked.push_back({oracle::to_set(r.n, random.subset_of(r.all())),
+                     oracle::to_set(r.n, random.subset_of(r.all()))});
+    fdkeys::dependency_list expected_lost;
+    for (const fdkeys::dependency& d : asked) {
+      const bool expected = oracle::preserved(r, parts, oracle::to_fd(d));
+      EXPECT_EQ(fdkeys::is_preserved(s, sets, d), expected);
+      if (!expected) expected_lost.push_back(d);
+    }
+    EXPECT_EQ(fdkeys::lost_dependencies(s, sets, asked), expected_lost);
+  }
+}
+
+TEST(Preservation, TextbookLoss) {
+  // R(A,B,C,D): AB->C, C->D, D->A split into AD, CD, BC loses AB->C only.
+  const oracle::relation r = oracle::parse(4, "AB->C, C->D, D->A");
+  const fdkeys::schema s = oracle::to_schema(r);
+  const fdkeys::dependency_list lost = fdkeys::lost_dependencies(
+      s, oracle::to_sets(4, parse_parts("AD CD BC")), s.dependencies());
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0], s.dependencies()[0]);
+}
+
+// Keys and normal form of a part under the projection of F, where F's
+// dependencies inside the part say too little: with A->D, D->C, C->B the
+// part ABC has A->C, which no dependency inside it gives.
+TEST(Part, ProjectionSeesThroughOtherAttributes) {
+  const oracle::relation r = oracle::parse(4, "A->D, D->C, C->B");
+  const fdkeys::schema s = oracle::to_schema(r);
+  const fdkeys::attribute_set part = oracle::to_set(4, parse_parts("ABC")[0]);
+  bool complete = false;
+  EXPECT_EQ(written(oracle::to_masks(fdkeys::part_keys(s, part, &complete))),
+            "A");
+  EXPECT_TRUE(complete);
+  // A -> C, C -> B inside ABC: transitive, so 2NF.
+  EXPECT_EQ(fdkeys::part_normal_form(s, part), normal_form::second);
+}
+
+TEST(Part, AgreesWithOracle) {
+  oracle::generator random(7003);
+  for (int round = 0; round < 3000; ++round) {
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 9);
+    const mask part = random.subset_of(r.all());
+    SCOPED_TRACE(oracle::text(r) + " part " + oracle::letters(part));
+    const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::attribute_set set = oracle::to_set(r.n, part);
+    bool complete = false;
+    EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(s, set, &complete)),
+              oracle::keys(r, part));
+    EXPECT_TRUE(complete);
+    const std::optional<normal_form> form = fdkeys::part_normal_form(s, set);
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(*form, oracle::form(r, part));
+  }
+}
+
+// Too small a budget gives "not decided", never a guess; whatever is
+// reported within it is still true.
+TEST(Part, BudgetCutSaysSo) {
+  // Only ABC together determine D, E nothing: the smallest violation,
+  // ABC->D, is three levels up.
+  const oracle::relation r = oracle::parse(5, "ABC->D");
+  const fdkeys::schema s = oracle::to_schema(r);
+  fdkeys::decomposition_limits tiny;
+  tiny.exact_part_size = 2;  // four subsets
+  EXPECT_FALSE(fdkeys::part_normal_form(s, s.all(), tiny).has_value());
+  bool complete = true;
+  fdkeys::part_keys(s, s.all(), tiny, &complete);
+  EXPECT_TRUE(complete) << "the key ABCE is forced: nothing to search";
+
+  const oracle::relation pairs =
+      oracle::parse(6, "A->B, B->A, C->D, D->C, E->F, F->E");
+  const std::vector<fdkeys::attribute_set> keys = fdkeys::part_keys(
+      oracle::to_schema(pairs), oracle::to_set(6, pairs.all()), tiny,
+      &complete);
+  EXPECT_FALSE(complete);
+  for (mask k : oracle::to_masks(keys)) {
+    EXPECT_NE(std::count(oracle::keys(pairs, pairs.all()).begin(),
+                         oracle::keys(pairs, pairs.all()).end(), k),
+              0);
+  }
+
+  const fdkeys::bcnf_result cut =
+      fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
+  EXPECT_FALSE(cut.exact);
+  EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
+}
+
+struct decomposition_case {
+  int attributes;
+  const char* dependencies;
+  const char* bcnf_parts;  // in the order made
+  const char* lost;        // left sides of the lost cover dependencies
+  const char* synthesis;   // 3NF parts
+  const char* why;
+};
+
+const decomposition_case decompositions[] = {
+    {4, "B->C, B->D", "BCD AB", "", "BCD AB",
+     "textbook: split on B; synthesis adds the key AB"},
+    {4, "AB->C, C->D, D->A", "AD CD BC", "AB", "ABC CD AD",
+     "textbook: AB->C is lost by BCNF, kept by 3NF"},
+    {3, "AB->C, C->B", "BC AC", "AB", "ABC",
+     "3NF but not BCNF: the split loses AB->C"},
+    {1, "->A", "A", "", "A", "the empty key: already BCNF"},
+    {3, "", "ABC", "", "ABC", "no dependencies: U is its own key"},
+};
+
+TEST(Decomposition, PublishedCases) {
+  for (const decomposition_case& c : decompositions) {
+    SCOPED_TRACE(c.why);
+    const oracle::relation r = oracle::parse(c.attributes, c.dependencies);
+    const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+
+    const fdkeys::bcnf_result bcnf = fdkeys::decompose_bcnf(s, cover);
+    std::vector<mask> made;
+    for (const fdkeys::relation_part& p : bcnf.parts) {
+      made.push_back(oracle::to_mask(p.attributes));
+    }
+    EXPECT_EQ(written(made), c.bcnf_parts);
+    std::vector<mask> lost;
+    for (const fdkeys::dependency& d : bcnf.lost) {
+      lost.push_back(oracle::to_mask(d.lhs));
+    }
+    EXPECT_EQ(written(lost), c.lost);
+
+    made.clear();
+    for (const fdkeys::relation_part& p : fdkeys::synthesize_3nf(
+             s, cover, oracle::to_sets(r.n, oracle::keys(r, r.all())))) {
+      made.push_back(oracle::to_mask(p.attributes));
+    }
+    EXPECT_EQ(written(made), c.synthesis);
+  }
+}
+
+// The synthesis by its properties: every part in 3NF, lossless, every
+// dependency of F preserved, no part inside another, the cover shared out
+// among the parts, and each part's keys exact.
+TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
+  oracle::generator random(7004);
+  for (int round = 0; round < 1500; ++round) {
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+    std::vector<fdkeys::decomposition_step> steps;
+    const std::vector<fdkeys::relation_part> parts = fdkeys::synthesize_3nf(
+        s, cover, oracle::to_sets(r.n, oracle::keys(r, r.all())), &steps);
+
+    std::vector<mask> sets;
+    fdkeys::dependency_list shared;
+    for (const fdkeys::relation_part& p : parts) {
+      const mask part = oracle::to_mask(p.attributes);
+      SCOPED_TRACE(oracle::letters(part));
+      EXPECT_GE(static_cast<int>(oracle::form(r, part)),
+                static_cast<int>(normal_form::third));
+      EXPECT_EQ(oracle::to_masks(p.keys), oracle::keys(r, part));
+      EXPECT_TRUE(p.keys_complete);
+      for (const fdkeys::dependency& d : p.dependencies) {
+        EXPECT_TRUE((d.lhs | d.rhs).is_subset_of(p.attributes));
+        shared.push_back(d);
+      }
+      for (mask other : sets) EXPECT_FALSE(oracle::subset(part, other));
+      for (mask other : sets) EXPECT_FALSE(oracle::subset(other, part));
+      sets.push_back(part);
+    }
+    std::sort(shared.begin(), shared.end(), fdkeys::dependency_order());
+    EXPECT_EQ(shared, cover);
+    EXPECT_TRUE(oracle::lossless(r, sets));
+    for (const oracle::fd& d : r.deps) {
+      EXPECT_TRUE(oracle::preserved(r, sets, d));
+    }
+    EXPECT_GE(steps.size(), cover.size());
+  }
+}
+
+// The BCNF decomposition split for split as the oracle makes it (first
+// violating X: fewest attributes, then set order), and by its properties:
+// every part in BCNF, lossless, the lost cover dependencies exactly those
+// that are not preserved, each part's keys exact.
+TEST(Decomposition, AgreesWithOracle) {
+  oracle::generator random(7005);
+  for (int round = 0; round < 1500; ++round) {
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+    std::vector<fdkeys::decomposition_step> steps;
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, cover, {}, &steps);
+    EXPECT_TRUE(result.exact);
+
+    std::vector<mask> made;
+    for (const fdkeys::relation_part& p : result.parts) {
+      const mask part = oracle::to_mask(p.attributes);
+      EXPECT_EQ(oracle::form(r, part), normal_form::boyce_codd);
+      EXPECT_EQ(oracle::to_masks(p.keys), oracle::keys(r, part));
+      made.push_back(part);
+    }
+    ASSERT_EQ(written(made), written(oracle::decompose(r)));
+    EXPECT_TRUE(oracle::lossless(r, made));
+    fdkeys::dependency_list lost;
+    for (const fdkeys::dependency& d : cover) {
+      if (!oracle::preserved(r, made, oracle::to_fd(d))) lost.push_back(d);
+    }
+    EXPECT_EQ(result.lost, lost);
+
+    std::size_t splits = 0;
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what != fdkeys::decomposition_step::kind::split) continue;
+      ++splits;
+      EXPECT_EQ(step.first | step.second, step.part);
+      EXPECT_EQ(step.violating.rhs, step.first);
+    }
+    EXPECT_EQ(splits + 1, made.size());
+  }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "closure.h"
+#include "keys.h"
 
 namespace fdkeys {
 
@@ -28,24 +29,75 @@ std::size_t search_budget(const decomposition_limits& limits) {
   return std::size_t{1} << bits;
 }
 
-attribute_set left_side_attributes(std::size_t universe_size,
-                                   const dependency_list& dependencies) {
-  attribute_set found(universe_size);
-  for (const dependency& d : dependencies) found |= d.lhs;
-  return found;
-}
+// Closures under one dependency list, with what the part searches read off
+// the list once: the attributes on its left and on its right sides.
+struct projection {
+  projection(const schema& s, dependency_list dependencies,
+             const decomposition_limits& limits)
+      : whole(&s),
+        engine(s.attribute_count(), std::move(dependencies)),
+        left_sides(s.attribute_count()),
+        right_sides(s.attribute_count()),
+        budget(search_budget(limits)) {
+    for (const dependency& d : engine.dependencies()) {
+      left_sides |= d.lhs;
+      right_sides |= d.rhs;
+    }
+  }
+  attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
+    return engine.closure(x) & part;
+  }
+  bool determines(const attribute_set& x, const attribute_set& y) {
+    return engine.implies(dependency{x, y});  // stops once y is reached
+  }
+
+  // A part that is all of U is the schema itself: its keys and its form
+  // come from the key search and from F, without a subset search.
+  bool is_whole(const attribute_set& part) const {
+    return part == whole->all();
+  }
+
+  const schema* whole;
+  closure_engine engine;
+  attribute_set left_sides;
+  attribute_set right_sides;
+  std::size_t budget;
+};
 
 // The attributes of `part` that the rest of it determines: the only ones a
-// projected closure can ever add to a set inside the part.
-attribute_set derivable_in(closure_engine& engine, const attribute_set& part) {
+// projected closure can ever add to a set inside the part. Only right-side
+// attributes can be; wide parts hold few of them.
+attribute_set derivable_in(projection& p, const attribute_set& part) {
   attribute_set derivable(part.universe_size());
-  for (attribute_id a = part.first(); a != attribute_set::npos;
-       a = part.next(a)) {
+  const attribute_set reachable = part & p.right_sides;
+  attribute_set single(part.universe_size());
+  for (attribute_id a = reachable.first(); a != attribute_set::npos;
+       a = reachable.next(a)) {
     attribute_set rest = part;
     rest.erase(a);
-    if (engine.closure(rest).contains(a)) derivable.insert(a);
+    single.insert(a);
+    if (p.determines(rest, single)) derivable.insert(a);
+    single.erase(a);
   }
   return derivable;
+}
+
+// No member of x follows from the others. Supersets of a set that fails
+// this are neither keys nor minimal determinants, so no search extends it.
+// Only members that the rest of the part determines (`derivable`) can.
+bool independent(projection& p, const attribute_set& x,
+                 const attribute_set& derivable) {
+  attribute_set single(x.universe_size());
+  const attribute_set suspects = x & derivable;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    attribute_set rest = x;
+    rest.erase(a);
+    single.insert(a);
+    if (p.determines(rest, single)) return false;
+    single.erase(a);
+  }
+  return true;
 }
 
 enum class verdict { found, extend, skip };
@@ -66,38 +118,41 @@ struct index_list_hash {
 /// extend (sets holding this one may be visited) or skip. A set is visited
 /// only when every subset of it one smaller was extended, so a property
 /// that holds of every proper subset of the sets sought prunes the rest.
-/// Visits at most `budget` sets.
+/// Looks at most at `budget` sets, those pruned unvisited included (each
+/// set of the next level is made once, from its two subsets that leave out
+/// one of its last two members), so candidates of at most log2(budget)
+/// attributes are always searched to the end.
 template <class Visit>
 search_end levelwise(const attribute_set& base,
                      const std::vector<attribute_id>& candidates,
                      std::size_t budget, Visit&& visit) {
   std::size_t visits = 0;
-  bool cut = false;
-  auto try_set = [&](const index_list& members) {
-    if (visits == budget) {
-      cut = true;
-      return verdict::skip;
-    }
+  auto count_one = [&] {
+    if (visits == budget) return false;
     ++visits;
+    return true;
+  };
+  auto try_set = [&](const index_list& members) {  // counted by the caller
     attribute_set x = base;
     for (std::uint32_t i : members) x.insert(candidates[i]);
     return visit(x);
   };
 
   std::vector<index_list> level;
+  if (!count_one()) return search_end::cut;
   switch (try_set({})) {
     case verdict::found:
       return search_end::found;
     case verdict::skip:
-      return cut ? search_end::cut : search_end::exhausted;
+      return search_end::exhausted;
     case verdict::extend:
       break;
   }
   for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+    if (!count_one()) return search_end::cut;
     const index_list one{i};
     const verdict v = try_set(one);
     if (v == verdict::found) return search_end::found;
-    if (cut) return search_end::cut;
     if (v == verdict::extend) level.push_back(one);
   }
   while (!level.empty()) {
@@ -111,6 +166,7 @@ search_end levelwise(const attribute_set& base,
                         level[j].begin())) {
           break;  // sorted: the sets sharing level[i]'s prefix have ended
         }
+        if (!count_one()) return search_end::cut;
         index_list joined = level[i];
         joined.push_back(level[j].back());
         // Dropping either of the last two members gives level[i] or level[j].
@@ -127,7 +183,6 @@ search_end levelwise(const attribute_set& base,
         if (!all_extended) continue;
         const verdict v = try_set(joined);
         if (v == verdict::found) return search_end::found;
-        if (cut) return search_end::cut;
         if (v == verdict::extend) next.push_back(std::move(joined));
       }
     }
@@ -139,43 +194,51 @@ search_end levelwise(const attribute_set& base,
 /// The first X inside `part` that breaks BCNF under the projection (X+ * R
 /// holds more than X but not all of R): the one with fewest attributes, ties
 /// broken by set order. Such an X determines each attribute it gains
-/// minimally, so it holds left-side attributes only, and every proper subset
-/// of it is closed and no superkey: the pruning of `levelwise`.
-search_end first_violation(closure_engine& engine,
-                           const attribute_set& left_sides,
-                           const attribute_set& part, std::size_t budget,
+/// minimally, so it holds left-side attributes only and is independent, and
+/// every proper subset of it is closed and no superkey: the pruning of
+/// `levelwise`.
+search_end first_violation(projection& p, const attribute_set& part,
                            attribute_set* violating) {
-  const attribute_set derivable = derivable_in(engine, part);
+  const attribute_set derivable = derivable_in(p, part);
   if (derivable.empty()) return search_end::exhausted;  // every X is closed
   return levelwise(
-      attribute_set(part.universe_size()), (part & left_sides).members(),
-      budget, [&](const attribute_set& x) {
+      attribute_set(part.universe_size()), (part & p.left_sides).members(),
+      p.budget, [&](const attribute_set& x) {
         // Holding every derivable attribute, x and its supersets are closed.
         if (derivable.is_subset_of(x)) return verdict::skip;
-        const attribute_set reached = engine.closure(x) & part;
+        const attribute_set reached = p.closure_in(x, part);
         if (reached == part) return verdict::skip;  // superkey, as are supersets
-        if (reached == x) return verdict::extend;
-        *violating = x;
-        return verdict::found;
+        if (reached != x) {
+          *violating = x;
+          return verdict::found;
+        }
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
 }
 
 /// Keys of `part` under the projection. An attribute that the rest of the
 /// part does not determine is in every key; one that it determines and that
 /// no left side holds adds nothing but itself, so it is in no key. The
-/// search runs over the others, on top of the first kind.
-bool keys_of_part(closure_engine& engine, const attribute_set& left_sides,
-                  const attribute_set& part, std::size_t budget,
+/// search runs over the others, on top of the first kind, through
+/// independent sets only.
+bool keys_of_part(projection& p, const attribute_set& part,
                   std::vector<attribute_set>* keys) {
+  if (p.is_whole(part)) {
+    key_search_result found = candidate_keys(*p.whole);
+    *keys = std::move(found.keys);
+    return found.complete;
+  }
   keys->clear();
-  const attribute_set derivable = derivable_in(engine, part);
+  const attribute_set derivable = derivable_in(p, part);
   const attribute_set in_every_key = part - derivable;
-  const attribute_set optional = derivable & left_sides;
+  const attribute_set optional = derivable & p.left_sides;
   const search_end end = levelwise(
-      in_every_key, optional.members(), budget, [&](const attribute_set& x) {
-        if (!part.is_subset_of(engine.closure(x))) return verdict::extend;
-        keys->push_back(x);
-        return verdict::skip;
+      in_every_key, optional.members(), p.budget, [&](const attribute_set& x) {
+        if (p.determines(x, part)) {
+          keys->push_back(x);
+          return verdict::skip;
+        }
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
   std::sort(keys->begin(), keys->end(), set_order());
   return end != search_end::cut;
@@ -183,33 +246,33 @@ bool keys_of_part(closure_engine& engine, const attribute_set& left_sides,
 
 /// The normal form of a part under the projection; nullopt when a search
 /// ran out of budget.
-std::optional<normal_form> form_of_part(closure_engine& engine,
-                                        const attribute_set& left_sides,
-                                        const attribute_set& part,
-                                        std::size_t budget) {
+std::optional<normal_form> form_of_part(projection& p,
+                                        const attribute_set& part) {
+  if (p.is_whole(part)) {
+    const key_search_result keys = candidate_keys(*p.whole);
+    return analyse_normal_form(*p.whole, keys.keys, keys.complete).form;
+  }
   attribute_set violating;
-  const search_end bcnf =
-      first_violation(engine, left_sides, part, budget, &violating);
+  const search_end bcnf = first_violation(p, part, &violating);
   if (bcnf == search_end::cut) return std::nullopt;
   if (bcnf == search_end::exhausted) return normal_form::boyce_codd;
 
   std::vector<attribute_set> keys;
-  if (!keys_of_part(engine, left_sides, part, budget, &keys)) {
-    return std::nullopt;
-  }
+  if (!keys_of_part(p, part, &keys)) return std::nullopt;
   attribute_set prime(part.universe_size());
   for (const attribute_set& k : keys) prime |= k;
   const attribute_set nonprime = part - prime;
+  const attribute_set derivable = derivable_in(p, part);
 
   // A smallest 3NF breaker is again a minimal determinant, of a non-prime
   // attribute, and its proper subsets are no superkeys and break nothing.
   const search_end third = levelwise(
-      attribute_set(part.universe_size()), (part & left_sides).members(),
-      budget, [&](const attribute_set& x) {
-        const attribute_set reached = engine.closure(x) & part;
+      attribute_set(part.universe_size()), (part & p.left_sides).members(),
+      p.budget, [&](const attribute_set& x) {
+        const attribute_set reached = p.closure_in(x, part);
         if (reached == part) return verdict::skip;
-        return (reached - x).intersects(nonprime) ? verdict::found
-                                                  : verdict::extend;
+        if ((reached - x).intersects(nonprime)) return verdict::found;
+        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
       });
   if (third == search_end::cut) return std::nullopt;
   if (third == search_end::exhausted) return normal_form::third;
@@ -218,7 +281,9 @@ std::optional<normal_form> form_of_part(closure_engine& engine,
     for (attribute_id b = k.first(); b != attribute_set::npos; b = k.next(b)) {
       attribute_set rest = k;
       rest.erase(b);
-      if (engine.closure(rest).intersects(nonprime)) return normal_form::first;
+      if (p.closure_in(rest, part).intersects(nonprime)) {
+        return normal_form::first;
+      }
     }
   }
   return normal_form::second;
@@ -227,6 +292,10 @@ std::optional<normal_form> form_of_part(closure_engine& engine,
 bool preserved_by(closure_engine& engine,
                   const std::vector<attribute_set>& parts,
                   const dependency& d) {
+  const attribute_set both = d.lhs | d.rhs;
+  for (const attribute_set& part : parts) {  // the usual case, at once
+    if (both.is_subset_of(part)) return engine.implies(d);
+  }
   attribute_set reached = d.lhs;
   bool grew = true;
   while (grew && !d.rhs.is_subset_of(reached)) {
@@ -258,10 +327,7 @@ std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
     std::vector<decomposition_step>* steps) {
-  closure_engine engine(s.attribute_count(), cover);
-  const attribute_set left_sides =
-      left_side_attributes(s.attribute_count(), cover);
-  const std::size_t budget = search_budget({});
+  projection p(s, cover, decomposition_limits());
   auto note = [&](decomposition_step step) {
     if (steps != nullptr) steps->push_back(std::move(step));
   };
@@ -277,9 +343,26 @@ std::vector<relation_part> synthesize_3nf(
   }
 
   // A part goes when another strictly holds it, or an earlier one equals it;
-  // its dependencies move to the first kept part that holds it.
+  // its dependencies move to the first kept part that holds it. Only parts
+  // holding a part's rarest attribute can hold the part.
+  std::vector<std::vector<std::size_t>> holders(s.attribute_count());
+  for (std::size_t j = 0; j < made.size(); ++j) {
+    for (attribute_id a : made[j].attributes.members()) {
+      holders[a].push_back(j);
+    }
+  }
+  auto possible_holders = [&](std::size_t i) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    const std::vector<std::size_t>* rarest = nullptr;
+    for (attribute_id a : made[i].attributes.members()) {
+      if (rarest == nullptr || holders[a].size() < rarest->size()) {
+        rarest = &holders[a];
+      }
+    }
+    return rarest != nullptr ? *rarest : none;  // no cover part is empty
+  };
   auto dropped = [&](std::size_t i) {
-    for (std::size_t j = 0; j < made.size(); ++j) {
+    for (std::size_t j : possible_holders(i)) {
       if (j == i || !made[i].attributes.is_subset_of(made[j].attributes)) {
         continue;
       }
@@ -291,7 +374,7 @@ std::vector<relation_part> synthesize_3nf(
   for (std::size_t i = 0; i < made.size(); ++i) gone[i] = dropped(i);
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (!gone[i]) continue;
-    for (std::size_t j = 0; j < made.size(); ++j) {
+    for (std::size_t j : possible_holders(i)) {
       if (gone[j] || !made[i].attributes.is_subset_of(made[j].attributes)) {
         continue;
       }
@@ -313,10 +396,9 @@ std::vector<relation_part> synthesize_3nf(
               dependency_order());
   }
 
-  const attribute_set all = s.all();
   const bool holds_key =
-      std::any_of(parts.begin(), parts.end(), [&](const relation_part& p) {
-        return engine.closure(p.attributes) == all;
+      std::any_of(parts.begin(), parts.end(), [&](const relation_part& part) {
+        return p.engine.is_superkey(part.attributes);
       });
   if (!holds_key && !keys.empty()) {
     relation_part part;
@@ -327,8 +409,7 @@ std::vector<relation_part> synthesize_3nf(
   }
 
   for (relation_part& part : parts) {
-    part.keys_complete = keys_of_part(engine, left_sides, part.attributes,
-                                      budget, &part.keys);
+    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
   }
   return parts;
 }
@@ -337,10 +418,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            const decomposition_limits& limits,
                            std::vector<decomposition_step>* steps) {
   // The cover is equivalent to F over U and usually far smaller.
-  closure_engine engine(s.attribute_count(), cover);
-  const attribute_set left_sides =
-      left_side_attributes(s.attribute_count(), cover);
-  const std::size_t budget = search_budget(limits);
+  projection p(s, cover, limits);
 
   bcnf_result result;
   // Depth first: a split part's first half is finished before its second.
@@ -349,10 +427,9 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     attribute_set part = std::move(pending.back());
     pending.pop_back();
     attribute_set x;
-    const search_end end =
-        first_violation(engine, left_sides, part, budget, &x);
+    const search_end end = first_violation(p, part, &x);
     if (end == search_end::found) {
-      attribute_set first = engine.closure(x) & part;
+      attribute_set first = p.closure_in(x, part);
       attribute_set second = part - (first - x);
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::split, part,
@@ -380,11 +457,10 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
 
   std::vector<attribute_set> attributes;
   for (relation_part& part : result.parts) {
-    part.keys_complete = keys_of_part(engine, left_sides, part.attributes,
-                                      budget, &part.keys);
+    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
     attributes.push_back(part.attributes);
   }
-  result.lost = lost_under(engine, attributes, cover);
+  result.lost = lost_under(p.engine, attributes, cover);
   return result;
 }
 
@@ -465,11 +541,9 @@ std::vector<attribute_set> part_keys(const schema& s,
                                      const attribute_set& part,
                                      const decomposition_limits& limits,
                                      bool* complete) {
-  closure_engine engine(s);
+  projection p(s, s.dependencies(), limits);
   std::vector<attribute_set> keys;
-  const bool whole = keys_of_part(
-      engine, left_side_attributes(s.attribute_count(), s.dependencies()),
-      part, search_budget(limits), &keys);
+  const bool whole = keys_of_part(p, part, &keys);
   if (complete != nullptr) *complete = whole;
   return keys;
 }
@@ -477,10 +551,8 @@ std::vector<attribute_set> part_keys(const schema& s,
 std::optional<normal_form> part_normal_form(
     const schema& s, const attribute_set& part,
     const decomposition_limits& limits) {
-  closure_engine engine(s);
-  return form_of_part(
-      engine, left_side_attributes(s.attribute_count(), s.dependencies()),
-      part, search_budget(limits));
+  projection p(s, s.dependencies(), limits);
+  return form_of_part(p, part);
 }
 
 }  // namespace fdkeys

@@ -178,17 +178,23 @@ normal_form_result analyse_normal_form(const schema& s,
 
   attribute_set prime = s.empty_set();
   for (const attribute_set& k : keys) prime |= k;
-  std::vector<violation> not_third;
-  for (const violation& v : not_bcnf) {
-    if (prime.contains(v.rhs)) continue;
-    not_third.push_back(v);
-    not_third.back().form = normal_form::third;
-  }
-  if (not_third.empty()) {
+  const bool third_holds =
+      std::all_of(not_bcnf.begin(), not_bcnf.end(),
+                  [&](const violation& v) { return prime.contains(v.rhs); });
+  if (third_holds) {
     result.form = normal_form::third;
     result.violations = std::move(not_bcnf);
     return result;
   }
+  // The BCNF list is not needed any more: its non-prime part moves over.
+  std::vector<violation> not_third;
+  for (violation& v : not_bcnf) {
+    if (prime.contains(v.rhs)) continue;
+    v.form = normal_form::third;
+    not_third.push_back(std::move(v));
+  }
+  not_bcnf.clear();
+  not_bcnf.shrink_to_fit();
 
   std::vector<violation> not_second =
       second_form_violations(engine, keys, all - prime);

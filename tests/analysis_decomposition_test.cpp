@@ -156,34 +156,38 @@ TEST(Part, AgreesWithOracle) {
 }
 
 // Too small a budget gives "not decided", never a guess; whatever is
-// reported within it is still true.
+// reported within it is still true. (A part that is all of U is decided
+// from F and the key search, so the parts here leave one attribute out.)
 TEST(Part, BudgetCutSaysSo) {
-  // Only ABC together determine D, E nothing: the smallest violation,
-  // ABC->D, is three levels up.
-  const oracle::relation r = oracle::parse(5, "ABC->D");
+  // Only ABC together determine D, E nothing: the smallest violation in
+  // ABCDE, ABC->D, is three levels up.
+  const oracle::relation r = oracle::parse(6, "ABC->D");
   const fdkeys::schema s = oracle::to_schema(r);
+  const fdkeys::attribute_set part = oracle::to_set(6, parse_parts("ABCDE")[0]);
   fdkeys::decomposition_limits tiny;
   tiny.exact_part_size = 2;  // four subsets
-  EXPECT_FALSE(fdkeys::part_normal_form(s, s.all(), tiny).has_value());
+  EXPECT_FALSE(fdkeys::part_normal_form(s, part, tiny).has_value());
+  EXPECT_EQ(fdkeys::part_normal_form(s, part), normal_form::first);
   bool complete = true;
-  fdkeys::part_keys(s, s.all(), tiny, &complete);
+  fdkeys::part_keys(s, part, tiny, &complete);
   EXPECT_TRUE(complete) << "the key ABCE is forced: nothing to search";
 
   const oracle::relation pairs =
-      oracle::parse(6, "A->B, B->A, C->D, D->C, E->F, F->E");
+      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E");
+  const mask six = parse_parts("ABCDEF")[0];
+  const std::vector<mask> all_keys = oracle::keys(pairs, six);
   const std::vector<fdkeys::attribute_set> keys = fdkeys::part_keys(
-      oracle::to_schema(pairs), oracle::to_set(6, pairs.all()), tiny,
-      &complete);
+      oracle::to_schema(pairs), oracle::to_set(7, six), tiny, &complete);
   EXPECT_FALSE(complete);
   for (mask k : oracle::to_masks(keys)) {
-    EXPECT_NE(std::count(oracle::keys(pairs, pairs.all()).begin(),
-                         oracle::keys(pairs, pairs.all()).end(), k),
-              0);
+    EXPECT_NE(std::count(all_keys.begin(), all_keys.end(), k), 0);
   }
 
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
+  ASSERT_EQ(cut.parts.size(), 1u);
+  EXPECT_FALSE(cut.parts[0].form.has_value());
   EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
 }
 

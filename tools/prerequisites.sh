@@ -20,6 +20,10 @@ declare -A probe=(
   [lintian]="command -v lintian"
   [dpkg-dev]="command -v dpkg-shlibdeps"
   [pkgconf]="command -v pkg-config"
+  [emscripten]="command -v emcc"
+  [chromium]="command -v chromium"
+  [nodejs]="command -v node"
+  [npm]="command -v npm"
 )
 missing=()
 for pkg in "${!probe[@]}"; do

@@ -45,14 +45,16 @@ function embeddedWasm() {
   return wasmBytes.buffer.slice(0);
 }
 
+let workerAddress = null;  // made once: every restart uses the same blob
+
 function startWorker() {
-  const source = $("worker-source");
-  if (source) {
-    const blob = new Blob([source.textContent], {type: "text/javascript"});
-    worker = new Worker(URL.createObjectURL(blob));
-  } else {
-    worker = new Worker("worker.js");
+  if (!workerAddress) {
+    const source = $("worker-source");
+    workerAddress = source
+        ? URL.createObjectURL(new Blob([source.textContent], {type: "text/javascript"}))
+        : "worker.js";
   }
+  worker = new Worker(workerAddress);
   worker.onmessage = onWorkerMessage;
   worker.onerror = (event) => {
     event.preventDefault();
@@ -166,10 +168,22 @@ function fragmentParameters() {
   return parameters;
 }
 
+// Browsers refuse addresses of a few megabytes; a schema that large is
+// shared as a file, not a link.
+const longestFragment = 100000;
+
 function saveToFragment() {
   const fragment = `#${fragmentParameters().toString()}`;
+  const share = $("share");
+  if (fragment.length > longestFragment) {
+    if (location.hash) history.replaceState(null, "", location.pathname + location.search);
+    share.removeAttribute("href");
+    share.textContent = "Too long for a link: copy the notation instead";
+    return;
+  }
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
-  $("share").href = fragment;
+  share.href = fragment;
+  share.textContent = "Link to this input";
 }
 
 function loadFromFragment() {
@@ -226,6 +240,14 @@ function fillList(list, items, makeItem) {
   }
 }
 
+// Megabytes of report in one element make the page sluggish; the copy
+// buttons give the whole text.
+const longestShown = 200000;
+function shown(text) {
+  return text.length <= longestShown ? text
+      : `${text.slice(0, longestShown)}\n… (${text.length.toLocaleString("en")} characters: Copy gives them all)`;
+}
+
 function isViolating(dependency) {
   return (report?.violations ?? []).some((v) =>
       sameSet(v.lhs, dependency.lhs) && isSubset(v.rhs, dependency.rhs));
@@ -276,15 +298,22 @@ function renderWarnings(warnings) {
   }
 }
 
-// Columns count bytes; the notation's names are ASCII, and so the places
-// the warnings name are in ASCII text.
+// Columns count bytes of UTF-8, the textarea counts UTF-16 units: walk the
+// line a character at a time until the bytes add up.
 function goTo(line, column) {
-  const lines = controls.input.value.split("\n");
+  const text = controls.input.value;
+  const lines = text.split("\n");
   let offset = 0;
   for (let i = 0; i < line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
-  offset += column - 1;
+  const encoder = new TextEncoder();
+  let bytes = 0;
+  for (const character of lines[line - 1] ?? "") {
+    if (bytes >= column - 1) break;
+    bytes += encoder.encode(character).length;
+    offset += character.length;
+  }
   controls.input.focus();
-  controls.input.setSelectionRange(offset, offset + 1);
+  controls.input.setSelectionRange(offset, Math.min(offset + 1, text.length));
 }
 
 function render(outcome) {
@@ -312,9 +341,14 @@ function render(outcome) {
     const button = element("button", setText(key));
     button.type = "button";
     button.title = "Show this key in the graph";
+    button.setAttribute("aria-pressed", "false");
     button.addEventListener("click", () => {
-      for (const other of $("keys-out").children) other.classList.remove("selected");
+      for (const other of $("keys-out").children) {
+        other.classList.remove("selected");
+        other.querySelector("button")?.setAttribute("aria-pressed", "false");
+      }
       item.classList.add("selected");
+      button.setAttribute("aria-pressed", "true");
       selectAttributes($("graph-out"), key);
     });
     item.append(button);
@@ -330,7 +364,7 @@ function render(outcome) {
   $("normal-form-out").textContent = r.normal_form ?? "not known";
   fillList($("violations-out"), r.violations ?? [], (v) => {
     const item = element("li");
-    item.append(`${v.form}: `, element("code", dependencyText(v)), ` ${v.reason}`);
+    item.append(`${v.form}: `, element("code", dependencyText(v)), `: ${v.reason}`);
     return item;
   });
 
@@ -350,8 +384,9 @@ function render(outcome) {
   renderCheck(r.check);
   renderExplanation(r.explanation);
   // Shown indented; copied as written.
-  $("json-out").textContent = JSON.stringify(report, null, 2);
-  $("text-out").textContent = outcome.text;
+  $("json-out").textContent = shown(outcome.json.length < longestShown
+      ? JSON.stringify(report, null, 2) : outcome.json);
+  $("text-out").textContent = shown(outcome.text);
   drawGraph($("graph-out"), r);
 
   const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
@@ -360,9 +395,11 @@ function render(outcome) {
 }
 
 function partText(part) {
-  const keys = part.keys ? ` keys ${part.keys.map(setText).join(" ")}` : "";
-  const form = part.normal_form ? ` ${part.normal_form}` : "";
-  return `${setText(part.attributes)}${keys}${form}`;
+  const keys = part.keys ? `: ${part.keys.length === 1 ? "key" : "keys"} ${part.keys.map(setText).join(", ")}` : "";
+  const more = part.keys_complete === false ? " and more not searched" : "";
+  const form = part.normal_form === undefined ? ""
+      : `; ${part.normal_form ?? "normal form not decided"}`;
+  return `${setText(part.attributes)}${keys}${more}${form}`;
 }
 
 function renderParts(list, parts, withDependencies) {
@@ -441,11 +478,12 @@ const copyTexts = {
   notation: () => controls.input.value,
   json: () => outcomeJson,
   text: () => outcomeText,
-  link: () => new URL($("share").getAttribute("href"), location.href).href,
+  link: () => ($("share").hasAttribute("href")
+      ? new URL($("share").getAttribute("href"), location.href).href : ""),
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
   keys: () => report && lines(report.keys, setText),
   violations: () => report && [report.normal_form ?? "",
-      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)} ${v.reason}`)].join("\n"),
+      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)}: ${v.reason}`)].join("\n"),
   cover: () => report && lines(report.minimal_cover, dependencyText),
   synthesis: () => report?.synthesis_3nf && lines(report.synthesis_3nf, (p) =>
       [partText(p), ...(p.dependencies ?? []).map(dependencyText)].join("\n")),

@@ -56,7 +56,9 @@ for src in "${sources[@]}"; do
   obj="$work/$(basename "$(dirname "$src")")_$(basename "${src%.cpp}").o"
   objects+=("$obj")
   if [ "$obj" -nt "$src" ] && [ "$obj" -nt "$newest_header" ]; then continue; fi
-  emcc "${flags[@]}" "${house[@]}" -c "$src" -o "$obj" &
+  strict=()
+  [ "$src" = "$web/bindings.cpp" ] && strict=(-Werror)
+  emcc "${flags[@]}" "${house[@]}" "${strict[@]}" -c "$src" -o "$obj" &
   pids+=($!)
 done
 status=0

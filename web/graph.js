@@ -29,8 +29,19 @@ function violationsByLeftSide(report) {
   return byLeftSide;
 }
 
+// A smooth curve through dagre's bend points: each inner point is the
+// control point of a quadratic piece ending halfway to the next.
 function pathOf(points) {
-  return points.map((p, i) => `${i ? "L" : "M"}${p.x.toFixed(1)},${p.y.toFixed(1)}`).join(" ");
+  const at = (p) => `${p.x.toFixed(1)},${p.y.toFixed(1)}`;
+  let path = `M${at(points[0])}`;
+  for (let i = 1; i + 1 < points.length; ++i) {
+    const next = points[i + 1];
+    const middle = i + 2 < points.length
+        ? {x: (points[i].x + next.x) / 2, y: (points[i].y + next.y) / 2} : next;
+    path += ` Q${at(points[i])} ${at(middle)}`;
+  }
+  if (points.length === 2) path += ` L${at(points[1])}`;
+  return path;
 }
 
 function arrowMarker(id, className) {

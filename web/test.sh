@@ -21,4 +21,5 @@ if [ ! -f "$stamp" ] ||
   "$web/build.sh" "$site"
 fi
 
-FDKEYS_WEB_SITE="$site" node --test --test-concurrency=1 --test-timeout=120000 "$web/tests/page.test.mjs"
+FDKEYS_WEB_SITE="$site" node --test --test-concurrency=1 --test-timeout=120000 \
+  "$web/tests/bindings.test.mjs" "$web/tests/page.test.mjs"

@@ -92,7 +92,7 @@ test("typing a schema shows its keys, prime attributes and normal form", async (
   assert.equal(await page.textContent("#normal-form-out"), "2NF");
   const violations = await listed(page, "#violations-out");
   assert.equal(violations.length, 1);
-  assert.match(violations[0], /^3NF: \{B\} -> \{C\} /);
+  assert.match(violations[0], /^3NF: \{B\} -> \{C\}: /);
   assert.equal(await page.textContent("#dependencies-out mark"), "{B} -> {C}");
   // The graph marks the prime attribute and the breaking dependency.
   assert.deepEqual(await page.locator("#graph-out g.attribute.prime").evaluateAll(
@@ -119,17 +119,28 @@ test("every shipped example gives exactly fdnormal's JSON", async (t) => {
 
 test("a separator before '}' is warned about at its line and column", async (t) => {
   const page = await openPage(t);
-  assert.equal(await enter(page, "Trailing comma.\n{A, B,} -> {C} -> {D}\n."), "done");
-  const warnings = await listed(page, "#warnings");
-  assert.equal(warnings.length, 1);
-  assert.match(warnings[0], /^line 2, column 6: ',' just before '}'/);
-  // The '}' is skipped, so C joins the left side: the result is unchanged by the warning.
-  assert.deepEqual(await listed(page, "#dependencies-out"), ["{A,B,C} -> {D}"]);
-  await page.click("#warnings button");
-  assert.deepEqual(await page.evaluate(() => {
-    const input = document.getElementById("input");
-    return [document.activeElement === input, input.value.slice(input.selectionStart, input.selectionEnd)];
-  }), [true, ","]);
+  // Columns count bytes; the second case has two-byte letters before the comma.
+  const cases = [
+    {input: "Trailing comma.\n{A, B,} -> {C} -> {D}\n.", place: "line 2, column 6",
+     dependencies: ["{A,B,C} -> {D}"]},
+    {input: "{Größe, B,} -> {C} -> {D}\n.", place: "line 1, column 12",
+     dependencies: ["{B,C,Gr,e} -> {D}"]},
+  ];
+  for (const {input, place, dependencies} of cases) {
+    assert.equal(await enter(page, input), "done");
+    const warnings = await listed(page, "#warnings");
+    assert.equal(warnings.length, 1, input);
+    assert.ok(warnings[0].startsWith(`${place}: ',' just before '}'`), warnings[0]);
+    // The '}' is skipped, so C joins the left side; the warning changes nothing.
+    assert.deepEqual(await listed(page, "#dependencies-out"), dependencies);
+    // The place is a button that puts the cursor on the comma.
+    await page.click("#warnings button");
+    assert.deepEqual(await page.evaluate(() => {
+      const e = document.getElementById("input");
+      return [document.activeElement === e, e.value.slice(e.selectionStart, e.selectionEnd),
+              e.value.slice(0, e.selectionStart).split("\n").length];
+    }), [true, ",", Number(place.match(/line (\d+)/)[1])], input);
+  }
 });
 
 test("input without the closing '.' gives no answer that looks complete", async (t) => {
@@ -193,8 +204,8 @@ test("the closure calculator and the decomposition checker answer", async (t) =>
   await page.fill("#check-in", "{Postcode, City} {Postcode, Street}");
   await answered(page);
   const check = await page.textContent("#check-out");
-  assert.match(check, /\{City,Postcode\} keys \{Postcode\} BCNF/);
-  assert.match(check, /\{Postcode,Street\} keys \{Postcode,Street\} BCNF/);
+  assert.match(check, /\{City,Postcode\}: key \{Postcode\}; BCNF/);
+  assert.match(check, /\{Postcode,Street\}: key \{Postcode,Street\}; BCNF/);
   assert.match(check, /Lossless\./);
   assert.match(check, /Not preserved: \{City,Street\} -> \{Postcode\}\./);
   // A part naming no attribute of the relation is refused, with the reason.
@@ -232,6 +243,12 @@ test("a shared link restores the input and the options", async (t) => {
   assert.equal(await shared.inputValue("#example"), "");
   assert.deepEqual(await listed(shared, "#keys-out"), ["{A}", "{B}", "{C}"]);
   assert.equal(await shared.textContent("#closure-out"), "{B}+ = {A,B,C}");
+  // A key picked in the list is marked in the graph.
+  await shared.click("#keys-out button >> text={B}");
+  assert.deepEqual(await shared.locator("#graph-out g.attribute.selected").evaluateAll(
+      (nodes) => nodes.map((n) => n.dataset.name)), ["B"]);
+  assert.deepEqual(await shared.locator("#keys-out button").evaluateAll(
+      (buttons) => buttons.map((b) => b.getAttribute("aria-pressed"))), ["false", "true", "false"]);
 });
 
 test("everything can be reached and used with the keyboard alone", async (t) => {
@@ -310,7 +327,7 @@ function contrasts(page, selectors) {
 const readable = ["body", "#input", "#status", "#keys-note", "#dependencies-out li", "#violations-out code",
                   "#normal-form-out", "#keys-out button"];
 
-test("legible in the dark colour scheme", async (t) => {
+test("legible in the light and the dark colour scheme", async (t) => {
   for (const colorScheme of ["light", "dark"]) {
     const page = await openPage(t, {colorScheme});
     await page.selectOption("#example", "university");
@@ -334,9 +351,10 @@ test("readable at 400 % zoom: one column, nothing wider than the window", async 
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
   const boxes = await page.evaluate(() => ["#editor", "#results", "#input", "#graph-out"].map((s) => {
     const box = document.querySelector(s).getBoundingClientRect();
-    return {s, left: box.left, right: box.right};
+    return {s, left: box.left, right: box.right, top: box.top, bottom: box.bottom};
   }));
   for (const box of boxes) assert.ok(box.left >= 0 && box.right <= 320, JSON.stringify(box));
+  assert.ok(boxes[1].top >= boxes[0].bottom, "the results come below the editor");
 });
 
 test("standalone.html works from file:// without fetching anything", async (t) => {
@@ -354,6 +372,13 @@ test("standalone.html works from file:// without fetching anything", async (t) =
   assert.deepEqual(errors, []);
   assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
   assert.equal(await page.locator("#graph-out svg g.attribute").count(), 8);
+  // A stopped search restarts the worker from the same blob and embedded module.
+  await page.fill("#input", pairs(16));
+  await page.locator("#status", {hasText: /Searching for keys/}).waitFor({timeout: 30000});
+  await page.click("#stop");
+  assert.equal(await enter(page, "{A} -> {B}\n."), "done");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+  assert.deepEqual(errors, []);
   assert.deepEqual(fetched.filter((url) => !/^(file|data|blob):/.test(url)), []);
   assert.deepEqual(fetched.filter((url) => url.startsWith("file:")), [pathToFileURL(file).href]);
 });

@@ -1,0 +1,63 @@
+// bindings.test.mjs - The WebAssembly entry point under Node, without the
+// page: what the worker relies on but cannot show.
+
+import {test, before} from "node:test";
+import assert from "node:assert/strict";
+import {readFileSync} from "node:fs";
+import {join, dirname, resolve} from "node:path";
+import {fileURLToPath} from "node:url";
+import {createRequire} from "node:module";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const site = resolve(process.env.FDKEYS_WEB_SITE ?? join(root, "build/web/site"));
+let analysisModule;
+
+before(async () => {
+  const createAnalysisModule = createRequire(import.meta.url)(join(site, "fdnormal.js"));
+  // Node's fetch cannot load a file path: hand the module its bytes.
+  analysisModule = await createAnalysisModule({wasmBinary: readFileSync(join(site, "fdnormal.wasm"))});
+});
+
+const analyse = (request, progress) => JSON.parse(analysisModule.analyse(
+    typeof request === "string" ? request : JSON.stringify(request), progress));
+
+test("requests the worker could get wrong are answered, never thrown", () => {
+  const cases = [
+    ["not JSON", "{input:", "bad_request", /^malformed request: /],
+    ["no input", {closures: []}, "bad_request", /^malformed request: /],
+    ["input of the wrong type", {input: 7}, "bad_request", /^malformed request: /],
+    ["closure of the wrong type", {input: "{A} -> {B}.", closures: "{A}"}, "bad_request", /^malformed request: /],
+    ["bad option value", {input: "{A} -> {B}.", closures: ["{A"]}, "bad_request", /^--closure: /],
+    ["early end", {input: "{A} -> {B}"}, "incomplete_input", /ended before the terminating '\.'/],
+  ];
+  for (const [name, request, status, error] of cases) {
+    const outcome = analyse(request);
+    assert.equal(outcome.status, status, name);
+    assert.match(outcome.error, error, name);
+    assert.equal(outcome.json, "", name);
+  }
+});
+
+test("an answer carries the report, the text and the warnings apart", () => {
+  const outcome = analyse({input: "{A,} -> {B} -> {C}.", text: true});
+  assert.equal(outcome.status, "ok");
+  assert.deepEqual(outcome.warnings.map((w) => [w.line, w.column]), [[1, 3]]);
+  const report = JSON.parse(outcome.json);
+  assert.deepEqual(report.keys, [["A", "B"]]);
+  // The JSON is fdnormal --json's: warnings go beside it, as on standard error.
+  assert.equal("warnings" in report, false);
+  assert.ok(outcome.json.endsWith("}\n"));
+  assert.match(outcome.text, /\{A,B\}/);
+  // No text unless asked for.
+  assert.equal(analyse({input: "{A} -> {B}."}).text, "");
+});
+
+test("progress is reported now and then, not once per key", () => {
+  const input = Array.from({length: 14}, (_, i) => `{A${i}} -> {B${i}}\n{B${i}} -> {A${i}}\n`).join("") + ".";
+  const counts = [];
+  const outcome = analyse({input}, (keys) => counts.push(keys));
+  assert.equal(JSON.parse(outcome.json).keys.length, 1 << 14);
+  assert.ok(counts.length < 200, `${counts.length} progress calls`);
+  assert.deepEqual(counts, [...counts].sort((x, y) => x - y));
+  assert.ok(counts.every((n) => n <= 1 << 14));
+});

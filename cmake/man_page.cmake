@@ -1,10 +1,11 @@
 # man_page.cmake - One installed manual page: PAGE with its .TH footer
-# naming fdkeys VERSION, written to OUT, gzipped when GZIP names gzip.
+# naming fdkeys VERSION, written to OUT, gzipped when GZIP names gzip. The
+# pages in docs/ say only "fdkeys" there, so no page names an old version.
 #
 # cmake -DPAGE=<page> -DOUT=<file> -DVERSION=<x.y.z> [-DGZIP=<gzip>] -P man_page.cmake
 
 file(READ ${PAGE} text)
-string(REGEX REPLACE "(^|\n)(\\.TH [^\n]*)\"fdkeys [^\"\n]*\""
+string(REGEX REPLACE "(^|\n)(\\.TH [^\n]*)\"fdkeys( [^\"\n]*)?\""
        "\\1\\2\"fdkeys ${VERSION}\"" text "${text}")
 if(NOT GZIP)
   file(WRITE ${OUT} "${text}")

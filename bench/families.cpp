@@ -138,6 +138,25 @@ std::string wide(long n) {
   return out.text();
 }
 
+std::string dense(long n, long m) {
+  const std::size_t width = std::to_string(std::max(n - 1, 100L)).size();
+  auto padded = [width](long i) {
+    std::string digits = std::to_string(i);
+    return "A" + std::string(width - digits.size(), '0') + digits;
+  };
+  // Written straight out: a std::set of n * m entries would dwarf the text.
+  // Zero-padded names sort as their numbers, so this is the programs' order.
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n * m) * (2 * width + 10));
+  for (long i = 0; i < n; ++i) {
+    for (long j = 0; j < m; ++j) {
+      if (!text.empty()) text += ",\n";
+      text += "{" + padded(i) + "} -> {" + padded(j) + "}";
+    }
+  }
+  return text + ".\n";
+}
+
 // Left sides of 1 to 3 attributes, right sides of 1 to 2 outside the left.
 std::string random_set(long n, long m, std::uint64_t seed) {
   dependency_set out;

@@ -5,6 +5,7 @@
 //   fdgen star N           {Ai} -> {B}: one key of N attributes
 //   fdgen wide N           an order schema grown to N attributes (N >= 21):
 //                          keys {LineNo,OrderNo} and {LineNo,OrderRef}
+//   fdgen dense N M        {Ai} -> {Aj} for i < N, j < M: one key of N - M
 //   fdgen random N M SEED  M distinct dependencies over N attributes
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace {
 
 int usage() {
   std::cerr << "usage: fdgen pairs N | cycle N | star N | wide N "
-               "| random N M SEED\n";
+               "| dense N M | random N M SEED\n";
   return 2;
 }
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     text = fdbench::wide(n);
+  } else if (family == "dense" && argc == 4) {
+    long m = 0;
+    if (!number(argv[3], m) || m < 1 || m > n) return usage();
+    text = fdbench::dense(n, m);
   } else if (family == "random" && argc == 5) {
     long m = 0;
     long seed = 0;

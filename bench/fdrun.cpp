@@ -1,7 +1,7 @@
 // fdrun.cpp - Runs one program on one input under a time limit and reports
 // its wall time and peak resident memory, for the scaling report.
 //
-//   fdrun LIMIT_SECONDS INPUT OUTPUT PROGRAM
+//   fdrun LIMIT_SECONDS INPUT OUTPUT PROGRAM [ARGUMENT]...
 //
 // Writes "STATUS SECONDS PEAK_KB" to standard output, where STATUS is the
 // program's exit status, "timeout" or "signal:N". POSIX only; no shell.
@@ -19,7 +19,7 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc < 5) {
     std::fprintf(stderr, "usage: fdrun LIMIT_SECONDS INPUT OUTPUT PROGRAM\n");
     return 2;
   }
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
-    execl(argv[4], argv[4], static_cast<char*>(nullptr));
+    execv(argv[4], argv + 4);  // argv ends in a null pointer
     std::perror("fdrun: exec");
     _exit(127);
   }

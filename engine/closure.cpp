@@ -16,16 +16,32 @@ constexpr std::size_t kNoDependency = static_cast<std::size_t>(-1);
 
 closure_engine::closure_engine(std::size_t universe_size,
                                dependency_list dependencies)
+    : closure_engine(universe_size, nullptr) {
+  owned_ = std::move(dependencies);
+  dependencies_ = &owned_;
+  build_index();
+}
+
+closure_engine::closure_engine(const schema& s)
+    : closure_engine(s.attribute_count(), &s.dependencies()) {
+  build_index();
+}
+
+closure_engine::closure_engine(std::size_t universe_size,
+                               const dependency_list* list)
     : universe_size_(universe_size),
-      dependencies_(std::move(dependencies)),
-      everything_(attribute_set::all(universe_size)) {
-  const std::size_t n = dependencies_.size();
+      dependencies_(list),
+      everything_(attribute_set::all(universe_size)) {}
+
+void closure_engine::build_index() {
+  const dependency_list& deps = *dependencies_;
+  const std::size_t n = deps.size();
   user_begin_.assign(universe_size_ + 1, 0);
   right_begin_.reserve(n + 1);
   lhs_size_.reserve(n);
   right_begin_.push_back(0);
   for (std::size_t i = 0; i < n; ++i) {
-    const dependency& d = dependencies_[i];
+    const dependency& d = deps[i];
     assert(d.lhs.universe_size() == universe_size_);
     assert(d.rhs.universe_size() == universe_size_);
     std::size_t size = 0;
@@ -48,7 +64,7 @@ closure_engine::closure_engine(std::size_t universe_size,
   users_.resize(user_begin_[universe_size_]);
   std::vector<std::size_t> fill(user_begin_.begin(), user_begin_.end() - 1);
   for (std::size_t i = 0; i < n; ++i) {
-    const attribute_set& lhs = dependencies_[i].lhs;
+    const attribute_set& lhs = deps[i].lhs;
     for (attribute_id a = lhs.first(); a != attribute_set::npos;
          a = lhs.next(a)) {
       users_[fill[a]++] = i;
@@ -60,9 +76,6 @@ closure_engine::closure_engine(std::size_t universe_size,
   stamp_.assign(n, 0);
   queue_.reserve(universe_size_);
 }
-
-closure_engine::closure_engine(const schema& s)
-    : closure_engine(s.attribute_count(), s.dependencies()) {}
 
 std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
                                 const attribute_set* goal,
@@ -157,7 +170,7 @@ void closure_engine::set_active(std::size_t index, bool active) {
 void closure_engine::remove(std::size_t index) {
   assert(index < active_.size());
   active_[index] = 0;
-  const attribute_set& lhs = dependencies_[index].lhs;
+  const attribute_set& lhs = (*dependencies_)[index].lhs;
   for (attribute_id a = lhs.first(); a != attribute_set::npos;
        a = lhs.next(a)) {
     const auto begin = users_.begin() + static_cast<std::ptrdiff_t>(user_begin_[a]);

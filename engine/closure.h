@@ -26,10 +26,17 @@ struct closure_step {
 /// holds it); each closure then counts every dependency down once per
 /// attribute of its left side, touching only the dependencies it reaches.
 /// Keeps scratch space between calls, so one object serves one thread.
+/// Built from a schema, it reads the schema's own dependency list, which
+/// must outlive it (a temporary schema is refused); built from a list, it
+/// owns that list.
 class closure_engine {
  public:
   closure_engine(std::size_t universe_size, dependency_list dependencies);
   explicit closure_engine(const schema& s);
+  explicit closure_engine(const schema&& s) = delete;
+  // Not copyable: it may point into its own list.
+  closure_engine(const closure_engine&) = delete;
+  closure_engine& operator=(const closure_engine&) = delete;
 
   /// Everything x determines. When steps is given, the firing dependencies
   /// are appended to it in the order they fired.
@@ -52,17 +59,21 @@ class closure_engine {
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] const dependency_list& dependencies() const {
-    return dependencies_;
+    return *dependencies_;
   }
 
  private:
+  closure_engine(std::size_t universe_size, const dependency_list* list);
+  void build_index();
+
   // Counts down from x; stops once `goal` (when given) lies in the result.
   // Returns the number of attributes in the result.
   std::size_t run(attribute_set& result, std::size_t skipped,
                   const attribute_set* goal, std::vector<closure_step>* steps);
 
   std::size_t universe_size_;
-  dependency_list dependencies_;
+  dependency_list owned_;  // empty when the list is a schema's
+  const dependency_list* dependencies_;  // owned_ or the schema's list
   attribute_set everything_;
   // Flat lists, indexed by offsets: for attribute a, the dependencies whose
   // left side holds a are users_[user_begin_[a] .. user_begin_[a + 1]); the

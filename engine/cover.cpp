@@ -72,14 +72,15 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
 
   // Drop redundant dependencies in set order, each tested against the rest
   // of the list as it stands.
-  closure_engine remaining(n, single);
-  std::vector<bool> kept(single.size(), true);
-  for (std::size_t i = 0; i < single.size(); ++i) {
+  closure_engine remaining(n, std::move(single));
+  const dependency_list& list = remaining.dependencies();
+  std::vector<bool> kept(list.size(), true);
+  for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);
-    if (remaining.implies(single[i])) {
+    if (remaining.implies(list[i])) {
       kept[i] = false;
       remaining.remove(i);
-      note(cover_step::kind::dropped_redundant, single[i], single[i],
+      note(cover_step::kind::dropped_redundant, list[i], list[i],
            attribute_set::npos);
     } else {
       remaining.set_active(i, true);
@@ -88,19 +89,19 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
 
   // Merge by left side: the list is sorted, so equal left sides are adjacent.
   dependency_list cover;
-  for (std::size_t i = 0; i < single.size();) {
+  for (std::size_t i = 0; i < list.size();) {
     std::size_t end = i;
-    dependency merged{single[i].lhs, s.empty_set()};
+    dependency merged{list[i].lhs, s.empty_set()};
     std::size_t parts = 0;
-    for (; end < single.size() && single[end].lhs == merged.lhs; ++end) {
+    for (; end < list.size() && list[end].lhs == merged.lhs; ++end) {
       if (!kept[end]) continue;
-      merged.rhs |= single[end].rhs;
+      merged.rhs |= list[end].rhs;
       ++parts;
     }
     if (parts > 1) {
       for (std::size_t j = i; j < end; ++j) {
         if (kept[j]) {
-          note(cover_step::kind::merged, single[j], merged,
+          note(cover_step::kind::merged, list[j], merged,
                attribute_set::npos);
         }
       }

@@ -2,14 +2,19 @@
 
 #include "from_library.h"
 
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace fdkeys {
 namespace {
 
-void add_names(const ::attribute_set& side, std::vector<std::string>& out) {
+// Each name once: a set of 100,000 dependencies names its attributes
+// 200,000 times and more. The views point into fs, which outlives them.
+void add_names(const ::attribute_set& side,
+               std::unordered_set<std::string_view>& out) {
   ::attribute_set_iterator next(side);
-  while (const ::attribute* a = next()) out.emplace_back(a->get_contents());
+  while (const ::attribute* a = next()) out.insert(a->get_contents());
 }
 
 attribute_set to_engine(const schema& s, const ::attribute_set& side) {
@@ -23,13 +28,16 @@ attribute_set to_engine(const schema& s, const ::attribute_set& side) {
 
 schema schema_from_library(const ::func_dep_set& fs,
                            const std::vector<std::string>& extra_attributes) {
-  std::vector<std::string> names = extra_attributes;
+  std::unordered_set<std::string_view> seen;
   ::func_dep_set_iterator next(fs);
   while (const ::func_dep* d = next()) {
-    add_names(d->lhs(), names);
-    add_names(d->rhs(), names);
+    add_names(d->lhs(), seen);
+    add_names(d->rhs(), seen);
   }
+  std::vector<std::string> names = extra_attributes;
+  names.insert(names.end(), seen.begin(), seen.end());
   schema s(std::move(names));
+  s.reserve_dependencies(static_cast<std::size_t>(fs.cardinality()));
   next.initialise(fs);
   while (const ::func_dep* d = next()) {
     s.add_dependency(to_engine(s, d->lhs()), to_engine(s, d->rhs()));

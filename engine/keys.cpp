@@ -125,13 +125,10 @@ key_search_result candidate_keys(const schema& s,
 
   // For each attribute a, the dependencies whose new right side holds a.
   std::vector<std::vector<std::size_t>> brings(n);
-  std::vector<attribute_set> new_right;
-  new_right.reserve(deps.size());
   for (std::size_t i = 0; i < deps.size(); ++i) {
-    new_right.push_back(deps[i].rhs - deps[i].lhs);
-    const attribute_set& y = new_right.back();
+    const attribute_set& y = deps[i].rhs;
     for (attribute_id a = y.first(); a != attribute_set::npos; a = y.next(a)) {
-      brings[a].push_back(i);
+      if (!deps[i].lhs.contains(a)) brings[a].push_back(i);
     }
   }
 
@@ -158,7 +155,7 @@ key_search_result candidate_keys(const schema& s,
         if (seen[i] == next + 1) continue;
         seen[i] = next + 1;
         superkey = key;
-        superkey -= new_right[i];
+        superkey -= deps[i].rhs;
         superkey |= deps[i].lhs;
         if (!table.contains(superkey)) {
           candidate = superkey;

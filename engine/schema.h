@@ -69,6 +69,7 @@ class schema {
 
   /// Kept in the order given (the adapter gives the library's order).
   void add_dependency(attribute_set lhs, attribute_set rhs);
+  void reserve_dependencies(std::size_t count) { dependencies_.reserve(count); }
   [[nodiscard]] const dependency_list& dependencies() const {
     return dependencies_;
   }

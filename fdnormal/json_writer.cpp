@@ -1,4 +1,5 @@
-// json_writer.cpp - Built as an ordered nlohmann::json tree, dumped once.
+// json_writer.cpp - Each member an nlohmann::json value, dumped in the
+// contract's order.
 
 #include "json_writer.h"
 
@@ -17,33 +18,36 @@ class json_report {
   explicit json_report(const report& r)
       : report_(r), writer_(r.relation), steps_(explain_report(r)) {}
 
-  json build(const std::vector<notation_warning>* warnings) {
-    json out = json::object();
+  // Each member is built and written in turn, so that no more than one
+  // section's tree is held at a time (the dependency lists can be long).
+  std::string write(const std::vector<notation_warning>* warnings) {
     const bool complete = report_.keys.complete;
     if (!report_.keys_only) {
-      out["relation"] = set(report_.relation.all());
-      out["dependencies"] = dependencies(report_.relation.dependencies());
+      member("relation", set(report_.relation.all()));
+      member("dependencies", dependencies(report_.relation.dependencies()));
     }
-    out["keys"] = sets(report_.keys.keys);
-    out["keys_complete"] = complete;
+    member("keys", sets(report_.keys.keys));
+    member("keys_complete", complete);
     if (!report_.keys_only) {
-      out["prime"] = report_.prime ? set(report_.prime->prime) : json();
-      out["nonprime"] = report_.prime ? set(report_.prime->nonprime) : json();
-      if (!report_.closures.empty()) out["closures"] = closures();
-      out["minimal_cover"] = dependencies(report_.minimal_cover);
+      member("prime", report_.prime ? set(report_.prime->prime) : json());
+      member("nonprime",
+             report_.prime ? set(report_.prime->nonprime) : json());
+      if (!report_.closures.empty()) member("closures", closures());
+      member("minimal_cover", dependencies(report_.minimal_cover));
       const normal_form_result& form = report_.normal_form;
-      out["normal_form"] =
-          form.form ? json(normal_form_name(*form.form)) : json();
-      out["violations"] = violations(form.violations);
-      out["synthesis_3nf"] = report_.synthesis
-                                 ? parts(report_.synthesis->parts, true, false)
-                                 : json();
-      out["decomposition_bcnf"] = decomposition();
-      if (report_.check) out["check"] = check();
+      member("normal_form",
+             form.form ? json(normal_form_name(*form.form)) : json());
+      member("violations", violations(form.violations));
+      member("synthesis_3nf",
+             report_.synthesis ? parts(report_.synthesis->parts, true, false)
+                               : json());
+      member("decomposition_bcnf", decomposition());
+      if (report_.check) member("check", check());
     }
-    if (report_.explain) out["explanation"] = explanation_member();
-    if (warnings) out["warnings"] = warning_list(*warnings);
-    return out;
+    if (report_.explain) member("explanation", explanation_member());
+    if (warnings) member("warnings", warning_list(*warnings));
+    out_ += "}\n";
+    return std::move(out_);
   }
 
  private:
@@ -140,18 +144,24 @@ class json_report {
     return out;
   }
 
+  void member(const char* name, const json& value) {
+    out_ += out_.empty() ? "{" : ",";
+    out_ += json(name).dump();
+    out_ += ':';
+    out_ += value.dump();
+  }
+
   const report& report_;
   notation_writer writer_;
   explanation steps_;
+  std::string out_;
 };
 
 }  // namespace
 
 std::string write_json(const report& r,
                        const std::vector<notation_warning>* warnings) {
-  std::string out = json_report(r).build(warnings).dump();
-  out += '\n';
-  return out;
+  return json_report(r).write(warnings);
 }
 
 }  // namespace fdkeys

@@ -29,16 +29,18 @@ std::string written_keys(const schema& s,
 key_list list_keys(const std::string& input, std::size_t max_keys,
                    const std::function<bool(std::size_t)>& progress) {
   key_list result;
-  func_dep_set fs;
+  schema s;
   {
+    // The library's sets go once the schema holds their content.
+    func_dep_set fs;
     std::istringstream in(input);
     in >> fs;
     if (in.fail()) {
       result.input_complete = false;
       return result;
     }
+    s = schema_from_library(fs);
   }
-  const schema s = schema_from_library(fs);
   key_search_options options;
   options.max_keys = max_keys;
   options.progress = progress;

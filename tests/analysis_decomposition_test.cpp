@@ -276,7 +276,26 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
     for (const oracle::fd& d : r.deps) {
       EXPECT_TRUE(oracle::preserved(r, sets, d));
     }
-    EXPECT_GE(steps.size(), cover.size());
+    // The explanation: one part per cover dependency, then each one
+    // dropped, then the key part when no part held a key.
+    using kind = fdkeys::decomposition_step::kind;
+    std::size_t made = 0, dropped = 0, added = 0;
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what == kind::part_from_dependency) {
+        EXPECT_EQ(step.part, step.violating.lhs | step.violating.rhs);
+        EXPECT_EQ(step.violating, cover[made]);
+        ++made;
+      } else if (step.what == kind::dropped_contained) {
+        EXPECT_TRUE(step.part.is_subset_of(step.other));
+        ++dropped;
+      } else if (step.what == kind::added_key_part) {
+        EXPECT_EQ(oracle::closure(r.deps, oracle::to_mask(step.part)),
+                  r.all());
+        ++added;
+      }
+    }
+    EXPECT_EQ(made, cover.size());
+    EXPECT_EQ(made - dropped + added, parts.size());
   }
 }
 

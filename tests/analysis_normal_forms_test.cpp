@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "keys.h"
 #include "normal_form_oracle.h"
 #include "normal_forms.h"
 
@@ -100,7 +101,8 @@ TEST(NormalForm, IncompleteKeysDecideOnlyBcnf) {
   }
 }
 
-// The verdict, and every violation checked against the definitions; the
+// The keys, the prime attributes, the verdict, and every violation checked
+// against the definitions; the
 // BCNF and 3NF lists must be exactly the dependencies of F (right sides
 // split) that break the form, the 2NF list one true partial dependency for
 // each non-prime attribute that has one.
@@ -124,8 +126,15 @@ TEST(NormalForm, AgreesWithOracle) {
     // Read off F or off the closure, the definitions agree.
     ASSERT_EQ(mask_oracle::form(r, all), expected);
 
-    const fdkeys::normal_form_result result = fdkeys::analyse_normal_form(
-        mask_oracle::to_schema(r), mask_oracle::to_sets(r.n, keys), true);
+    // The whole chain: the engine's keys and prime attributes first.
+    const fdkeys::schema s = mask_oracle::to_schema(r);
+    const fdkeys::key_search_result found = fdkeys::candidate_keys(s);
+    ASSERT_EQ(mask_oracle::to_masks(found.keys), keys);
+    EXPECT_EQ(mask_oracle::to_mask(fdkeys::split_prime(s, found.keys).prime),
+              prime);
+
+    const fdkeys::normal_form_result result =
+        fdkeys::analyse_normal_form(s, found.keys, found.complete);
     ASSERT_TRUE(result.form.has_value());
     ASSERT_EQ(*result.form, expected);
     if (expected == normal_form::boyce_codd) {

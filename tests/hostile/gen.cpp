@@ -20,7 +20,8 @@
 
 namespace {
 
-const char* const kPrograms[] = {"keyfind", "fdfamily"};
+// fdnormal runs with --keys: no prompt, no echo, one key a line.
+const char* const kPrograms[] = {"keyfind", "fdfamily", "fdnormal"};
 const std::string kPrompt = "Enter functional dependency set \n\n";
 
 std::string dir;
@@ -32,6 +33,11 @@ void put(const std::string& name, const std::string& text) {
     std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
     std::exit(1);
   }
+}
+
+// What a program writes before it reads: keyfind's and fdfamily's prompt.
+std::string prompt(const std::string& prog) {
+  return prog == "fdnormal" ? "" : kPrompt;
 }
 
 // The expected run of one program; keys empty means the run stops before
@@ -47,6 +53,11 @@ void expect(const std::string& name, const std::string& prog,
 // a line, in each program's own layout.
 std::string complete_run(const std::string& prog, const std::string& echo,
                          const std::vector<std::string>& keys) {
+  if (prog == "fdnormal") {
+    std::string out;
+    for (const std::string& k : keys) out += k + "\n";
+    return out;
+  }
   std::string out = kPrompt + "\n" + echo + "\n\n";
   if (prog == "keyfind") {
     out += "\nCandidate Keys\n";
@@ -70,7 +81,7 @@ void ends_early_for_both(const std::string& name, const std::string& input,
                          const std::string& notices = "") {
   put(name + ".in", input);
   for (const char* prog : kPrograms) {
-    expect(name, prog, kPrompt, notices + ended_early(prog), 1);
+    expect(name, prog, prompt(prog), notices + ended_early(prog), 1);
   }
 }
 
@@ -167,8 +178,10 @@ void many_dependencies(std::size_t count) {
   }
   input += written(*deps.begin()) + "\n";  // a repeat, and no separator
   put("many_dependencies.in", input + ".");
-  expect("many_dependencies", "keyfind",
-         complete_run("keyfind", echo, {"{A00}"}), "", 0);
+  for (const char* prog : {"keyfind", "fdnormal"}) {
+    expect("many_dependencies", prog, complete_run(prog, echo, {"{A00}"}), "",
+           0);
+  }
   // The same without its full stop: read to the end, then refused.
   ends_early_for_both("no_full_stop", input);
 }
@@ -210,12 +223,13 @@ void small_cases() {
   ends_early_for_both("ends_in_discard_after_dash",
                       "{A} -> {B}, {" + std::string(80, 'M') + "-C",
                       notice(std::string(80, 'M')));
-  // Output to a full device: the prompt cannot be written.
+  // Output to a full device: the prompt (or fdnormal's keys) cannot be
+  // written.
   put("full_output.in", "{A} -> {B}.");
   for (const char* prog : kPrograms) {
     expect("full_output", prog, "",
            std::string(prog) + ": cannot write standard output\n", 2);
-    expect("out_of_memory", prog, kPrompt,
+    expect("out_of_memory", prog, prompt(prog),
            std::string(prog) + ": out of memory\n", 2);
   }
 }

@@ -4,6 +4,7 @@
 # /dev/full), standard error byte for byte and the exit status. With
 # MAX_RSS_FACTOR set, the most memory the run held must stay below that many
 # bytes per input byte, plus 16 MiB. AS_LIMIT_MB caps its address space.
+# PROGRAM_ARGS, a list, goes to the program's command line.
 # The environment variable FDKEYS_TEST_WRAPPER, for example
 # "valgrind -q --error-exitcode=99 --leak-check=full", runs the program under
 # that command; memory is then not measured and capped runs are skipped.
@@ -39,6 +40,7 @@ endif()
 
 execute_process(COMMAND ${RUNNER} ${actual}.report ${input} ${out}
                   ${actual}.err 1200 ${AS_LIMIT_MB} ${wrapper} ${PROGRAM}
+                  ${PROGRAM_ARGS}
                 RESULT_VARIABLE runner_status)
 if(NOT runner_status EQUAL 0)
   message(FATAL_ERROR "could not run ${PROGRAM} (runner status ${runner_status})")

@@ -28,6 +28,10 @@ function(hostile_case case)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ARGS")
   foreach(prog IN LISTS arg_UNPARSED_ARGUMENTS)
     set(memory)
+    set(program_args)
+    if(prog STREQUAL "fdnormal")
+      set(program_args -DPROGRAM_ARGS=--keys)
+    endif()
     if(NOT hostile_sanitized)
       set(memory -DMAX_RSS_FACTOR=40)
     endif()
@@ -36,26 +40,26 @@ function(hostile_case case)
                -DRUNNER=$<TARGET_FILE:hostile_runner>
                -DPROGRAM=$<TARGET_FILE:${prog}>
                -DPROG=${prog} -DCASE=${case} -DDIR=${hostile_dir}
-               ${memory} ${arg_ARGS}
+               ${memory} ${program_args} ${arg_ARGS}
                -P ${hostile_src}/run_hostile.cmake)
     set_tests_properties(hostile.${prog}.${case} PROPERTIES
                          FIXTURES_REQUIRED hostile_inputs)
   endforeach()
 endfunction()
 
-hostile_case(random_bytes keyfind fdfamily)
-hostile_case(long_names keyfind fdfamily)
-hostile_case(many_dependencies keyfind)  # the family would hold them all
-hostile_case(many_repeats keyfind fdfamily)
-hostile_case(no_full_stop keyfind fdfamily)
-hostile_case(long_chain keyfind fdfamily)
-hostile_case(ends_in_set keyfind fdfamily)
-hostile_case(ends_in_discard keyfind fdfamily)
-hostile_case(ends_in_discard_after_dash keyfind fdfamily)
-hostile_case(full_output keyfind fdfamily ARGS -DOUTPUT=/dev/full)
+hostile_case(random_bytes keyfind fdfamily fdnormal)
+hostile_case(long_names keyfind fdfamily fdnormal)
+hostile_case(many_dependencies keyfind fdnormal)  # the family would hold them all
+hostile_case(many_repeats keyfind fdfamily fdnormal)
+hostile_case(no_full_stop keyfind fdfamily fdnormal)
+hostile_case(long_chain keyfind fdfamily fdnormal)
+hostile_case(ends_in_set keyfind fdfamily fdnormal)
+hostile_case(ends_in_discard keyfind fdfamily fdnormal)
+hostile_case(ends_in_discard_after_dash keyfind fdfamily fdnormal)
+hostile_case(full_output keyfind fdfamily fdnormal ARGS -DOUTPUT=/dev/full)
 if(NOT hostile_sanitized)
   # A million names need far more than 16 MiB; the program alone needs ~6.
-  hostile_case(out_of_memory keyfind fdfamily
+  hostile_case(out_of_memory keyfind fdfamily fdnormal
                ARGS -DINPUT_CASE=long_chain -DAS_LIMIT_MB=16)
 endif()
 

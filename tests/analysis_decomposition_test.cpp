@@ -74,7 +74,7 @@ TEST(Chase, PublishedCases) {
 TEST(Chase, AgreesWithOracle) {
   oracle::generator random(7001);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(8);
+    const oracle::relation r = random.next(10);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const bool expected = oracle::lossless(r, parts);
@@ -94,7 +94,7 @@ TEST(Chase, AgreesWithOracle) {
 TEST(Preservation, AgreesWithOracle) {
   oracle::generator random(7002);
   for (int round = 0; round < 2000; ++round) {
-    const oracle::relation r = random.next(7);
+    const oracle::relation r = random.next(8);
     const std::vector<mask> parts = random.parts(r);
     SCOPED_TRACE(oracle::text(r) + " parts " + written(parts));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -140,7 +140,7 @@ TEST(Part, ProjectionSeesThroughOtherAttributes) {
 TEST(Part, AgreesWithOracle) {
   oracle::generator random(7003);
   for (int round = 0; round < 3000; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 9);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     const mask part = random.subset_of(r.all());
     SCOPED_TRACE(oracle::text(r) + " part " + oracle::letters(part));
     const fdkeys::schema s = oracle::to_schema(r);
@@ -207,6 +207,8 @@ const decomposition_case decompositions[] = {
      "textbook: AB->C is lost by BCNF, kept by 3NF"},
     {3, "AB->C, C->B", "BC AC", "AB", "ABC",
      "3NF but not BCNF: the split loses AB->C"},
+    {4, "AC->AD, CD->B, C->BD", "BCD AC", "", "BCD AC",
+     "the cover over the fixed U is C->BD alone: one part and the key"},
     {1, "->A", "A", "", "A", "the empty key: already BCNF"},
     {3, "", "ABC", "", "ABC", "no dependencies: U is its own key"},
 };
@@ -245,7 +247,7 @@ TEST(Decomposition, PublishedCases) {
 TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
   oracle::generator random(7004);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -306,7 +308,7 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
 TEST(Decomposition, AgreesWithOracle) {
   oracle::generator random(7005);
   for (int round = 0; round < 1500; ++round) {
-    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 8);
+    const oracle::relation r = random.next(round % 2 == 0 ? 6 : 10);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);

@@ -53,6 +53,8 @@ const form_case published[] = {
      "is a part of a key with a non-prime right side"},
     {2, "->A, B->A", "B", normal_form::first, {"{}->A"},
      "the empty set is a proper part of the key {B}"},
+    {4, "AC->AD, CD->B, C->BD", "AC", normal_form::first, {"C->B", "C->D"},
+     "B and D hang on C, a part of the one key"},
     {2, "AB->A", "AB", normal_form::boyce_codd, {}, "trivial only"},
     {0, "", "{}", normal_form::boyce_codd, {}, "no attributes at all"},
 };

@@ -14,38 +14,21 @@ set(FDKEYS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/fdkeys)
 set(FDKEYS_WEB_DIR "" CACHE PATH
     "Built web page (web/build.sh's output) to install under share/fdkeys/web")
 
-# The engine's libraries, exported beside fdlib. Their headers are found
-# through the source tree while building and through include/ once
-# installed: an include directory that names the source tree as such cannot
-# be exported, so it is rewritten to say so.
-set(fdkeys_engine_libraries)
+# The engine's libraries, exported beside fdlib; installed, their headers
+# sit in include/fdkeys/ with the library's.
 foreach(target fdengine fdengine_adapter)
-  if(NOT TARGET ${target})
-    continue()
+  if(TARGET ${target})
+    target_include_directories(${target} INTERFACE
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    install(TARGETS ${target} EXPORT fdkeys-targets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   endif()
-  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
-  set(exported)
-  foreach(dir IN LISTS dirs)
-    if(dir MATCHES "^\\$<")
-      list(APPEND exported "${dir}")
-    elseif(dir)
-      list(APPEND exported "$<BUILD_INTERFACE:${dir}>")
-    endif()
-  endforeach()
-  list(APPEND exported "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
-  list(REMOVE_DUPLICATES exported)
-  set_target_properties(${target} PROPERTIES
-                        INTERFACE_INCLUDE_DIRECTORIES "${exported}")
-  install(TARGETS ${target} EXPORT fdkeys-targets
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  list(APPEND fdkeys_engine_libraries ${target})
 endforeach()
 
 # Engine and library headers share include/fdkeys/ (the engine's headers
 # include "fd.h" and each other by plain name), so a name may occur once.
 file(GLOB engine_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/*.h)
 if(engine_headers)
-  file(GLOB library_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/library/*.h)
   foreach(header IN LISTS engine_headers)
     get_filename_component(name ${header} NAME)
     if(EXISTS ${PROJECT_SOURCE_DIR}/library/${name})

@@ -10,7 +10,6 @@ set(FDKEYS_TEST_TIMEOUTS
   "^hostile\\..*many_dependencies$ 300"
   "^hostile\\. 120"
   "^install\\. 300"
-  "^package\\. 180"
 )
 
 # fd_test_timeout(<name> <out-var>): the limit for a test or test executable.

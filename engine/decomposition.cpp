@@ -216,6 +216,33 @@ search_end first_violation(projection& p, const attribute_set& part,
       });
 }
 
+/// When the exact search ran out of budget: a violating X if a cheap look
+/// finds one. For each derivable attribute a, ascending, part - {a} reduced
+/// to a minimal determinant of a (members dropped in ascending order); the
+/// first that is no superkey of the part. What it finds is a true violation,
+/// but not the first one, and it can miss every violation there is.
+bool some_violation(projection& p, const attribute_set& part,
+                    attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part);
+  attribute_set single(part.universe_size());
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    single.insert(a);
+    attribute_set x = part;
+    x.erase(a);
+    for (attribute_id b = x.first(); b != attribute_set::npos; b = x.next(b)) {
+      x.erase(b);
+      if (!p.determines(x, single)) x.insert(b);
+    }
+    single.erase(a);
+    if (!p.determines(x, part)) {
+      *violating = std::move(x);
+      return true;
+    }
+  }
+  return false;
+}
+
 /// Keys of `part` under the projection. An attribute that the rest of the
 /// part does not determine is in every key; one that it determines and that
 /// no left side holds adds nothing but itself, so it is in no key. The
@@ -427,7 +454,11 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     attribute_set part = std::move(pending.back());
     pending.pop_back();
     attribute_set x;
-    const search_end end = first_violation(p, part, &x);
+    search_end end = first_violation(p, part, &x);
+    if (end == search_end::cut && some_violation(p, part, &x)) {
+      result.exact = false;  // a true split, maybe not on the first X
+      end = search_end::found;
+    }
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
       attribute_set second = part - (first - x);

@@ -62,7 +62,10 @@ struct decomposition_limits {
 struct bcnf_result {
   std::vector<relation_part> parts;
   dependency_list lost;  // dependencies of the cover that are not preserved
-  bool exact = true;     // false when a part was too large to check exactly
+  /// False when a part was too large to check exactly: it is then either
+  /// kept undecided (its form is nullopt) or split on a violation found by
+  /// a cheaper look, true but perhaps not the first.
+  bool exact = true;
 };
 
 /// While some part is not in BCNF under the projection of F, split it on the

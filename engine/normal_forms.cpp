@@ -155,7 +155,13 @@ normal_form_result analyse_normal_form(const schema& s,
     if (gained.empty()) continue;
     auto known = closures.find(d.lhs);
     if (known == closures.end()) {
-      known = closures.emplace(d.lhs, engine.closure(d.lhs)).first;
+      // A superkey's closure stops as soon as it is all of U; only the
+      // others need theirs in full, for the violations.
+      known = closures
+                  .emplace(d.lhs, engine.is_superkey(d.lhs)
+                                      ? all
+                                      : engine.closure(d.lhs))
+                  .first;
     }
     const attribute_set& reached = known->second;
     if (reached == all) continue;

@@ -27,16 +27,18 @@ namespace {
 
 // The library's reader reports a cut name on std::cerr itself; here the
 // warning with its place says it instead, and nothing may reach the stream.
-class silenced_cerr {
+class caught_cerr {
  public:
-  silenced_cerr()
+  caught_cerr()
       : saved_(std::cerr.rdbuf(&sink_)), state_(std::cerr.rdstate()) {}
-  ~silenced_cerr() {
+  ~caught_cerr() {
     std::cerr.rdbuf(saved_);
     std::cerr.clear(state_);
   }
-  silenced_cerr(const silenced_cerr&) = delete;
-  silenced_cerr& operator=(const silenced_cerr&) = delete;
+  caught_cerr(const caught_cerr&) = delete;
+  caught_cerr& operator=(const caught_cerr&) = delete;
+
+  [[nodiscard]] std::string text() const { return sink_.str(); }
 
  private:
   std::stringbuf sink_;
@@ -137,9 +139,10 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   outcome.warnings = scan_notation(request.input).warnings;
   ::func_dep_set fs;
   {
-    silenced_cerr quiet;
+    caught_cerr notices;
     std::istringstream in(request.input);
     in >> fs;
+    outcome.reader_notices = notices.text();
     if (in.fail()) {
       outcome.status = analysis_status::incomplete_input;
       outcome.error =

@@ -51,6 +51,10 @@ struct analysis_outcome {
   analysis_status status = analysis_status::ok;
   std::string error;  // one line, without the program name, when not ok
   std::vector<notation_warning> warnings;
+  /// What the library's reader itself reports on std::cerr (its notice
+  /// for each name cut at 80 characters), caught here instead: keyfind's
+  /// own lines, for a caller that speaks as keyfind does (fdnormal --keys).
+  std::string reader_notices;
   bool keys_complete = true;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object

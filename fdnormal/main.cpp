@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -69,8 +70,24 @@ int run(int argc, char** argv) {
       fdkeys::analyse(request, !options.json, options.json);
   progress.finish();
 
-  for (const fdkeys::notation_warning& w : outcome.warnings) {
-    std::cerr << fdkeys::warning_line(request.source_name, w) << "\n";
+  // --keys speaks as keyfind does, on both streams: the reader's own
+  // notices; the report warns with the place instead.
+  if (options.keys_only) {
+    std::cerr << outcome.reader_notices;
+  } else {
+    // Like a compiler's error limit: a text full of traps (random bytes)
+    // would otherwise bury the report's one line of status.
+    constexpr std::size_t kShownWarnings = 100;
+    const std::size_t shown = std::min(outcome.warnings.size(), kShownWarnings);
+    for (std::size_t i = 0; i < shown; ++i) {
+      std::cerr << fdkeys::warning_line(request.source_name,
+                                        outcome.warnings[i])
+                << "\n";
+    }
+    if (outcome.warnings.size() > shown) {
+      std::cerr << "fdnormal: " << outcome.warnings.size() - shown
+                << " more warnings not shown\n";
+    }
   }
   switch (outcome.status) {
     case fdkeys::analysis_status::ok:

@@ -183,11 +183,22 @@ TEST(Part, BudgetCutSaysSo) {
     EXPECT_NE(std::count(all_keys.begin(), all_keys.end(), k), 0);
   }
 
+  // Cut on U, the decomposition still splits on a violation that a cheaper
+  // look finds (ABC->D); ABCD is then cut with none found and stays
+  // undecided, while ABCEF is decided.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
-  ASSERT_EQ(cut.parts.size(), 1u);
-  EXPECT_FALSE(cut.parts[0].form.has_value());
+  std::vector<mask> made;
+  std::string forms;
+  for (const fdkeys::relation_part& p : cut.parts) {
+    made.push_back(oracle::to_mask(p.attributes));
+    forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
+    forms += " ";
+  }
+  EXPECT_EQ(written(made), "ABCD ABCEF");
+  EXPECT_EQ(forms, "? BCNF ");
+  EXPECT_TRUE(oracle::lossless(r, made));
   EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
 }
 
@@ -344,3 +355,38 @@ TEST(Decomposition, AgreesWithOracle) {
 }
 
 }  // namespace
+
+// With a budget too small for most parts, every split is still on a true
+// violation, the parts still join back, and a part said to be in BCNF is.
+TEST(Decomposition, CutSearchesStillSplitTruly) {
+  oracle::generator random(7006);
+  fdkeys::decomposition_limits tiny;
+  tiny.exact_part_size = 3;
+  std::size_t inexact = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const oracle::relation r = random.next(10);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    std::vector<fdkeys::decomposition_step> steps;
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny, &steps);
+    for (const fdkeys::decomposition_step& step : steps) {
+      if (step.what != fdkeys::decomposition_step::kind::split) continue;
+      EXPECT_TRUE(oracle::breaks_bcnf(r, oracle::to_mask(step.part),
+                                      oracle::to_mask(step.violating.lhs)));
+    }
+    std::vector<mask> made;
+    bool undecided = false;
+    for (const fdkeys::relation_part& p : result.parts) {
+      made.push_back(oracle::to_mask(p.attributes));
+      if (p.form) {
+        EXPECT_EQ(oracle::form(r, made.back()), normal_form::boyce_codd);
+      }
+      undecided = undecided || !p.form;
+    }
+    EXPECT_TRUE(oracle::lossless(r, made));
+    EXPECT_TRUE(result.exact == false || !undecided);
+    if (!result.exact) ++inexact;
+  }
+  EXPECT_GT(inexact, 0u) << "the budget never bit: the test shows nothing";
+}

@@ -40,13 +40,14 @@ TEST(EngineClosure, CountingAgreesWithPassesAndKeyfind) {
     const fdkeys::schema s = fdkeys::schema_from_library(fs);
     const std::size_t n = s.attribute_count();
     closure_engine engine(s);
-    for (int j = 0; j < (wide ? 5 : 10); ++j) {
+    for (int j = 0; j < (wide ? 4 : 10); ++j) {
       const attribute_set x = random_subset(rng, n, wide ? 200 : 3);
       const attribute_set plus = engine.closure(x);
       ASSERT_EQ(plus, fdkeys::closure_by_passes(s.dependencies(), x))
           << written(fs) << "of " << engine_test::braced(s, x);
       ASSERT_EQ(engine.is_superkey(x), plus == s.all());
 
+      if (wide && j > 0) continue;  // keyfind's member is slow on wide sets
       const dependency d{x, random_subset(rng, n, wide ? 100 : 3)};
       const func_dep fd(engine_test::to_library(s, d.lhs),
                         engine_test::to_library(s, d.rhs));

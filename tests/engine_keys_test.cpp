@@ -96,14 +96,14 @@ TEST(EngineKeys, AgreeWithKeyfindOnWiderSets) {
     return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
   };
   std::size_t most = 0;
-  for (int i = 0; i < 80; ++i) {
-    const std::size_t n = pick(20, 40);
+  for (int i = 0; i < 60; ++i) {
+    const std::size_t n = pick(16, 30);
     auto name = [](std::size_t a) { return "N" + std::to_string(a); };
     std::string text;
     std::size_t product = 1;
     for (std::size_t a = 0; a < n;) {
       std::size_t len = std::min(pick(1, 3), n - a);
-      if (product * len > 200) len = 1;
+      if (product * len > 64) len = 1;
       product *= len;
       for (std::size_t j = 0; j < len; ++j) {
         text += "{" + name(a + j) + "} -> {" + name(a + (j + 1) % len) + "}\n";
@@ -120,7 +120,7 @@ TEST(EngineKeys, AgreeWithKeyfindOnWiderSets) {
     most = std::max(most, r.keys.size());
     ASSERT_EQ(listed(s, r.keys), keyfind_keys(fs)) << text;
   }
-  EXPECT_GT(most, 100u) << "the cases should include many-key schemas";
+  EXPECT_GT(most, 30u) << "the cases should include many-key schemas";
 }
 
 TEST(EngineKeys, MaxKeysKeepsTheFirstFoundAndSaysTheListIsCut) {

@@ -131,7 +131,7 @@ TEST(JsonContract, TheCheckCatchesBrokenDocuments) {
 
 TEST(JsonContract, GoldenFilesKeepIt) {
   std::size_t files = 0;
-  for (const auto* dir : {FDKEYS_EXAMPLES_DIR "/expected", FDKEYS_TEST_DIR "/fdnormal"}) {
+  for (const auto* dir : {FDKEYS_EXAMPLES_DIR "/expected", FDKEYS_TEST_DIR "/fdnormal/report"}) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().extension() != ".json") continue;
       ++files;

@@ -1,6 +1,6 @@
 # End-to-end runs of fdnormal. `--keys` against keyfind's expected output on
-# every golden input and every example; and the cases of cases/, each a set
-# of arguments with the whole expected output.
+# every golden input and every example; the cases of cases/, each a set of
+# arguments with the whole expected output; and the reports of report/.
 set(fdnormal_dir ${CMAKE_CURRENT_LIST_DIR})
 
 file(GLOB fdnormal_golden CONFIGURE_DEPENDS
@@ -36,3 +36,47 @@ foreach(args IN LISTS fdnormal_cases)
              -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/cases
              -P ${fdnormal_dir}/run_case.cmake)
 endforeach()
+
+# The report: each report/<case>.in runs with the arguments in <case>.args
+# (one a line, when there is one). Standard output is compared with
+# <case>.out, and with --json added with <case>.json when that file exists;
+# standard error and the exit status with <case>.err and <case>.status.
+file(GLOB fdnormal_reports CONFIGURE_DEPENDS ${fdnormal_dir}/report/*.in)
+foreach(input IN LISTS fdnormal_reports)
+  get_filename_component(case ${input} NAME_WE)
+  set(stem ${fdnormal_dir}/report/${case})
+  foreach(form out json)
+    if(form STREQUAL "json" AND NOT EXISTS ${stem}.json)
+      continue()
+    endif()
+    set(option "")
+    if(form STREQUAL "json")
+      set(option --json)
+    endif()
+    add_test(NAME fdnormal.report.${form}.${case}
+             COMMAND ${CMAKE_COMMAND}
+               -DPROGRAM=$<TARGET_FILE:fdnormal>
+               -DINPUT=${input}
+               -DARGS_FILE=${stem}.args
+               -DOPTION=${option}
+               -DEXPECTED=${stem}.${form}
+               -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/report/${form}
+               -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/run_golden.cmake)
+  endforeach()
+endforeach()
+
+# The report on every hostile input that the --keys runs use (written at
+# test time by hostile_gen), bar the one sent to a full device.
+if(TARGET hostile_gen)
+  foreach(case random_bytes long_names many_dependencies many_repeats
+               no_full_stop long_chain ends_in_set ends_in_discard
+               ends_in_discard_after_dash)
+    add_test(NAME hostile.fdnormal_report.${case}
+             COMMAND ${CMAKE_COMMAND}
+               -DPROGRAM=$<TARGET_FILE:fdnormal>
+               -DCASE=${case} -DDIR=${hostile_dir}
+               -P ${fdnormal_dir}/run_hostile_report.cmake)
+    set_tests_properties(hostile.fdnormal_report.${case} PROPERTIES
+                         FIXTURES_REQUIRED hostile_inputs)
+  endforeach()
+endif()

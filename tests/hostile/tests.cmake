@@ -65,12 +65,13 @@ endif()
 
 # Every seed and every input a fuzzer once found, through the fuzz targets
 # built with an ordinary main: regressions fail here in every build.
-foreach(target fuzz_reader fuzz_keys fuzz_warnings)
+foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings)
   add_executable(${target}_replay
                  ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                  ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_include_directories(${target}_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target}_replay PRIVATE keyfind_core fdfamily_core)
+  target_link_libraries(${target}_replay PRIVATE keyfind_core fdfamily_core
+                        fdengine_adapter)
   fd_set_warnings(${target}_replay)
   add_test(NAME fuzz_replay.${target}
            COMMAND ${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})

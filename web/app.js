@@ -79,6 +79,7 @@ function onWorkerMessage(event) {
   if (message.id !== runId) return;  // an answer to an older request
   if (message.type === "progress") {
     keysSoFar = message.keys;
+    stopButton.hidden = false;
     statusLine.textContent = `Searching for keys: ${keysSoFar.toLocaleString("en")} found so far…`;
     setState("busy");
   } else if (message.type === "result") {

@@ -41,7 +41,7 @@ sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
 mapfile -t -O ${#sources[@]} sources < <(report_sources)
 sources+=("$web/bindings.cpp")
 
-flags=(-std=c++17 -O2 -fexceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"web\""
+flags=(-std=c++17 -O2 -fwasm-exceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"web\""
        -I"$root/library" -I"$root/engine" -I"$root/fdnormal"
        -isystem "$work/include")
 house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
@@ -67,7 +67,7 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 # A classic script defining createAnalysisModule, loaded by the worker with
 # importScripts (module workers are not available from file://).
-emcc "${objects[@]}" -O2 -fexceptions -lembind \
+emcc "${objects[@]}" -O2 -fwasm-exceptions -lembind \
   -sMODULARIZE=1 -sEXPORT_NAME=createAnalysisModule \
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB -sABORTING_MALLOC=0 \
   -o "$out/fdnormal.js"

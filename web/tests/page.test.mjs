@@ -78,6 +78,11 @@ async function enter(page, text) {
   return answered(page);
 }
 
+// Polled every frame: the search must still be running when Stop is pressed.
+const searching = (page) => page.waitForFunction(
+    () => /^Searching for keys: [\d,]+ found so far/.test(document.getElementById("status").textContent),
+    null, {timeout: 30000});
+
 const listed = (page, selector) => page.locator(`${selector} > li`).allTextContents();
 
 test("typing a schema shows its keys, prime attributes and normal form", async (t) => {
@@ -164,7 +169,7 @@ const pairs = (n) => Array.from({length: n}, (_, i) => `{A${i + 1}} -> {B${i + 1
 test("a long key search shows progress, and Stop ends it with the page still working", async (t) => {
   const page = await openPage(t);
   await page.fill("#input", pairs(16));
-  await page.locator("#status", {hasText: /Searching for keys: [\d,]+ found so far/}).waitFor({timeout: 30000});
+  await searching(page);
   assert.equal(await page.isVisible("#stop"), true);
   // The page answers while the worker searches.
   assert.equal(await page.evaluate(() => 6 * 7), 42);
@@ -294,7 +299,7 @@ test("everything can be reached and used with the keyboard alone", async (t) => 
   // Escape stops a search.
   await page.keyboard.press("Control+A");
   await page.keyboard.type(pairs(16));
-  await page.locator("#status", {hasText: /Searching for keys/}).waitFor({timeout: 30000});
+  await searching(page);
   await page.keyboard.press("Escape");
   assert.equal(await page.evaluate(() => document.body.dataset.state), "stopped");
 });
@@ -374,7 +379,7 @@ test("standalone.html works from file:// without fetching anything", async (t) =
   assert.equal(await page.locator("#graph-out svg g.attribute").count(), 8);
   // A stopped search restarts the worker from the same blob and embedded module.
   await page.fill("#input", pairs(16));
-  await page.locator("#status", {hasText: /Searching for keys/}).waitFor({timeout: 30000});
+  await searching(page);
   await page.click("#stop");
   assert.equal(await enter(page, "{A} -> {B}\n."), "done");
   assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# report.sh - Runs keyfind and fdfamily on a ladder of sizes of every input
-# family and writes docs/performance.md and docs/performance.png.
+# report.sh - Runs keyfind, fdfamily, fdnormal --keys and fdnormal's whole
+# report on a ladder of sizes of every input family and writes
+# docs/performance.md and docs/performance.png.
 #
 #   bench/report.sh [BUILD_DIR]
 #
@@ -18,21 +19,22 @@ build=${1:-$root/build/release}
 limit=${FDKEYS_REPORT_LIMIT:-10}
 bin=$build/bin
 
-if [[ ! -x $bin/keyfind || ! -x $bin/fdgen || ! -x $bin/fdrun ]]; then
+if [[ ! -x $bin/keyfind || ! -x $bin/fdnormal || ! -x $bin/fdgen ||
+      ! -x $bin/fdrun ]]; then
   if [[ $# -gt 0 ]]; then
-    echo "report.sh: $bin has no keyfind, fdfamily, fdgen and fdrun;" \
-         "build it first" >&2
+    echo "report.sh: $bin has no keyfind, fdfamily, fdnormal, fdgen and" \
+         "fdrun; build it first" >&2
     exit 2
   fi
   (cd "$root" && cmake --preset release && cmake --build --preset release \
-     --target keyfind fdfamily fdgen fdrun)
+     --target keyfind fdfamily fdnormal fdgen fdrun)
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The ladders: sizes per program and family. random N runs N dependencies
-# over N attributes, seed 1.
+# over N attributes, seed 1; dense N is {Ai} -> {Aj} for i < N, j < N/10.
 declare -A ladder=(
   [keyfind:pairs]="2 4 6 8 9 10 11 12 13 14"
   [keyfind:cycle]="10 50 100 200 300 500 700 1000 1500 2000"
@@ -44,9 +46,38 @@ declare -A ladder=(
   [fdfamily:star]="2 3 4 5 6 7 8 9 10 11"
   [fdfamily:wide]="21 23 25 27 29 31 33 35 37 39 41"
   [fdfamily:random]="4 6 8 10 12 14 16 18 20"
+  [keyfind:dense]="10 20 50 100 200 300"
+  [fdfamily:dense]="10 20 30"
+  [fdnormal:pairs]="2 4 6 8 10 12 13 14 15 16 17 18"
+  [fdnormal:cycle]="10 100 500 1000 2000 5000 10000 20000"
+  [fdnormal:star]="10 100 1000 10000 30000 100000 300000"
+  [fdnormal:wide]="21 100 400 1000 2000 5000 10000 20000"
+  [fdnormal:random]="10 20 50 100 200 500 1000 2000 5000 10000"
+  [fdnormal:dense]="10 100 300 1000 2000 3000"
+  [report:pairs]="2 4 6 8 10 12 13 14 15 16 17"
+  [report:cycle]="10 100 500 1000 2000 5000 10000"
+  [report:star]="10 100 1000 10000 30000 100000"
+  [report:wide]="21 100 400 1000 2000 5000 10000"
+  [report:random]="10 20 50 100 200 500 1000 2000"
+  [report:dense]="10 100 300 1000 2000"
 )
-families="pairs cycle star wide random"
-programs="keyfind fdfamily"
+families="pairs cycle star wide random dense"
+programs="keyfind fdfamily fdnormal report"
+# fdnormal runs with --keys: the key list alone, as keyfind lists it; report
+# is fdnormal's whole report, every section.
+declare -A arguments=([keyfind]="" [fdfamily]="" [fdnormal]="--keys"
+                      [report]="")
+declare -A binary=([keyfind]=keyfind [fdfamily]=fdfamily [fdnormal]=fdnormal
+                   [report]=fdnormal)
+
+# fdgen's arguments for size n of a family.
+generate() {
+  case $1 in
+    random) "$bin/fdgen" random "$2" "$2" 1 ;;
+    dense) "$bin/fdgen" dense "$2" $(($2 / 10 > 0 ? $2 / 10 : 1)) ;;
+    *) "$bin/fdgen" "$1" "$2" ;;
+  esac
+}
 
 declare -A largest
 results=$work/results.txt
@@ -57,17 +88,21 @@ for prog in $programs; do
     largest[$prog:$fam]="-"
     : >"$work/$prog-$fam.dat"
     for n in ${ladder[$prog:$fam]}; do
-      if [[ $fam == random ]]; then
-        "$bin/fdgen" random "$n" "$n" 1 >"$work/in.fd"
-      else
-        "$bin/fdgen" "$fam" "$n" >"$work/in.fd"
-      fi
+      generate "$fam" "$n" >"$work/in.fd"
+      # shellcheck disable=SC2086 # the arguments split on purpose
       read -r status secs kb < <("$bin/fdrun" "$limit" "$work/in.fd" \
-                                 "$work/out.txt" "$bin/$prog")
+                                 "$work/out.txt" "$bin/${binary[$prog]}" \
+                                 ${arguments[$prog]})
       mb=$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')
       if [[ $status == 0 ]]; then
-        keys=$(awk 'f && /^\{/ { n++ } /^Candidate Keys$/ { f = 1 }
-                    END { print n + 0 }' "$work/out.txt")
+        # keyfind and fdfamily list keys after a heading, fdnormal --keys
+        # alone, the report under its heading up to an empty line.
+        keys=$(awk -v all="${arguments[$prog]}" '
+                 /^Candidate keys/ { r = 1; next }
+                 r && /^$/ { r = 0 }
+                 (f || r || all != "") && /^\{/ { n++ }
+                 /^Candidate Keys$/ { f = 1 }
+                 END { print n + 0 }' "$work/out.txt")
         printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$prog" "$fam" "$n" "$keys" \
           "$secs" "$mb" >>"$results"
         echo "$n $secs" >>"$work/$prog-$fam.dat"
@@ -88,6 +123,54 @@ for prog in $programs; do
   done
 done
 
+# The five shapes fdnormal --keys is held to, and the two the whole report
+# is, each the fastest of three.
+: >"$work/targets.txt"
+: >"$work/report-targets.txt"
+targets=$work/targets.txt
+options=--keys
+target_run() {  # label, target, fdgen arguments...
+  local label=$1 target=$2 best="" best_kb="" status secs kb i
+  shift 2
+  "$bin/fdgen" "$@" >"$work/in.fd"
+  for i in 1 2 3; do
+    # shellcheck disable=SC2086 # no options is none, not an empty one
+    read -r status secs kb < <("$bin/fdrun" 60 "$work/in.fd" "$work/out.txt" \
+                               "$bin/fdnormal" $options)
+    if [[ $status != 0 ]]; then
+      best="$status"
+      break
+    fi
+    if [[ -z $best ]] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'
+    then
+      best=$secs
+      best_kb=$kb
+    fi
+  done
+  local keys mb
+  # The key lines of --keys, of the report's key section; JSON: not counted.
+  keys=$(awk 'NR == 1 { mode = /^Relation$/ ? "report" : /^[{]"/ ? "json" : "keys" }
+              mode == "report" && /^Candidate keys/ { r = 1; next }
+              r && /^$/ { r = 0 }
+              (mode == "keys" || r) && /^[{]/ { n++ }
+              END { print mode == "json" ? "-" : n + 0 }' "$work/out.txt")
+  mb=$(awk -v k="${best_kb:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+  echo "| $label | $keys | $best | $mb | $target |" >>"$targets"
+  echo "target $label ${options:-(report)}: $keys keys, $best s, $mb MB" >&2
+}
+target_run "pairs 12" "<= 0.05 s" pairs 12
+target_run "pairs 16" "<= 4 s, <= 64 MB" pairs 16
+target_run "cycle (chain) 2,000" "<= 0.5 s" cycle 2000
+target_run "star 10,000" "<= 0.5 s" star 10000
+target_run "dense 1,000 (100,000 dependencies)" "<= 1 s" dense 1000 100
+targets=$work/report-targets.txt
+options=
+target_run "dense 1,000 (100,000 dependencies)" "<= 1 s" dense 1000 100
+target_run "pairs 16" "<= 5 s but the BCNF section" pairs 16
+options=--json
+target_run "dense 1,000, --json" "<= 1 s" dense 1000 100
+target_run "pairs 16, --json" "<= 5 s but the BCNF section" pairs 16
+
 doc=$root/docs/performance.md
 png=$root/docs/performance.png
 mkdir -p "$root/docs"
@@ -101,7 +184,9 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "the end come from \`bench/performance-notes.md\`)."
   echo
   echo "Each row is one run of the program on the input that"
-  echo "\`fdgen FAMILY SIZE\` writes (\`fdgen random SIZE SIZE 1\` for random),"
+  echo "\`fdgen FAMILY SIZE\` writes (\`fdgen random SIZE SIZE 1\` for random,"
+  echo "\`fdgen dense SIZE SIZE/10\` for dense); fdnormal runs as"
+  echo "\`fdnormal --keys\`, report as plain \`fdnormal\` (every section),"
   echo "timed by \`fdrun\`: wall time, and peak resident memory of the whole"
   echo "process. A ladder stops at the first size that does not finish within"
   echo "$limit s. Machine: ${cpu:-unknown}, $(nproc) cores; one core used."
@@ -112,15 +197,33 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "order schema (orders, lines, customers, employees, departments,"
   echo "products, suppliers) grown by dimension tables to N attributes (keys"
   echo "{LineNo,OrderNo} and {LineNo,OrderRef}); **random N** is N distinct"
-  echo "random dependencies over N attributes."
+  echo "random dependencies over N attributes; **dense N** is {Ai} -> {Aj}"
+  echo "for i < N and j < N/10 (N²/10 dependencies, one key)."
   echo
   echo "## Largest size within $limit s"
   echo
-  echo "| family | keyfind | fdfamily |"
-  echo "|---|---|---|"
+  echo "| family | keyfind | fdfamily | fdnormal --keys | fdnormal report |"
+  echo "|---|---|---|---|---|"
   for fam in $families; do
-    echo "| $fam | ${largest[keyfind:$fam]} | ${largest[fdfamily:$fam]} |"
+    echo "| $fam | ${largest[keyfind:$fam]} | ${largest[fdfamily:$fam]} |" \
+         "${largest[fdnormal:$fam]} | ${largest[report:$fam]} |"
   done
+  echo
+  echo "## fdnormal --keys on the target shapes"
+  echo
+  echo "Fastest of three runs; peak memory of that run."
+  echo
+  echo "| input | keys | seconds | peak MB | target |"
+  echo "|---|---:|---:|---:|---|"
+  cat "$work/targets.txt"
+  echo
+  echo "## fdnormal's whole report on the target shapes"
+  echo
+  echo "Every section, as text and as JSON; fastest of three runs."
+  echo
+  echo "| input | keys | seconds | peak MB | target |"
+  echo "|---|---:|---:|---:|---|"
+  cat "$work/report-targets.txt"
   for prog in $programs; do
     echo
     echo "## $prog"
@@ -164,9 +267,9 @@ plot_lines() {
 }
 
 gnuplot <<EOF
-set terminal pngcairo size 1200,500 noenhanced font ",10"
+set terminal pngcairo size 2000,500 noenhanced font ",10"
 set output "$png"
-set multiplot layout 1,2
+set multiplot layout 1,4
 set logscale xy
 set xlabel "size (N)"
 set ylabel "seconds"
@@ -177,6 +280,10 @@ set title "keyfind"
 plot $(plot_lines keyfind)
 set title "fdfamily"
 plot $(plot_lines fdfamily)
+set title "fdnormal --keys"
+plot $(plot_lines fdnormal)
+set title "fdnormal report"
+plot $(plot_lines report)
 unset multiplot
 EOF
 echo "wrote $png" >&2

@@ -118,17 +118,22 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   };
 
   for (std::size_t i : empty_left_) {
-    if (i != skipped && active_[i] != 0 && fire(i) && reached()) return have;
+    if (i != skipped && active_[i] == 1 && fire(i) && reached()) return have;
   }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
-    for (std::size_t u = user_begin_[a]; u < user_end_[a]; ++u) {
+    for (std::size_t u = user_begin_[a]; u < user_end_[a];) {
       const std::size_t i = users_[u];
+      if (active_[i] == 2) {  // dropped: forget it here, look at u again
+        users_[u] = users_[--user_end_[a]];
+        continue;
+      }
+      ++u;
       if (stamp_[i] != epoch_) {
         stamp_[i] = epoch_;
         pending_[i] = lhs_size_[i];
       }
-      if (--pending_[i] == 0 && i != skipped && active_[i] != 0 && fire(i) &&
+      if (--pending_[i] == 0 && i != skipped && active_[i] == 1 && fire(i) &&
           reached()) {
         return have;
       }
@@ -164,22 +169,13 @@ bool closure_engine::is_superkey(const attribute_set& x) {
 
 void closure_engine::set_active(std::size_t index, bool active) {
   assert(index < active_.size());
+  assert(active_[index] != 2);
   active_[index] = active ? 1 : 0;
 }
 
-void closure_engine::remove(std::size_t index) {
+void closure_engine::drop(std::size_t index) {
   assert(index < active_.size());
-  active_[index] = 0;
-  const attribute_set& lhs = (*dependencies_)[index].lhs;
-  for (attribute_id a = lhs.first(); a != attribute_set::npos;
-       a = lhs.next(a)) {
-    const auto begin = users_.begin() + static_cast<std::ptrdiff_t>(user_begin_[a]);
-    const auto end = users_.begin() + static_cast<std::ptrdiff_t>(user_end_[a]);
-    const auto at = std::find(begin, end, index);
-    if (at == end) continue;  // removed before
-    *at = *(end - 1);
-    --user_end_[a];
-  }
+  active_[index] = 2;
 }
 
 attribute_set closure_by_passes(const dependency_list& dependencies,

@@ -52,10 +52,9 @@ class closure_engine {
   /// Leaves dependency `index` out of every later closure (active = false)
   /// or takes it back in; all are active at first.
   void set_active(std::size_t index, bool active);
-  /// Leaves dependency `index` out for good, and out of the index too, so
-  /// that later closures do not even pass over it (a list that loses most of
-  /// its members stays as fast as what is left).
-  void remove(std::size_t index);
+  /// Leaves dependency `index` out for good; closures then skip it at no
+  /// cost (the index forgets it), where an inactive one is still passed over.
+  void drop(std::size_t index);
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] const dependency_list& dependencies() const {
@@ -76,18 +75,17 @@ class closure_engine {
   const dependency_list* dependencies_;  // owned_ or the schema's list
   attribute_set everything_;
   // Flat lists, indexed by offsets: for attribute a, the dependencies whose
-  // left side holds a are users_[user_begin_[a] .. user_begin_[a + 1]); the
+  // left side holds a are users_[user_begin_[a] .. user_end_[a]); the
   // members of dependency i's right side are right_[right_begin_[i] ..
   // right_begin_[i + 1]).
-  // Removed dependencies leave users_[user_end_[a] .. user_begin_[a + 1]).
   std::vector<std::size_t> user_begin_;
-  std::vector<std::size_t> user_end_;
+  std::vector<std::size_t> user_end_;  // shrinks as dropped ones are met
   std::vector<std::size_t> users_;
   std::vector<std::size_t> right_begin_;
   std::vector<attribute_id> right_;
   std::vector<std::size_t> lhs_size_;
   std::vector<std::size_t> empty_left_;  // dependencies that fire at once
-  std::vector<char> active_;
+  std::vector<char> active_;  // 1 active, 0 inactive, 2 dropped
   // Scratch. pending_[i] counts dependency i's unmet left-side attributes; it
   // is valid only where stamp_[i] == epoch_, so a closure costs what it
   // touches, not the length of the whole list.

@@ -78,8 +78,8 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);
     if (remaining.implies(list[i])) {
+      remaining.drop(i);
       kept[i] = false;
-      remaining.remove(i);
       note(cover_step::kind::dropped_redundant, list[i], list[i],
            attribute_set::npos);
     } else {

@@ -7,6 +7,7 @@
 
 #include "analysis.h"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -116,6 +117,19 @@ std::optional<attribute_set> to_set(const schema& s, const name_list& names,
   return x;
 }
 
+// The searches inside parts share one bound in all: a decomposition has at
+// most about |U| parts, so each part's search gets 2^20 subsets on small
+// relations and less as U grows (2^(24 - log2 |U|), never below 2^12).
+// Past that, the BCNF section says it is not exact rather than run on.
+decomposition_limits limits_for(const schema& s) {
+  std::size_t log2_size = 0;
+  while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
+  decomposition_limits limits;
+  limits.exact_part_size = std::clamp<std::size_t>(
+      log2_size < 24 ? 24 - log2_size : 0, 12, 20);
+  return limits;
+}
+
 analysis_outcome refuse(analysis_outcome outcome, std::string error) {
   outcome.status = analysis_status::bad_request;
   outcome.error = std::move(error);
@@ -165,6 +179,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
                         : schema_from_library(fs);
 
   report_request wanted;
+  wanted.limits = limits_for(relation);
   wanted.keys_only = request.keys_only;
   wanted.explain = request.explain;
   wanted.max_keys = request.max_keys;

@@ -8,33 +8,15 @@
 #include "notation_warnings.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "notation_chars.h"
 
 namespace fdkeys {
 
 namespace {
 
-constexpr std::size_t max_name_length = 80;  // the library's cut
-
-bool is_name_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
-
-// The white space that formatted extraction skips in the classic locale.
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-// A byte quoted for a message that must stay printable ASCII.
-std::string quoted(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte > 0x20 && byte < 0x7f) return std::string{'\'', c, '\''};
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "byte 0x%02X", byte);
-  return buffer;
-}
+constexpr auto max_name_length =
+    static_cast<std::size_t>(kMaxNameLength);  // the library's cut
 
 enum class set_context { first, right_side, next_dependency };
 
@@ -193,7 +175,7 @@ class reader_trace {
       if (ch == '.' && full_stop == std::string_view::npos) full_stop = last_;
     }
     if (skipped_brace) {
-      warn(separator, quoted(text_[separator]) +
+      warn(separator, quoted_byte(text_[separator]) +
                           " just before '}': the '}' is skipped and the "
                           "names after it join this set");
     } else if (full_stop != std::string_view::npos) {

@@ -2,32 +2,17 @@
 
 #include "option_values.h"
 
-#include <cstdio>
+#include "notation_chars.h"
 
 namespace fdkeys {
 
 namespace {
 
-constexpr std::size_t max_name_length = 80;  // as the notation's reader keeps
-
-bool is_name_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
+constexpr auto max_name_length = static_cast<std::size_t>(kMaxNameLength);
 
 // What stands at a place, for a message that stays on one printable line.
 std::string describe(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return "the end";
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte > 0x20 && byte < 0x7f) return std::string{'\'', text[at], '\''};
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "byte 0x%02X", byte);
-  return buffer;
+  return at >= text.size() ? "the end" : quoted_byte(text[at]);
 }
 
 class set_parser {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "closure.h"
+#include "engine_values.h"
 #include "atssetio.h"
 #include "fdsetio.h"
 #include "from_library.h"
@@ -52,32 +53,6 @@ std::string decoded(const std::uint8_t* data, std::size_t size) {
   return text + ".";
 }
 
-std::string written_keys(const fdkeys::schema& s,
-                         const std::vector<fdkeys::attribute_set>& keys) {
-  std::string out;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) out += "\n";
-    out += "{";
-    const char* sep = "";
-    for (fdkeys::attribute_id a : keys[i].members()) {
-      out += sep + s.name(a);
-      sep = ",";
-    }
-    out += "}";
-  }
-  return out;
-}
-
-::attribute_set to_library(const fdkeys::schema& s,
-                           const fdkeys::attribute_set& x) {
-  ::attribute_set out;
-  for (fdkeys::attribute_id a : x.members()) {
-    attribute name(s.name(a).c_str());
-    out.add_to_set(&name);
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -101,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::ostringstream want;
   want << candidate_keys(fs, universe(fs));
-  FUZZ_CHECK(written_keys(s, found.keys) == want.str());
+  FUZZ_CHECK(engine_test::listed(s, found.keys) == want.str());
 
   // Each left side against each right side: implied exactly when member
   // says so.
@@ -109,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const fdkeys::dependency& x : s.dependencies()) {
     for (const fdkeys::dependency& y : s.dependencies()) {
       const fdkeys::dependency d{x.lhs, y.rhs};
-      const func_dep fd(to_library(s, d.lhs), to_library(s, d.rhs));
+      const func_dep fd(engine_test::to_library(s, d.lhs),
+                        engine_test::to_library(s, d.rhs));
       FUZZ_CHECK(engine.implies(d) == (member(fs, fd) == 1));
     }
   }

@@ -19,21 +19,7 @@
 
 namespace {
 
-// std::cerr, caught for inspection until the program ends, when std::cerr
-// gets its own buffer back for the final flush.
-struct caught_cerr {
-  std::stringbuf buf;
-  std::streambuf* previous = std::cerr.rdbuf(&buf);
-  caught_cerr() = default;
-  caught_cerr(const caught_cerr&) = delete;
-  caught_cerr& operator=(const caught_cerr&) = delete;
-  ~caught_cerr() { std::cerr.rdbuf(previous); }
-};
-
-std::stringbuf& notices() {
-  static caught_cerr caught;
-  return caught.buf;
-}
+std::stringbuf& notices() { return caught_cerr(); }
 
 // Every notice is "Token truncated to " + 80 name characters + "\n".
 bool notices_well_formed(const std::string& text) {

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -18,21 +17,6 @@
 #include "oracle.h"
 
 namespace {
-
-// std::cerr, caught for inspection until the program ends.
-struct caught_cerr {
-  std::stringbuf buf;
-  std::streambuf* previous = std::cerr.rdbuf(&buf);
-  caught_cerr() = default;
-  caught_cerr(const caught_cerr&) = delete;
-  caught_cerr& operator=(const caught_cerr&) = delete;
-  ~caught_cerr() { std::cerr.rdbuf(previous); }
-};
-
-std::stringbuf& caught() {
-  static caught_cerr cerr_text;
-  return cerr_text.buf;
-}
 
 oracle::dependency_list scanned(const fdkeys::notation_scan& scan) {
   oracle::dependency_list out;
@@ -56,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > 4096) return 0;  // the property does not grow with the size
   const std::string text(reinterpret_cast<const char*>(data), size);
-  caught().str("");
+  caught_cerr().str("");
 
   func_dep_set fs;
   std::istringstream in(text);
@@ -68,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(w.line >= 1 && w.column >= 1 && !w.message.empty());
   }
 
-  caught().str("");
+  caught_cerr().str("");
   fdkeys::analysis_request request;
   request.input = text;
   request.keys_only = true;
@@ -77,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK((outcome.status == fdkeys::analysis_status::incomplete_input) ==
              in.fail());
   FUZZ_CHECK(outcome.warnings.size() == scan.warnings.size());
-  FUZZ_CHECK(caught().str().empty());
+  FUZZ_CHECK(caught_cerr().str().empty());
   return 0;
 }

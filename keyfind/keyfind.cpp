@@ -64,7 +64,10 @@ attribute_set_set candidate_keys(const func_dep_set& fs,
       int test = 1;
       attribute_set_set_iterator keyset(k);
       while (const attribute_set* jptr = keyset()) {
-        if (*jptr <= s) test = 0;  // every key is examined
+        if (*jptr <= s) {
+          test = 0;
+          break;  // one known key inside s settles it
+        }
       }
       if (test == 1) {
         new_key = minimal_key(a, fs, s);

@@ -85,8 +85,8 @@ TEST(EngineClosure, StepsReplayTheClosure) {
   }
 }
 
-// closure_without and set_active leave dependencies out, as a shorter
-// list would; set_active(true) takes one back.
+// closure_without, set_active and drop leave dependencies out, as a
+// shorter list would; set_active(true) takes one back.
 TEST(EngineClosure, LeftOutDependenciesDoNotFire) {
   oracle::generator gen(41);
   std::mt19937 rng(41);
@@ -102,16 +102,27 @@ TEST(EngineClosure, LeftOutDependenciesDoNotFire) {
     ASSERT_EQ(engine.closure_without(x, skipped),
               fdkeys::closure_by_passes(without, x));
 
-    dependency_list active;
-    std::vector<bool> off(all.size());
+    // Each dependency on, off for now, or dropped for good; then all that
+    // were not dropped back on.
+    dependency_list active, kept;
+    std::vector<std::uint32_t> state(all.size());
     for (std::size_t j = 0; j < all.size(); ++j) {
-      off[j] = rng() % 2 == 0;
-      engine.set_active(j, !off[j]);
-      if (!off[j]) active.push_back(all[j]);
+      state[j] = static_cast<std::uint32_t>(rng() % 3);
+      if (state[j] == 2) {
+        engine.drop(j);
+      } else {
+        engine.set_active(j, state[j] == 0);
+        kept.push_back(all[j]);
+        if (state[j] == 0) active.push_back(all[j]);
+      }
     }
     ASSERT_EQ(engine.closure(x), fdkeys::closure_by_passes(active, x));
-    for (std::size_t j = 0; j < all.size(); ++j) engine.set_active(j, true);
-    ASSERT_EQ(engine.closure(x), fdkeys::closure_by_passes(all, x));
+    ASSERT_EQ(engine.closure(x), fdkeys::closure_by_passes(active, x))
+        << "again, once the index forgot the dropped ones";
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      if (state[j] != 2) engine.set_active(j, true);
+    }
+    ASSERT_EQ(engine.closure(x), fdkeys::closure_by_passes(kept, x));
   }
 }
 

@@ -1,6 +1,6 @@
 // engine_test_util.h - What the engine tests share: schemas from the
-// notation or from a seeded generator, the way back to the library's sets,
-// and the written forms that keyfind uses.
+// notation or from a seeded generator, and (engine_values.h) the way back to
+// the library's sets and the written forms that keyfind uses.
 
 #ifndef FDKEYS_TESTS_ENGINE_TEST_UTIL_H_
 #define FDKEYS_TESTS_ENGINE_TEST_UTIL_H_
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attribute_set.h"
+#include "engine_values.h"
 #include "from_library.h"
 #include "schema.h"
 #include "test_util.h"
@@ -20,49 +21,6 @@ namespace engine_test {
 /// The schema of a dependency set in the notation, as fdnormal builds it.
 inline fdkeys::schema schema_of(const std::string& text) {
   return fdkeys::schema_from_library(fdset(text));
-}
-
-/// "{A,B}", names in id order: the notation's written form.
-inline std::string braced(const fdkeys::schema& s,
-                          const fdkeys::attribute_set& x) {
-  std::string out = "{";
-  const char* sep = "";
-  for (fdkeys::attribute_id a : x.members()) {
-    out += sep + s.name(a);
-    sep = ",";
-  }
-  return out + "}";
-}
-
-/// Sets one per line, as keyfind lists its keys.
-inline std::string listed(const fdkeys::schema& s,
-                          const std::vector<fdkeys::attribute_set>& sets) {
-  std::string out;
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    if (i > 0) out += "\n";
-    out += braced(s, sets[i]);
-  }
-  return out;
-}
-
-inline std::string listed(const fdkeys::schema& s,
-                          const fdkeys::dependency_list& deps) {
-  std::string out;
-  for (const fdkeys::dependency& d : deps) {
-    out += braced(s, d.lhs) + " -> " + braced(s, d.rhs) + "\n";
-  }
-  return out;
-}
-
-/// The same set as the library's attribute_set.
-inline ::attribute_set to_library(const fdkeys::schema& s,
-                                  const fdkeys::attribute_set& x) {
-  ::attribute_set out;
-  for (fdkeys::attribute_id a : x.members()) {
-    attribute name(s.name(a).c_str());
-    out.add_to_set(&name);
-  }
-  return out;
 }
 
 /// A random dependency set built through the library (so that the adapter is

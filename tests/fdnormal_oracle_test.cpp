@@ -167,8 +167,8 @@ void check_report(const relation& r, const json& doc, mask closure_of,
 
 TEST(FdnormalOracle, EverySectionOnSeededSchemas) {
   mask_oracle::generator generate(2026);
-  for (int round = 0; round < 1500; ++round) {
-    const relation r = generate.next(round < 1200 ? 7 : 10);
+  for (int round = 0; round < 2500; ++round) {
+    const relation r = generate.next(round < 2000 ? 7 : 10);
     const std::vector<mask> parts = generate.parts(r);
     const mask closure_of = generate.subset_of(r.all());
     fdkeys::analysis_request request;
@@ -189,7 +189,7 @@ TEST(FdnormalOracle, EverySectionOnSeededSchemas) {
 TEST(FdnormalOracle, IncompleteKeysDecideOnlyBcnf) {
   mask_oracle::generator generate(77);
   int cut = 0;
-  for (int round = 0; round < 1500 && cut < 300; ++round) {
+  for (int round = 0; round < 3000 && cut < 500; ++round) {
     const relation r = generate.next(8);
     const std::vector<mask> keys = mask_oracle::keys(r, r.all());
     if (keys.size() < 2) continue;
@@ -214,7 +214,7 @@ TEST(FdnormalOracle, IncompleteKeysDecideOnlyBcnf) {
     }
     if (HasFailure()) return;
   }
-  EXPECT_GT(cut, 100);
+  EXPECT_GT(cut, 300);
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ BENCHMARK(BM_DeepViolation)->DenseRange(8, 20, 4)->Arg(21)
     ->Unit(benchmark::kMillisecond);
 
 // The keys of n pairs inside a larger relation (C, outside the part, keeps
-// it from being all of U): 2^n keys, found among the 3^n sets holding at
-// most one of each pair; the budget cuts the search from n = 13 (exact = 0).
+// it from being all of U): 2^n keys. The subset search would look at the 3^n
+// sets holding at most one of each pair; after 4,096 it gives way to the key
+// search over U with part -> U, so the answer stays exact (exact = 1).
 void BM_PartKeysPairs(benchmark::State& state) {
   std::string text = fdbench::pairs(state.range(0));
   text.replace(text.size() - 2, 2, ",\n{C} -> {C}.\n");  // after the last
@@ -138,7 +139,7 @@ void BM_PartKeysPairs(benchmark::State& state) {
     state.counters["exact"] = complete ? 1 : 0;
   }
 }
-BENCHMARK(BM_PartKeysPairs)->DenseRange(6, 14, 1)
+BENCHMARK(BM_PartKeysPairs)->DenseRange(6, 16, 2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

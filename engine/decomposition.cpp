@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 
 #include "closure.h"
@@ -48,7 +47,9 @@ struct projection {
     return engine.closure(x) & part;
   }
   bool determines(const attribute_set& x, const attribute_set& y) {
-    return engine.implies(dependency{x, y});  // stops once y is reached
+    probe.lhs = x;  // into storage kept from the last call
+    probe.rhs = y;
+    return engine.implies(probe);  // stops once y is reached
   }
 
   // A part that is all of U is the schema itself: its keys and its form
@@ -62,6 +63,7 @@ struct projection {
   attribute_set left_sides;
   attribute_set right_sides;
   std::size_t budget;
+  dependency probe;  // scratch for determines()
 };
 
 // The attributes of `part` that the rest of it determines: the only ones a
@@ -105,14 +107,6 @@ enum class search_end { found, exhausted, cut };
 
 using index_list = std::vector<std::uint32_t>;  // ascending candidate indexes
 
-struct index_list_hash {
-  std::size_t operator()(const index_list& list) const {
-    std::size_t h = list.size();
-    for (std::uint32_t i : list) h = h * 1000003u ^ i;
-    return h;
-  }
-};
-
 /// Visits base + S for subsets S of `candidates`: all of one size before any
 /// larger one, those of one size in set order. `visit` answers found (stop),
 /// extend (sets holding this one may be visited) or skip. A set is visited
@@ -132,8 +126,9 @@ search_end levelwise(const attribute_set& base,
     ++visits;
     return true;
   };
+  attribute_set x;  // reused: assignment keeps its storage
   auto try_set = [&](const index_list& members) {  // counted by the caller
-    attribute_set x = base;
+    x = base;
     for (std::uint32_t i : members) x.insert(candidates[i]);
     return visit(x);
   };
@@ -156,8 +151,7 @@ search_end levelwise(const attribute_set& base,
     if (v == verdict::extend) level.push_back(one);
   }
   while (!level.empty()) {
-    const std::unordered_set<index_list, index_list_hash> extended(
-        level.begin(), level.end());
+    // `level` is in set order (lexicographic), so lookups are binary.
     std::vector<index_list> next;
     const std::size_t k = level.front().size();
     for (std::size_t i = 0; i < level.size(); ++i) {
@@ -178,7 +172,8 @@ search_end levelwise(const attribute_set& base,
                     smaller.begin());
           std::copy(joined.begin() + static_cast<long>(drop) + 1, joined.end(),
                     smaller.begin() + static_cast<long>(drop));
-          all_extended = extended.count(smaller) != 0;
+          all_extended =
+              std::binary_search(level.begin(), level.end(), smaller);
         }
         if (!all_extended) continue;
         const verdict v = try_set(joined);
@@ -194,9 +189,9 @@ search_end levelwise(const attribute_set& base,
 /// The first X inside `part` that breaks BCNF under the projection (X+ * R
 /// holds more than X but not all of R): the one with fewest attributes, ties
 /// broken by set order. Such an X determines each attribute it gains
-/// minimally, so it holds left-side attributes only and is independent, and
-/// every proper subset of it is closed and no superkey: the pruning of
-/// `levelwise`.
+/// minimally, so it holds left-side attributes only, and every proper subset
+/// of it is closed and no superkey: the pruning of `levelwise`. (A set whose
+/// subsets one smaller are all closed is independent: no test needed.)
 search_end first_violation(projection& p, const attribute_set& part,
                            attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part);
@@ -208,11 +203,9 @@ search_end first_violation(projection& p, const attribute_set& part,
         if (derivable.is_subset_of(x)) return verdict::skip;
         const attribute_set reached = p.closure_in(x, part);
         if (reached == part) return verdict::skip;  // superkey, as are supersets
-        if (reached != x) {
-          *violating = x;
-          return verdict::found;
-        }
-        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
+        if (reached == x) return verdict::extend;
+        *violating = x;
+        return verdict::found;
       });
 }
 
@@ -243,6 +236,30 @@ bool some_violation(projection& p, const attribute_set& part,
   return false;
 }
 
+/// The keys of `part` as keys of another schema: U under F plus
+/// part -> U. A key of that schema inside the part is a key of the part and
+/// every key of the part is one, so the key search, which needs no subset
+/// search, finds them; keys holding attributes outside the part are
+/// dropped. Used when a small subset search is cut; only if the key search
+/// ends within max(budget, 4096) keys.
+bool keys_through_whole(projection& p, const attribute_set& part,
+                        std::vector<attribute_set>* keys) {
+  schema widened(p.whole->names());
+  for (const dependency& d : p.engine.dependencies()) {
+    widened.add_dependency(d.lhs, d.rhs);
+  }
+  widened.add_dependency(part, widened.all());
+  key_search_options options;
+  options.max_keys = std::max<std::size_t>(p.budget, 4096);
+  key_search_result found = candidate_keys(widened, options);
+  if (!found.complete) return false;
+  keys->clear();
+  for (attribute_set& k : found.keys) {
+    if (k.is_subset_of(part)) keys->push_back(std::move(k));
+  }
+  return true;  // already in set order
+}
+
 /// Keys of `part` under the projection. An attribute that the rest of the
 /// part does not determine is in every key; one that it determines and that
 /// no left side holds adds nothing but itself, so it is in no key. The
@@ -259,14 +276,26 @@ bool keys_of_part(projection& p, const attribute_set& part,
   const attribute_set derivable = derivable_in(p, part);
   const attribute_set in_every_key = part - derivable;
   const attribute_set optional = derivable & p.left_sides;
-  const search_end end = levelwise(
-      in_every_key, optional.members(), p.budget, [&](const attribute_set& x) {
-        if (p.determines(x, part)) {
-          keys->push_back(x);
-          return verdict::skip;
-        }
-        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
-      });
+  auto search = [&](std::size_t budget) {
+    keys->clear();
+    return levelwise(
+        in_every_key, optional.members(), budget, [&](const attribute_set& x) {
+          if (p.determines(x, part)) {
+            keys->push_back(x);
+            return verdict::skip;
+          }
+          return independent(p, x, derivable) ? verdict::extend
+                                               : verdict::skip;
+        });
+  };
+  // Small searches first; past a few thousand subsets the key search over
+  // U is usually far quicker, and the full subset search the last resort.
+  constexpr std::size_t small = 4096;
+  search_end end = search(std::min(p.budget, small));
+  if (end == search_end::cut) {
+    if (keys_through_whole(p, part, keys)) return true;
+    if (p.budget > small) end = search(p.budget);
+  }
   std::sort(keys->begin(), keys->end(), set_order());
   return end != search_end::cut;
 }

@@ -36,6 +36,10 @@ struct normal_form_result {
   /// For the first form that fails (BCNF when form is nullopt): true
   /// violations only, at least one whenever the form is below BCNF, in set
   /// order of (lhs, rhs).
+  /// - BCNF, 3NF: every X -> A of F, right sides split, that breaks it;
+  /// - 2NF: one X -> A for each non-prime A that hangs on part of a key:
+  ///   from the first key K (in the order given) and the first b of K with
+  ///   A in (K - {b})+, X is a minimal part of K - {b} that determines A.
   std::vector<violation> violations;
 };
 

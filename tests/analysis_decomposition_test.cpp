@@ -152,6 +152,13 @@ TEST(Part, AgreesWithOracle) {
     const std::optional<normal_form> form = fdkeys::part_normal_form(s, set);
     ASSERT_TRUE(form.has_value());
     EXPECT_EQ(*form, oracle::form(r, part));
+
+    // Four subsets at most: mostly the key search over U takes over.
+    fdkeys::decomposition_limits tiny;
+    tiny.exact_part_size = 2;
+    EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(s, set, tiny, &complete)),
+              oracle::keys(r, part));
+    EXPECT_TRUE(complete);
   }
 }
 
@@ -172,16 +179,17 @@ TEST(Part, BudgetCutSaysSo) {
   fdkeys::part_keys(s, part, tiny, &complete);
   EXPECT_TRUE(complete) << "the key ABCE is forced: nothing to search";
 
+  // The subset search for the keys of three pairs is cut; the key search
+  // over U with ABCDEF -> U finds them all, and drops its keys that hold G
+  // (AEG is one: AG -> C).
   const oracle::relation pairs =
-      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E");
+      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E, AG->C");
   const mask six = parse_parts("ABCDEF")[0];
-  const std::vector<mask> all_keys = oracle::keys(pairs, six);
-  const std::vector<fdkeys::attribute_set> keys = fdkeys::part_keys(
-      oracle::to_schema(pairs), oracle::to_set(7, six), tiny, &complete);
-  EXPECT_FALSE(complete);
-  for (mask k : oracle::to_masks(keys)) {
-    EXPECT_NE(std::count(all_keys.begin(), all_keys.end(), k), 0);
-  }
+  EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(oracle::to_schema(pairs),
+                                               oracle::to_set(7, six), tiny,
+                                               &complete)),
+            oracle::keys(pairs, six));
+  EXPECT_TRUE(complete);
 
   // Cut on U, the decomposition still splits on a violation that a cheaper
   // look finds (ABC->D); ABCD is then cut with none found and stays
@@ -200,6 +208,34 @@ TEST(Part, BudgetCutSaysSo) {
   EXPECT_EQ(forms, "? BCNF ");
   EXPECT_TRUE(oracle::lossless(r, made));
   EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
+}
+
+// The key search over U that takes over from a cut subset search stops
+// after 4,096 keys: 13 pairs beside one more attribute have 8,192.
+TEST(Part, KeySearchOverUHasItsOwnLimit) {
+  std::vector<std::string> names{"Z"};
+  for (int i = 10; i < 23; ++i) {
+    names.push_back("P" + std::to_string(i));
+    names.push_back("Q" + std::to_string(i));
+  }
+  fdkeys::schema thirteen(names);
+  for (int i = 10; i < 23; ++i) {
+    const fdkeys::attribute_set p =
+        *thirteen.make_set({"P" + std::to_string(i)});
+    const fdkeys::attribute_set q =
+        *thirteen.make_set({"Q" + std::to_string(i)});
+    thirteen.add_dependency(p, q);
+    thirteen.add_dependency(q, p);
+  }
+  fdkeys::attribute_set part = thirteen.all();
+  part.erase(*thirteen.find("Z"));
+  fdkeys::decomposition_limits four;
+  four.exact_part_size = 2;
+  bool whole = true;
+  const std::vector<fdkeys::attribute_set> some =
+      fdkeys::part_keys(thirteen, part, four, &whole);
+  EXPECT_FALSE(whole);
+  for (const fdkeys::attribute_set& k : some) EXPECT_EQ(k.count(), 13u);
 }
 
 struct decomposition_case {

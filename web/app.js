@@ -112,6 +112,7 @@ function request() {
 
 function run() {
   clearTimeout(typingTimer);
+  typingTimer = 0;
   // A request still running answers a question nobody asks any more.
   if (busy) {
     worker.terminate();
@@ -151,8 +152,11 @@ function schedule() {
   typingTimer = setTimeout(run, typingPause);
 }
 
+// The page's state, for anyone waiting on an answer: an answer that
+// arrives while newer typing waits for its pause is not the last word.
 function setState(state) {
-  document.body.dataset.state = state;
+  const waiting = typingTimer !== 0 && (state === "done" || state === "error");
+  document.body.dataset.state = waiting ? "pending" : state;
 }
 
 // The fragment holds the input and every option that differs from its

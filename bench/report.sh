@@ -47,22 +47,24 @@ declare -A ladder=(
   [fdfamily:wide]="21 23 25 27 29 31 33 35 37 39 41"
   [fdfamily:random]="4 6 8 10 12 14 16 18 20"
   [keyfind:dense]="10 20 50 100 200 300"
-  [fdfamily:dense]="10 20 30"
+  [fdfamily:dense]="2 4 6 8"
   [fdnormal:pairs]="2 4 6 8 10 12 13 14 15 16 17 18"
   [fdnormal:cycle]="10 100 500 1000 2000 5000 10000 20000"
-  [fdnormal:star]="10 100 1000 10000 30000 100000 300000"
+  [fdnormal:star]="10 100 1000 10000 30000 50000"
   [fdnormal:wide]="21 100 400 1000 2000 5000 10000 20000"
   [fdnormal:random]="10 20 50 100 200 500 1000 2000 5000 10000"
-  [fdnormal:dense]="10 100 300 1000 2000 3000"
+  [fdnormal:dense]="10 100 300 1000 2000"
   [report:pairs]="2 4 6 8 10 12 13 14 15 16 17"
   [report:cycle]="10 100 500 1000 2000 5000 10000"
-  [report:star]="10 100 1000 10000 30000 100000"
+  [report:star]="10 100 1000 10000 30000"
   [report:wide]="21 100 400 1000 2000 5000 10000"
   [report:random]="10 20 50 100 200 500 1000 2000"
   [report:dense]="10 100 300 1000 2000"
 )
 families="pairs cycle star wide random dense"
 programs="keyfind fdfamily fdnormal report"
+# fdnormal's ladders end where its dense attribute sets (two per dependency,
+# a bit per attribute each) would take more than a few hundred MB.
 # fdnormal runs with --keys: the key list alone, as keyfind lists it; report
 # is fdnormal's whole report, every section.
 declare -A arguments=([keyfind]="" [fdfamily]="" [fdnormal]="--keys"

@@ -120,13 +120,16 @@ std::optional<attribute_set> to_set(const schema& s, const name_list& names,
 // The searches inside parts share one bound in all: a decomposition has at
 // most about |U| parts, so each part's search gets 2^20 subsets on small
 // relations and less as U grows (2^(24 - log2 |U|), never below 2^12).
-// Past that, the BCNF section says it is not exact rather than run on.
+// Past that, the BCNF section says it is not exact rather than run on. A
+// budget below |U| would not even cover the single attributes of a large
+// part and sends the search to its slow way out: never less than that.
 decomposition_limits limits_for(const schema& s) {
   std::size_t log2_size = 0;
   while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
   decomposition_limits limits;
-  limits.exact_part_size = std::clamp<std::size_t>(
-      log2_size < 24 ? 24 - log2_size : 0, 12, 20);
+  limits.exact_part_size = std::max(
+      log2_size, std::clamp<std::size_t>(
+                     log2_size < 24 ? 24 - log2_size : 0, 12, 20));
   return limits;
 }
 

@@ -11,8 +11,11 @@
 #include "keys.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "closure.h"
@@ -88,31 +91,176 @@ class key_table {
   std::vector<std::size_t> slots_;   // power of two, at most half full
 };
 
-/// Attributes that no dependency can bring in: they lie in every key, so the
-/// reduction never tries to drop them.
-attribute_set never_derived(const schema& s) {
-  attribute_set derived = s.empty_set();
-  for (const dependency& d : s.dependencies()) derived |= d.rhs - d.lhs;
-  return s.all() - derived;
-}
-
-/// Drops k's attributes in ascending order while the rest is a superkey.
-void reduce_in_place(closure_engine& engine, const attribute_set& fixed,
-                     attribute_set& k) {
-  for (attribute_id a = k.first(); a != attribute_set::npos; a = k.next(a)) {
-    if (fixed.contains(a)) continue;
-    k.erase(a);
-    if (!engine.is_superkey(k)) k.insert(a);
+/// Shrinks superkeys of U to keys, attributes dropped in ascending order
+/// while the rest is still a superkey.
+///
+/// Testing R - a with a full closure costs the whole list each time, so
+/// reducing U itself would be quadratic. But R is a superkey, so R - a is
+/// one exactly when a lies in (R - a)+, and only what lies outside R - a
+/// has to be derived: each dependency keeps the count of its left-side
+/// attributes outside R (`missing_`), and a test starts from the
+/// dependencies that bring in an attribute outside R - a and need nothing
+/// outside it, then follows what those bring in. A test costs what lies
+/// outside R, not what lies inside.
+class superkey_reducer {
+ public:
+  explicit superkey_reducer(const schema& s)
+      : deps_(s.dependencies()), n_(s.attribute_count()) {
+    assert(deps_.size() < std::numeric_limits<index>::max());
+    users_.resize(n_);
+    brings_.resize(n_);
+    right_begin_.push_back(0);
+    attribute_set derived = s.empty_set();
+    for (std::size_t i = 0; i < deps_.size(); ++i) {
+      const dependency& d = deps_[i];
+      index size = 0;
+      for (attribute_id a = d.lhs.first(); a != attribute_set::npos;
+           a = d.lhs.next(a)) {
+        users_[a].push_back(static_cast<index>(i));
+        ++size;
+      }
+      lhs_size_.push_back(size);
+      for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+           a = d.rhs.next(a)) {
+        if (!d.lhs.contains(a)) {
+          brings_[a].push_back(static_cast<index>(i));
+          right_.push_back(a);
+        }
+      }
+      right_begin_.push_back(right_.size());
+      derived |= d.rhs - d.lhs;
+    }
+    fixed_ = s.all() - derived;
+    missing_.resize(deps_.size());
+    pending_.resize(deps_.size());
+    stamp_.assign(deps_.size(), 0);
+    have_.assign(n_, 0);
   }
-}
+
+  /// r must be a superkey of U; it becomes the key inside it.
+  void reduce(attribute_set& r) {
+    missing_ = lhs_size_;
+    outside_.clear();
+    for (std::size_t a = 0; a < n_; ++a) {
+      const attribute_id id = static_cast<attribute_id>(a);
+      if (!r.contains(id)) {
+        outside_.push_back(id);
+      } else {
+        for (index i : users_[a]) --missing_[i];
+      }
+    }
+    for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
+      if (fixed_.contains(a) || !derivable_without(r, a)) continue;
+      r.erase(a);
+      outside_.push_back(a);
+      for (index i : users_[a]) ++missing_[i];
+    }
+  }
+
+  [[nodiscard]] const attribute_set& fixed() const { return fixed_; }
+
+ private:
+  // Whether a lies in (r - a)+.
+  bool derivable_without(const attribute_set& r, attribute_id a) {
+    if (++epoch_ == 0) {  // wrapped: no stamp may look current
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      std::fill(have_.begin(), have_.end(), 0);
+      epoch_ = 1;
+    }
+    queue_.clear();
+    // Left-side attributes of dependency i outside r - a.
+    auto pending = [&](index i) -> index& {
+      if (stamp_[i] != epoch_) {
+        stamp_[i] = epoch_;
+        pending_[i] = missing_[i] + (deps_[i].lhs.contains(a) ? 1u : 0u);
+      }
+      return pending_[i];
+    };
+    auto derive = [&](attribute_id b) {
+      if (have_[b] == epoch_) return false;
+      have_[b] = epoch_;
+      queue_.push_back(b);
+      return b == a;
+    };
+    auto seed = [&](attribute_id b) {
+      for (index i : brings_[b]) {
+        if (pending(i) == 0) return derive(b);
+      }
+      return false;
+    };
+    if (seed(a)) return true;
+    for (attribute_id b : outside_) {
+      if (seed(b)) return true;
+    }
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      for (index i : users_[queue_[head]]) {
+        if (--pending(i) != 0) continue;
+        for (std::size_t at = right_begin_[i]; at < right_begin_[i + 1]; ++at) {
+          const attribute_id c = right_[at];
+          if ((c == a || !r.contains(c)) && derive(c)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  const dependency_list& deps_;
+  std::size_t n_;
+  using index = std::uint32_t;  // of a dependency: half the memory of size_t
+  std::vector<std::vector<index>> users_;   // attribute -> lhs holders
+  std::vector<std::vector<index>> brings_;  // attribute -> in rhs - lhs
+  // rhs - lhs of dependency i: right_[right_begin_[i] .. right_begin_[i + 1])
+  std::vector<std::size_t> right_begin_;
+  std::vector<attribute_id> right_;
+  attribute_set fixed_;  // in no dependency's rhs - lhs: in every key
+  std::vector<index> lhs_size_;
+  std::vector<index> missing_;  // lhs attributes outside r
+  std::vector<attribute_id> outside_;  // U - r
+  // Scratch of one test, valid where the stamp is the test's epoch.
+  std::vector<index> pending_;
+  std::vector<std::uint32_t> stamp_;
+  std::vector<std::uint32_t> have_;  // attribute derived in this test
+  std::uint32_t epoch_ = 0;
+  std::vector<attribute_id> queue_;
+};
+
+/// The two ways to reduce a superkey r: by full closures of r - a when r is
+/// small (each costs what r reaches), by the reducer when r is a large part
+/// of U (it pays for U once per reduction, then for what lies outside r).
+class key_reduction {
+ public:
+  explicit key_reduction(const schema& s)
+      : schema_(s), reducer_(s), n_(s.attribute_count()) {}
+
+  void reduce(attribute_set& r) {
+    if (4 * r.count() >= n_) {
+      reducer_.reduce(r);
+      return;
+    }
+    for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
+      if (reducer_.fixed().contains(a)) continue;
+      r.erase(a);
+      if (!is_superkey(r)) r.insert(a);
+    }
+  }
+  [[nodiscard]] bool is_superkey(const attribute_set& r) {
+    if (!engine_) engine_.emplace(schema_);  // many searches never need it
+    return engine_->is_superkey(r);
+  }
+
+ private:
+  const schema& schema_;
+  superkey_reducer reducer_;
+  std::optional<closure_engine> engine_;
+  std::size_t n_;
+};
 
 }  // namespace
 
 attribute_set reduce_to_key(const schema& s, const attribute_set& k) {
-  closure_engine engine(s);
+  key_reduction reduction(s);
   attribute_set key = k;
-  if (!engine.is_superkey(key)) return key;
-  reduce_in_place(engine, never_derived(s), key);
+  if (reduction.is_superkey(key)) reduction.reduce(key);
   return key;
 }
 
@@ -120,8 +268,7 @@ key_search_result candidate_keys(const schema& s,
                                  const key_search_options& options) {
   const dependency_list& deps = s.dependencies();
   const std::size_t n = s.attribute_count();
-  closure_engine engine(s);
-  const attribute_set fixed = never_derived(s);
+  key_reduction reducer(s);
 
   // For each attribute a, the dependencies whose new right side holds a.
   std::vector<std::vector<std::size_t>> brings(n);
@@ -139,7 +286,7 @@ key_search_result candidate_keys(const schema& s,
   bool stopped = false;
 
   attribute_set candidate = s.all();
-  reduce_in_place(engine, fixed, candidate);
+  reducer.reduce(candidate);
   table.insert(candidate);
   if (options.record_origins) origins.push_back({});
   if (options.progress && !options.progress(table.size())) stopped = true;
@@ -159,7 +306,7 @@ key_search_result candidate_keys(const schema& s,
         superkey |= deps[i].lhs;
         if (!table.contains(superkey)) {
           candidate = superkey;
-          reduce_in_place(engine, fixed, candidate);
+          reducer.reduce(candidate);
           if (!table.contains(candidate)) {
             if (options.max_keys != 0 && table.size() == options.max_keys) {
               stopped = true;  // key max_keys + 1 exists: the list is cut

@@ -198,12 +198,15 @@ TEST(EngineKeys, OriginsExplainEachKey) {
 
 TEST(EngineKeys, ReduceToKeyMatchesMinimalKey) {
   std::mt19937 rng(base_seed() + 1);
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const func_dep_set fs = engine_test::random_dependencies(rng, 12, 10);
     const fdkeys::schema s = fdkeys::schema_from_library(fs);
+    // Sparse and dense starts: small superkeys are reduced by closures,
+    // large ones by the test of what lies outside them.
     fdkeys::attribute_set start = s.empty_set();
+    const unsigned in_six = 1 + static_cast<unsigned>(i % 5);
     for (std::size_t a = 0; a < s.attribute_count(); ++a) {
-      if (rng() % 3 != 0) start.insert(static_cast<fdkeys::attribute_id>(a));
+      if (rng() % 6 < in_six) start.insert(static_cast<fdkeys::attribute_id>(a));
     }
     const attribute_set u = universe(fs);
     ASSERT_EQ(engine_test::braced(s, fdkeys::reduce_to_key(s, start)),

@@ -98,9 +98,9 @@ BENCHMARK(BM_DecomposeBcnf)->Apply(family_args)->Unit(benchmark::kMillisecond);
 
 // Where the bound matters. {A1..Ak} -> {B} beside an attribute C that
 // nothing determines: the one violation of the part A1..Ak B has all k
-// attributes on its left, so the search looks at every subset of them,
-// 2^k, and the budget of 2^20 cuts it from k = 21 (exact = 0): about a
-// microsecond a subset, so a cut search costs about a second.
+// attributes on its left. The subset search, smallest sets first, would
+// look at 2^k of them; after 4,096 the minimal determinants of B (one
+// here) are found by the key search instead, so the cost stays flat.
 void BM_DeepViolation(benchmark::State& state) {
   const long k = state.range(0);
   std::string left;
@@ -117,7 +117,35 @@ void BM_DeepViolation(benchmark::State& state) {
     state.counters["exact"] = form.has_value() ? 1 : 0;
   }
 }
-BENCHMARK(BM_DeepViolation)->DenseRange(8, 20, 4)->Arg(21)
+BENCHMARK(BM_DeepViolation)->DenseRange(8, 24, 4)
+    ->Unit(benchmark::kMillisecond);
+
+// Where the bound bites: Xi -> Zi, Yi -> Zi and {Z1..Zk} -> {B}, the Zi left
+// out of the part. The first violation has k attributes (one of Xi, Yi for
+// each i): 2^(2k-1) subsets up to it. B has 2^k minimal determinants inside
+// the part but 3^k over U (Zi too), and the key search finds those over U:
+// past 2^16 of them (k = 11) both searches are cut and the form is not
+// decided (exact = 0).
+void BM_ManyDeterminants(benchmark::State& state) {
+  const long k = state.range(0);
+  std::string text;
+  std::string zs;
+  for (long i = 10; i < 10 + k; ++i) {
+    const std::string n = std::to_string(i);
+    text += "{X" + n + "} -> {Z" + n + "},\n{Y" + n + "} -> {Z" + n + "},\n";
+    zs += (zs.empty() ? "Z" : ",Z") + n;
+  }
+  text += "{" + zs + "} -> {B}.\n";
+  const fdkeys::schema s =
+      fdkeys::schema_from_library(fdbench::parse(text));
+  fdkeys::attribute_set part = s.all();
+  for (long i = 10; i < 10 + k; ++i) part.erase(*s.find("Z" + std::to_string(i)));
+  for (auto _ : state) {
+    const auto form = fdkeys::part_normal_form(s, part);
+    state.counters["exact"] = form.has_value() ? 1 : 0;
+  }
+}
+BENCHMARK(BM_ManyDeterminants)->DenseRange(4, 12, 2)->Arg(11)
     ->Unit(benchmark::kMillisecond);
 
 // The keys of n pairs inside a larger relation (C, outside the part, keeps

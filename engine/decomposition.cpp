@@ -23,6 +23,10 @@ namespace fdkeys {
 
 namespace {
 
+// Subset searches run to this many sets first, before the key search over U
+// gets its turn (see keys_with_shortcut).
+constexpr std::size_t small = 4096;
+
 std::size_t search_budget(const decomposition_limits& limits) {
   const std::size_t bits = std::min<std::size_t>(limits.exact_part_size, 40);
   return std::size_t{1} << bits;
@@ -186,29 +190,6 @@ search_end levelwise(const attribute_set& base,
   return search_end::exhausted;
 }
 
-/// The first X inside `part` that breaks BCNF under the projection (X+ * R
-/// holds more than X but not all of R): the one with fewest attributes, ties
-/// broken by set order. Such an X determines each attribute it gains
-/// minimally, so it holds left-side attributes only, and every proper subset
-/// of it is closed and no superkey: the pruning of `levelwise`. (A set whose
-/// subsets one smaller are all closed is independent: no test needed.)
-search_end first_violation(projection& p, const attribute_set& part,
-                           attribute_set* violating) {
-  const attribute_set derivable = derivable_in(p, part);
-  if (derivable.empty()) return search_end::exhausted;  // every X is closed
-  return levelwise(
-      attribute_set(part.universe_size()), (part & p.left_sides).members(),
-      p.budget, [&](const attribute_set& x) {
-        // Holding every derivable attribute, x and its supersets are closed.
-        if (derivable.is_subset_of(x)) return verdict::skip;
-        const attribute_set reached = p.closure_in(x, part);
-        if (reached == part) return verdict::skip;  // superkey, as are supersets
-        if (reached == x) return verdict::extend;
-        *violating = x;
-        return verdict::found;
-      });
-}
-
 /// When the exact search ran out of budget: a violating X if a cheap look
 /// finds one. For each derivable attribute a, ascending, part - {a} reduced
 /// to a minimal determinant of a (members dropped in ascending order); the
@@ -236,28 +217,100 @@ bool some_violation(projection& p, const attribute_set& part,
   return false;
 }
 
-/// The keys of `part` as keys of another schema: U under F plus
-/// part -> U. A key of that schema inside the part is a key of the part and
-/// every key of the part is one, so the key search, which needs no subset
-/// search, finds them; keys holding attributes outside the part are
-/// dropped. Used when a small subset search is cut; only if the key search
-/// ends within max(budget, 4096) keys.
-bool keys_through_whole(projection& p, const attribute_set& part,
+/// The keys of another schema, U under F plus `extra` -> U, that lie inside
+/// `within`. The key search needs no subset search, so this is quick where
+/// subsets are many:
+/// - extra = within = a part: the keys of the part (a key of the part is a
+///   key there, and a key there inside the part is one of the part);
+/// - extra = {a}, within = part - {a}: the minimal sets inside the part that
+///   determine a.
+/// False when the key search would pass min(budget, 65,536) keys.
+bool keys_with_shortcut(projection& p, const attribute_set& extra,
+                        const attribute_set& within,
                         std::vector<attribute_set>* keys) {
   schema widened(p.whole->names());
   for (const dependency& d : p.engine.dependencies()) {
     widened.add_dependency(d.lhs, d.rhs);
   }
-  widened.add_dependency(part, widened.all());
+  widened.add_dependency(extra, widened.all());
   key_search_options options;
-  options.max_keys = std::max<std::size_t>(p.budget, 4096);
+  options.max_keys = std::min<std::size_t>(p.budget, std::size_t{1} << 16);
   key_search_result found = candidate_keys(widened, options);
   if (!found.complete) return false;
   keys->clear();
   for (attribute_set& k : found.keys) {
-    if (k.is_subset_of(part)) keys->push_back(std::move(k));
+    if (k.is_subset_of(within)) keys->push_back(std::move(k));
   }
   return true;  // already in set order
+}
+
+/// Some minimal determinant inside the part of a derivable attribute in
+/// `targets` that is no superkey of the part, the one of fewest attributes
+/// and then first in set order; through keys_with_shortcut. Every smallest
+/// violation is such a determinant, so for targets = every derivable
+/// attribute this is the first violation of BCNF, for the non-prime ones a
+/// violation of 3NF.
+search_end determinant_violation(projection& p, const attribute_set& part,
+                                 const attribute_set& targets,
+                                 attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part) & targets;
+  bool any = false;
+  std::vector<attribute_set> determinants;
+  attribute_set single(part.universe_size());
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    single.insert(a);
+    const bool whole = keys_with_shortcut(p, single, part - single,
+                                          &determinants);
+    single.erase(a);
+    if (!whole) return search_end::cut;
+    for (attribute_set& x : determinants) {
+      if (p.determines(x, part)) continue;
+      if (any && (x.count() > violating->count() ||
+                  (x.count() == violating->count() &&
+                   compare_in_set_order(x, *violating) >= 0))) {
+        continue;
+      }
+      *violating = std::move(x);
+      any = true;
+    }
+  }
+  return any ? search_end::found : search_end::exhausted;
+}
+
+/// The first X inside `part` that breaks BCNF under the projection (X+ * R
+/// holds more than X but not all of R): the one with fewest attributes, ties
+/// broken by set order. Such an X determines each attribute it gains
+/// minimally, so it holds left-side attributes only, and every proper subset
+/// of it is closed and no superkey: the pruning of `levelwise`. (A set whose
+/// subsets one smaller are all closed is independent: no test needed.)
+search_end violation_by_subsets(projection& p, const attribute_set& part,
+                                std::size_t budget, attribute_set* violating) {
+  const attribute_set derivable = derivable_in(p, part);
+  if (derivable.empty()) return search_end::exhausted;  // every X is closed
+  return levelwise(
+      attribute_set(part.universe_size()), (part & p.left_sides).members(),
+      budget, [&](const attribute_set& x) {
+        // Holding every derivable attribute, x and its supersets are closed.
+        if (derivable.is_subset_of(x)) return verdict::skip;
+        const attribute_set reached = p.closure_in(x, part);
+        if (reached == part) return verdict::skip;  // superkey, as are supersets
+        if (reached == x) return verdict::extend;
+        *violating = x;
+        return verdict::found;
+      });
+}
+
+/// The same, by the quickest route that ends: a small subset search, the
+/// minimal determinants, the whole subset search.
+search_end first_violation(projection& p, const attribute_set& part,
+                           attribute_set* violating) {
+  search_end end =
+      violation_by_subsets(p, part, std::min(p.budget, small), violating);
+  if (end != search_end::cut) return end;
+  end = determinant_violation(p, part, part, violating);
+  if (end != search_end::cut || p.budget <= small) return end;
+  return violation_by_subsets(p, part, p.budget, violating);
 }
 
 /// Keys of `part` under the projection. An attribute that the rest of the
@@ -288,12 +341,11 @@ bool keys_of_part(projection& p, const attribute_set& part,
                                                : verdict::skip;
         });
   };
-  // Small searches first; past a few thousand subsets the key search over
+  // A small search first; past a few thousand subsets the key search over
   // U is usually far quicker, and the full subset search the last resort.
-  constexpr std::size_t small = 4096;
   search_end end = search(std::min(p.budget, small));
   if (end == search_end::cut) {
-    if (keys_through_whole(p, part, keys)) return true;
+    if (keys_with_shortcut(p, part, part, keys)) return true;
     if (p.budget > small) end = search(p.budget);
   }
   std::sort(keys->begin(), keys->end(), set_order());
@@ -322,14 +374,22 @@ std::optional<normal_form> form_of_part(projection& p,
 
   // A smallest 3NF breaker is again a minimal determinant, of a non-prime
   // attribute, and its proper subsets are no superkeys and break nothing.
-  const search_end third = levelwise(
-      attribute_set(part.universe_size()), (part & p.left_sides).members(),
-      p.budget, [&](const attribute_set& x) {
-        const attribute_set reached = p.closure_in(x, part);
-        if (reached == part) return verdict::skip;
-        if ((reached - x).intersects(nonprime)) return verdict::found;
-        return independent(p, x, derivable) ? verdict::extend : verdict::skip;
-      });
+  auto search = [&](std::size_t budget) {
+    return levelwise(
+        attribute_set(part.universe_size()), (part & p.left_sides).members(),
+        budget, [&](const attribute_set& x) {
+          const attribute_set reached = p.closure_in(x, part);
+          if (reached == part) return verdict::skip;
+          if ((reached - x).intersects(nonprime)) return verdict::found;
+          return independent(p, x, derivable) ? verdict::extend
+                                               : verdict::skip;
+        });
+  };
+  search_end third = search(std::min(p.budget, small));
+  if (third == search_end::cut) {
+    third = determinant_violation(p, part, nonprime, &violating);
+    if (third == search_end::cut && p.budget > small) third = search(p.budget);
+  }
   if (third == search_end::cut) return std::nullopt;
   if (third == search_end::exhausted) return normal_form::third;
 

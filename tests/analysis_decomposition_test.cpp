@@ -153,12 +153,23 @@ TEST(Part, AgreesWithOracle) {
     ASSERT_TRUE(form.has_value());
     EXPECT_EQ(*form, oracle::form(r, part));
 
-    // Four subsets at most: mostly the key search over U takes over.
-    fdkeys::decomposition_limits tiny;
-    tiny.exact_part_size = 2;
-    EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(s, set, tiny, &complete)),
-              oracle::keys(r, part));
-    EXPECT_TRUE(complete);
+    // 64 subsets or keys at most: the searches over U often take over;
+    // whatever is decided is right.
+    fdkeys::decomposition_limits small;
+    small.exact_part_size = 6;
+    const std::vector<mask> keys =
+        oracle::to_masks(fdkeys::part_keys(s, set, small, &complete));
+    if (complete) {
+      EXPECT_EQ(keys, oracle::keys(r, part));
+    } else {
+      const std::vector<mask> all = oracle::keys(r, part);
+      for (mask k : keys) EXPECT_NE(std::count(all.begin(), all.end(), k), 0);
+    }
+    const std::optional<normal_form> bounded =
+        fdkeys::part_normal_form(s, set, small);
+    if (bounded) {
+      EXPECT_EQ(*bounded, *form);
+    }
   }
 }
 
@@ -166,34 +177,30 @@ TEST(Part, AgreesWithOracle) {
 // reported within it is still true. (A part that is all of U is decided
 // from F and the key search, so the parts here leave one attribute out.)
 TEST(Part, BudgetCutSaysSo) {
-  // Only ABC together determine D, E nothing: the smallest violation in
-  // ABCDE, ABC->D, is three levels up.
-  const oracle::relation r = oracle::parse(6, "ABC->D");
-  const fdkeys::schema s = oracle::to_schema(r);
-  const fdkeys::attribute_set part = oracle::to_set(6, parse_parts("ABCDE")[0]);
   fdkeys::decomposition_limits tiny;
-  tiny.exact_part_size = 2;  // four subsets
+  tiny.exact_part_size = 2;  // four subsets, four keys
+
+  // Only ABC together determine D, E nothing: the smallest violation in
+  // ABCDE, ABC->D, is three levels up. The subset search is cut; the one
+  // minimal determinant of D decides.
+  const oracle::relation abc = oracle::parse(6, "ABC->D");
+  const fdkeys::attribute_set abcde = oracle::to_set(6, parse_parts("ABCDE")[0]);
+  EXPECT_EQ(fdkeys::part_normal_form(oracle::to_schema(abc), abcde, tiny),
+            normal_form::first);
+
+  // Four pairs determine I: five minimal determinants of I, one too many.
+  const oracle::relation r = oracle::parse(10, "AB->I, CD->I, EF->I, GH->I");
+  const fdkeys::schema s = oracle::to_schema(r);
+  const fdkeys::attribute_set part =
+      oracle::to_set(10, parse_parts("ABCDEFGHI")[0]);
   EXPECT_FALSE(fdkeys::part_normal_form(s, part, tiny).has_value());
   EXPECT_EQ(fdkeys::part_normal_form(s, part), normal_form::first);
-  bool complete = true;
+  bool complete = false;
   fdkeys::part_keys(s, part, tiny, &complete);
-  EXPECT_TRUE(complete) << "the key ABCE is forced: nothing to search";
-
-  // The subset search for the keys of three pairs is cut; the key search
-  // over U with ABCDEF -> U finds them all, and drops its keys that hold G
-  // (AEG is one: AG -> C).
-  const oracle::relation pairs =
-      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E, AG->C");
-  const mask six = parse_parts("ABCDEF")[0];
-  EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(oracle::to_schema(pairs),
-                                               oracle::to_set(7, six), tiny,
-                                               &complete)),
-            oracle::keys(pairs, six));
-  EXPECT_TRUE(complete);
+  EXPECT_TRUE(complete) << "the key ABCDEFGH is forced: nothing to search";
 
   // Cut on U, the decomposition still splits on a violation that a cheaper
-  // look finds (ABC->D); ABCD is then cut with none found and stays
-  // undecided, while ABCEF is decided.
+  // look finds (GH->I, not the first, AB->I) and says it is not exact.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
@@ -204,10 +211,26 @@ TEST(Part, BudgetCutSaysSo) {
     forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
     forms += " ";
   }
-  EXPECT_EQ(written(made), "ABCD ABCEF");
-  EXPECT_EQ(forms, "? BCNF ");
-  EXPECT_TRUE(oracle::lossless(r, made));
-  EXPECT_TRUE(fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s)).exact);
+  EXPECT_EQ(written(made), "GHI ABCDEFGHJ");
+  EXPECT_EQ(forms, "BCNF BCNF ");
+  const fdkeys::bcnf_result whole =
+      fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s));
+  EXPECT_TRUE(whole.exact);
+  EXPECT_EQ(oracle::to_mask(whole.parts.front().attributes),
+            parse_parts("ABI")[0]);
+
+  // The subset search for the keys of three pairs is cut after eight sets;
+  // the key search over U with ABCDEF -> U finds all eight keys.
+  fdkeys::decomposition_limits eight;
+  eight.exact_part_size = 3;
+  const oracle::relation pairs =
+      oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E");
+  const mask six = parse_parts("ABCDEF")[0];
+  EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(oracle::to_schema(pairs),
+                                               oracle::to_set(7, six), eight,
+                                               &complete)),
+            oracle::keys(pairs, six));
+  EXPECT_TRUE(complete);
 }
 
 // The key search over U that takes over from a cut subset search stops
@@ -425,4 +448,28 @@ TEST(Decomposition, CutSearchesStillSplitTruly) {
     if (!result.exact) ++inexact;
   }
   EXPECT_GT(inexact, 0u) << "the budget never bit: the test shows nothing";
+}
+
+// With 64 subsets or keys per search, an exact result is the oracle's split
+// for split, though many a subset search is cut.
+TEST(Decomposition, ExactThroughDeterminants) {
+  oracle::generator random(7007);
+  fdkeys::decomposition_limits small;
+  small.exact_part_size = 6;
+  std::size_t exact = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const oracle::relation r = random.next(10);
+    SCOPED_TRACE(oracle::text(r));
+    const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), small);
+    if (!result.exact) continue;
+    ++exact;
+    std::vector<mask> made;
+    for (const fdkeys::relation_part& p : result.parts) {
+      made.push_back(oracle::to_mask(p.attributes));
+    }
+    EXPECT_EQ(written(made), written(oracle::decompose(r)));
+  }
+  EXPECT_GT(exact, 900u);
 }

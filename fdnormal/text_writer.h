@@ -3,7 +3,9 @@
 //
 // Every dependency set is written one dependency a line and closed by a
 // line holding '.', and no heading holds a '{' or starts with '.', so a
-// heading with the set under it can be fed back to any of the programs.
+// heading with the set under it can be fed back to any of the programs (an
+// empty set only without its heading: the reader takes a '.' after prose
+// for prose).
 
 #ifndef FDKEYS_FDNORMAL_TEXT_WRITER_H_
 #define FDKEYS_FDNORMAL_TEXT_WRITER_H_

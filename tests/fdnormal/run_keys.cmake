@@ -46,22 +46,7 @@ execute_process(COMMAND ${PROGRAM} --keys
                 RESULT_VARIABLE status
                 TIMEOUT 120)
 
-set(failed FALSE)
-foreach(stream out err)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-                    ${actual_${stream}} ${expected_${stream}}
-                  RESULT_VARIABLE differs)
-  if(differs)
-    file(READ ${actual_${stream}} got)
-    file(READ ${expected_${stream}} want)
-    message(SEND_ERROR "std${stream} differs; got:\n${got}\nexpected:\n${want}")
-    set(failed TRUE)
-  endif()
-endforeach()
-if(NOT "${status}" STREQUAL "${expected_status}")
-  message(SEND_ERROR "exit status ${status}, expected ${expected_status}")
-  set(failed TRUE)
-endif()
-if(failed)
-  message(FATAL_ERROR "fdnormal --keys disagrees with keyfind on ${INPUT}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
+check_run("fdnormal --keys disagrees with keyfind on ${INPUT}" "${status}"
+          "${expected_status}" ${actual_out} ${expected_out} ${actual_err}
+          ${expected_err})

@@ -119,7 +119,7 @@ std::optional<attribute_set> to_set(const schema& s, const name_list& names,
 
 // The searches inside parts share one bound in all: a decomposition has at
 // most about |U| parts, so each part's search gets 2^20 subsets on small
-// relations and less as U grows (2^(24 - log2 |U|), never below 2^12).
+// relations and less as U grows (2^(20 - log2 |U|), never below 2^10).
 // Past that, the BCNF section says it is not exact rather than run on. A
 // budget below |U| would not even cover the single attributes of a large
 // part and sends the search to its slow way out: never less than that.
@@ -129,7 +129,7 @@ decomposition_limits limits_for(const schema& s) {
   decomposition_limits limits;
   limits.exact_part_size = std::max(
       log2_size, std::clamp<std::size_t>(
-                     log2_size < 24 ? 24 - log2_size : 0, 12, 20));
+                     log2_size < 20 ? 20 - log2_size : 0, 10, 20));
   return limits;
 }
 

@@ -99,8 +99,8 @@ BENCHMARK(BM_DecomposeBcnf)->Apply(family_args)->Unit(benchmark::kMillisecond);
 // Where the bound matters. {A1..Ak} -> {B} beside an attribute C that
 // nothing determines: the one violation of the part A1..Ak B has all k
 // attributes on its left. The subset search, smallest sets first, would
-// look at 2^k of them; after 4,096 the minimal determinants of B (one
-// here) are found by the key search instead, so the cost stays flat.
+// look at 2^k sets; after 4,096 the key search finds the minimal
+// determinants of B (one here) instead, so the cost stays flat.
 void BM_DeepViolation(benchmark::State& state) {
   const long k = state.range(0);
   std::string left;
@@ -123,9 +123,10 @@ BENCHMARK(BM_DeepViolation)->DenseRange(8, 24, 4)
 // Where the bound bites: Xi -> Zi, Yi -> Zi and {Z1..Zk} -> {B}, the Zi left
 // out of the part. The first violation has k attributes (one of Xi, Yi for
 // each i): 2^(2k-1) subsets up to it. B has 2^k minimal determinants inside
-// the part but 3^k over U (Zi too), and the key search finds those over U:
-// past 2^16 of them (k = 11) both searches are cut and the form is not
-// decided (exact = 0).
+// the part but 3^k over U (Zi too), and the key search finds those over U.
+// Its last round may find 2^20 * 8 / |U| keys: k = 11 (177,147 of them)
+// still ends, at k = 12 both searches are cut and the form is not decided
+// (exact = 0).
 void BM_ManyDeterminants(benchmark::State& state) {
   const long k = state.range(0);
   std::string text;
@@ -145,7 +146,7 @@ void BM_ManyDeterminants(benchmark::State& state) {
     state.counters["exact"] = form.has_value() ? 1 : 0;
   }
 }
-BENCHMARK(BM_ManyDeterminants)->DenseRange(4, 12, 2)->Arg(11)
+BENCHMARK(BM_ManyDeterminants)->DenseRange(4, 10, 2)->Arg(11)->Arg(12)
     ->Unit(benchmark::kMillisecond);
 
 // The keys of n pairs inside a larger relation (C, outside the part, keeps

@@ -23,9 +23,26 @@ namespace fdkeys {
 
 namespace {
 
-// Subset searches run to this many sets first, before the key search over U
-// gets its turn (see keys_with_shortcut).
-constexpr std::size_t small = 4096;
+constexpr std::size_t small = 4096;  // steps in a first round of searching
+
+enum class search_end { found, exhausted, cut };
+
+/// Alternates a subset search and a search through the key search over U
+/// (see keys_with_shortcut), given 4,096 steps, then 16 times as many, up
+/// to the budget (the key search gets as many keys as cost about as much):
+/// whichever suits the part ends first, at a cost within a small factor of
+/// its own.
+template <class Subsets, class Shortcut>
+search_end in_rounds(std::size_t budget, Subsets&& subsets,
+                     Shortcut&& shortcut) {
+  for (std::size_t round = small;; round *= 16) {
+    const std::size_t steps = std::min(round, budget);
+    search_end end = subsets(steps);
+    if (end != search_end::cut) return end;
+    end = shortcut(steps);
+    if (end != search_end::cut || steps == budget) return end;
+  }
+}
 
 std::size_t search_budget(const decomposition_limits& limits) {
   const std::size_t bits = std::min<std::size_t>(limits.exact_part_size, 40);
@@ -49,6 +66,12 @@ struct projection {
   }
   attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
     return engine.closure(x) & part;
+  }
+  // Keys the key search over U may find for `steps` of subset search: each
+  // key costs it about one closure per attribute of U.
+  std::size_t keys_for(std::size_t steps) const {
+    const std::size_t width = std::max<std::size_t>(whole->attribute_count(), 1);
+    return std::max<std::size_t>(16, steps / width * 8);
   }
   bool determines(const attribute_set& x, const attribute_set& y) {
     probe.lhs = x;  // into storage kept from the last call
@@ -107,7 +130,6 @@ bool independent(projection& p, const attribute_set& x,
 }
 
 enum class verdict { found, extend, skip };
-enum class search_end { found, exhausted, cut };
 
 using index_list = std::vector<std::uint32_t>;  // ascending candidate indexes
 
@@ -224,18 +246,20 @@ bool some_violation(projection& p, const attribute_set& part,
 ///   key there, and a key there inside the part is one of the part);
 /// - extra = {a}, within = part - {a}: the minimal sets inside the part that
 ///   determine a.
-/// False when the key search would pass min(budget, 65,536) keys.
+/// False when the key search would pass max_keys keys.
 bool keys_with_shortcut(projection& p, const attribute_set& extra,
-                        const attribute_set& within,
-                        std::vector<attribute_set>* keys) {
+                        const attribute_set& within, std::size_t max_keys,
+                        std::vector<attribute_set>* keys,
+                        std::size_t* found_count = nullptr) {
   schema widened(p.whole->names());
   for (const dependency& d : p.engine.dependencies()) {
     widened.add_dependency(d.lhs, d.rhs);
   }
   widened.add_dependency(extra, widened.all());
   key_search_options options;
-  options.max_keys = std::min<std::size_t>(p.budget, std::size_t{1} << 16);
+  options.max_keys = max_keys;  // at least 1: 0 would mean no limit
   key_search_result found = candidate_keys(widened, options);
+  if (found_count != nullptr) *found_count = found.keys.size();
   if (!found.complete) return false;
   keys->clear();
   for (attribute_set& k : found.keys) {
@@ -249,9 +273,10 @@ bool keys_with_shortcut(projection& p, const attribute_set& extra,
 /// and then first in set order; through keys_with_shortcut. Every smallest
 /// violation is such a determinant, so for targets = every derivable
 /// attribute this is the first violation of BCNF, for the non-prime ones a
-/// violation of 3NF.
+/// violation of 3NF. At most max_keys keys in all.
 search_end determinant_violation(projection& p, const attribute_set& part,
                                  const attribute_set& targets,
+                                 std::size_t max_keys,
                                  attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part) & targets;
   bool any = false;
@@ -260,10 +285,12 @@ search_end determinant_violation(projection& p, const attribute_set& part,
   for (attribute_id a = derivable.first(); a != attribute_set::npos;
        a = derivable.next(a)) {
     single.insert(a);
-    const bool whole = keys_with_shortcut(p, single, part - single,
-                                          &determinants);
+    std::size_t used = 0;
+    const bool whole = keys_with_shortcut(p, single, part - single, max_keys,
+                                          &determinants, &used);
     single.erase(a);
-    if (!whole) return search_end::cut;
+    if (!whole || used >= max_keys) return search_end::cut;
+    max_keys -= used;  // the limit is for all the key searches together
     for (attribute_set& x : determinants) {
       if (p.determines(x, part)) continue;
       if (any && (x.count() > violating->count() ||
@@ -301,16 +328,18 @@ search_end violation_by_subsets(projection& p, const attribute_set& part,
       });
 }
 
-/// The same, by the quickest route that ends: a small subset search, the
-/// minimal determinants, the whole subset search.
+/// The same, by subsets or by minimal determinants, whichever ends first.
 search_end first_violation(projection& p, const attribute_set& part,
                            attribute_set* violating) {
-  search_end end =
-      violation_by_subsets(p, part, std::min(p.budget, small), violating);
-  if (end != search_end::cut) return end;
-  end = determinant_violation(p, part, part, violating);
-  if (end != search_end::cut || p.budget <= small) return end;
-  return violation_by_subsets(p, part, p.budget, violating);
+  return in_rounds(
+      p.budget,
+      [&](std::size_t steps) {
+        return violation_by_subsets(p, part, steps, violating);
+      },
+      [&](std::size_t steps) {
+        return determinant_violation(p, part, part, p.keys_for(steps),
+                                     violating);
+      });
 }
 
 /// Keys of `part` under the projection. An attribute that the rest of the
@@ -341,14 +370,18 @@ bool keys_of_part(projection& p, const attribute_set& part,
                                                : verdict::skip;
         });
   };
-  // A small search first; past a few thousand subsets the key search over
-  // U is usually far quicker, and the full subset search the last resort.
-  search_end end = search(std::min(p.budget, small));
-  if (end == search_end::cut) {
-    if (keys_with_shortcut(p, part, part, keys)) return true;
-    if (p.budget > small) end = search(p.budget);
+  std::vector<attribute_set> through_whole;
+  bool by_keys = false;
+  const search_end end = in_rounds(p.budget, search, [&](std::size_t steps) {
+    by_keys = keys_with_shortcut(p, part, part, p.keys_for(steps),
+                                 &through_whole);
+    return by_keys ? search_end::exhausted : search_end::cut;
+  });
+  if (by_keys) {
+    *keys = std::move(through_whole);  // in set order already
+  } else {
+    std::sort(keys->begin(), keys->end(), set_order());
   }
-  std::sort(keys->begin(), keys->end(), set_order());
   return end != search_end::cut;
 }
 
@@ -385,11 +418,11 @@ std::optional<normal_form> form_of_part(projection& p,
                                                : verdict::skip;
         });
   };
-  search_end third = search(std::min(p.budget, small));
-  if (third == search_end::cut) {
-    third = determinant_violation(p, part, nonprime, &violating);
-    if (third == search_end::cut && p.budget > small) third = search(p.budget);
-  }
+  const search_end third =
+      in_rounds(p.budget, search, [&](std::size_t steps) {
+        return determinant_violation(p, part, nonprime, p.keys_for(steps),
+                                     &violating);
+      });
   if (third == search_end::cut) return std::nullopt;
   if (third == search_end::exhausted) return normal_form::third;
 

@@ -188,19 +188,24 @@ TEST(Part, BudgetCutSaysSo) {
   EXPECT_EQ(fdkeys::part_normal_form(oracle::to_schema(abc), abcde, tiny),
             normal_form::first);
 
-  // Four pairs determine I: five minimal determinants of I, one too many.
-  const oracle::relation r = oracle::parse(10, "AB->I, CD->I, EF->I, GH->I");
+  // A, B give C; D, E give F; G, H give I; CFI gives J. Inside ABDEGHJ the
+  // first violation, ADG->J, is three levels up, and over U J has 27
+  // minimal determinants (one of A, B, C times one of D, E, F times ...):
+  // too many for four subsets' worth of the key search (16 keys).
+  const oracle::relation r =
+      oracle::parse(10, "A->C, B->C, D->F, E->F, G->I, H->I, CFI->J");
   const fdkeys::schema s = oracle::to_schema(r);
   const fdkeys::attribute_set part =
-      oracle::to_set(10, parse_parts("ABCDEFGHI")[0]);
+      oracle::to_set(10, parse_parts("ABDEGHJ")[0]);
   EXPECT_FALSE(fdkeys::part_normal_form(s, part, tiny).has_value());
   EXPECT_EQ(fdkeys::part_normal_form(s, part), normal_form::first);
   bool complete = false;
   fdkeys::part_keys(s, part, tiny, &complete);
-  EXPECT_TRUE(complete) << "the key ABCDEFGH is forced: nothing to search";
+  EXPECT_TRUE(complete) << "the key ABDEGH is forced: nothing to search";
 
-  // Cut on U, the decomposition still splits on a violation that a cheaper
-  // look finds (GH->I, not the first, AB->I) and says it is not exact.
+  // Cut on most parts, the decomposition splits on violations that a
+  // cheaper look finds (H->I rather than the first, G->I; BEH->J rather
+  // than ADG->J), and BEHJ stays undecided.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_FALSE(cut.exact);
@@ -211,13 +216,17 @@ TEST(Part, BudgetCutSaysSo) {
     forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
     forms += " ";
   }
-  EXPECT_EQ(written(made), "GHI ABCDEFGHJ");
-  EXPECT_EQ(forms, "BCNF BCNF ");
+  EXPECT_EQ(written(made), "AC DF HI BEHJ ABDEGH");
+  EXPECT_EQ(forms, "BCNF BCNF BCNF ? BCNF ");
+  EXPECT_TRUE(oracle::lossless(r, made));
   const fdkeys::bcnf_result whole =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s));
   EXPECT_TRUE(whole.exact);
-  EXPECT_EQ(oracle::to_mask(whole.parts.front().attributes),
-            parse_parts("ABI")[0]);
+  std::vector<mask> exact_parts;
+  for (const fdkeys::relation_part& p : whole.parts) {
+    exact_parts.push_back(oracle::to_mask(p.attributes));
+  }
+  EXPECT_EQ(written(exact_parts), written(oracle::decompose(r)));
 
   // The subset search for the keys of three pairs is cut after eight sets;
   // the key search over U with ABCDEF -> U finds all eight keys.

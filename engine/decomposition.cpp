@@ -5,9 +5,11 @@
 // A part R is judged by the closure projected onto it, X+ * R for X inside R,
 // never by the dependencies that happen to lie inside R: those can miss what
 // F implies across other attributes. Deciding BCNF of a projection is
-// exponential in the worst case, so the part searches below look at subsets
-// level by level, smallest first, within a budget of 2^exact_part_size sets;
-// when the budget runs out they say so instead of guessing.
+// exponential in the worst case, so the part searches below take turns: a
+// search of subsets level by level, smallest first, and the key search over
+// U with one dependency added (keys of the part, or the minimal sets that
+// determine one attribute); together within a budget of 2^exact_part_size
+// steps. When the budget runs out they say so instead of guessing.
 
 #include "decomposition.h"
 
@@ -59,9 +61,13 @@ struct projection {
         left_sides(s.attribute_count()),
         right_sides(s.attribute_count()),
         budget(search_budget(limits)) {
-    for (const dependency& d : engine.dependencies()) {
-      left_sides |= d.lhs;
-      right_sides |= d.rhs;
+    const dependency_list& list = engine.dependencies();
+    producers.resize(s.attribute_count());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      left_sides |= list[i].lhs;
+      right_sides |= list[i].rhs;
+      const attribute_set gives = list[i].rhs - list[i].lhs;
+      for (attribute_id a : gives.members()) producers[a].push_back(i);
     }
   }
   attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
@@ -90,6 +96,8 @@ struct projection {
   attribute_set left_sides;
   attribute_set right_sides;
   std::size_t budget;
+  std::vector<std::vector<std::size_t>> producers;  // per attribute a: the
+                                                    // dependencies giving a
   dependency probe;  // scratch for determines()
 };
 
@@ -99,9 +107,20 @@ struct projection {
 attribute_set derivable_in(projection& p, const attribute_set& part) {
   attribute_set derivable(part.universe_size());
   const attribute_set reachable = part & p.right_sides;
+  const dependency_list& list = p.engine.dependencies();
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
+    // A dependency inside the part that gives a settles it at once; worth
+    // a look where few dependencies give a.
+    const std::vector<std::size_t>& givers = p.producers[a];
+    if (givers.size() <= 32 &&
+        std::any_of(givers.begin(), givers.end(), [&](std::size_t i) {
+          return list[i].lhs.is_subset_of(part);
+        })) {
+      derivable.insert(a);
+      continue;
+    }
     attribute_set rest = part;
     rest.erase(a);
     single.insert(a);
@@ -438,12 +457,13 @@ std::optional<normal_form> form_of_part(projection& p,
   return normal_form::second;
 }
 
+// `implied`: d is known to follow from F (a cover dependency).
 bool preserved_by(closure_engine& engine,
                   const std::vector<attribute_set>& parts,
-                  const dependency& d) {
+                  const dependency& d, bool implied) {
   const attribute_set both = d.lhs | d.rhs;
   for (const attribute_set& part : parts) {  // the usual case, at once
-    if (both.is_subset_of(part)) return engine.implies(d);
+    if (both.is_subset_of(part)) return implied || engine.implies(d);
   }
   attribute_set reached = d.lhs;
   bool grew = true;
@@ -462,10 +482,11 @@ bool preserved_by(closure_engine& engine,
 
 dependency_list lost_under(closure_engine& engine,
                            const std::vector<attribute_set>& parts,
-                           const dependency_list& dependencies) {
+                           const dependency_list& dependencies,
+                           bool implied) {
   dependency_list lost;
   for (const dependency& d : dependencies) {
-    if (!preserved_by(engine, parts, d)) lost.push_back(d);
+    if (!preserved_by(engine, parts, d, implied)) lost.push_back(d);
   }
   return lost;
 }
@@ -613,7 +634,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
     attributes.push_back(part.attributes);
   }
-  result.lost = lost_under(p.engine, attributes, cover);
+  result.lost = lost_under(p.engine, attributes, cover, true);
   return result;
 }
 
@@ -674,14 +695,14 @@ bool is_lossless(const schema& s, const std::vector<attribute_set>& parts) {
 bool is_preserved(const schema& s, const std::vector<attribute_set>& parts,
                   const dependency& d) {
   closure_engine engine(s);
-  return preserved_by(engine, parts, d);
+  return preserved_by(engine, parts, d, false);
 }
 
 dependency_list lost_dependencies(const schema& s,
                                   const std::vector<attribute_set>& parts,
                                   const dependency_list& dependencies) {
   closure_engine engine(s);
-  return lost_under(engine, parts, dependencies);
+  return lost_under(engine, parts, dependencies, false);
 }
 
 std::vector<attribute_set> part_keys(const schema& s,

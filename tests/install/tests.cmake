@@ -1,6 +1,6 @@
 # Installs this build into a staging prefix and builds a separate project
 # against it with find_package(fdkeys): the install rules and the exported
-# package work from outside the source tree.
+# package work from outside the source tree, for fdlib and the engine.
 add_test(NAME install.consumer
          COMMAND ${CMAKE_COMMAND}
            -DBUILD_DIR=${PROJECT_BINARY_DIR}
@@ -19,4 +19,7 @@ add_test(NAME install.consumer
            -DBINDIR=${CMAKE_INSTALL_BINDIR}
            -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
            -DMANDIR=${CMAKE_INSTALL_MANDIR}
+           -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
+           -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
+           -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
            -P ${CMAKE_CURRENT_LIST_DIR}/run_install.cmake)

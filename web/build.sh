@@ -41,7 +41,10 @@ sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
 mapfile -t -O ${#sources[@]} sources < <(report_sources)
 sources+=("$web/bindings.cpp")
 
-flags=(-std=c++17 -O2 -fwasm-exceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"web\""
+# The one version, as the top CMakeLists.txt sets it.
+version=$(sed -n 's/^project(fdkeys VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "no version in $root/CMakeLists.txt" >&2; exit 1; }
+flags=(-std=c++17 -O2 -fwasm-exceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"$version\""
        -I"$root/library" -I"$root/engine" -I"$root/fdnormal"
        -isystem "$work/include")
 house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow

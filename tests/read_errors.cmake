@@ -11,20 +11,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
   else()  # an open descriptor that refuses reads
     set(redirect "0>/dev/null")
   endif()
+  file(MAKE_DIRECTORY ${WORKDIR})
+  get_filename_component(stem ${EXPECTED} NAME)
   execute_process(COMMAND sh -c "exec \"$0\" ${redirect}" ${PROGRAM}
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  OUTPUT_FILE ${WORKDIR}/${stem}.out
+                  ERROR_FILE ${WORKDIR}/${stem}.err
                   RESULT_VARIABLE status TIMEOUT 30)
-  file(READ ${EXPECTED}.out expected_out)
-  file(READ ${EXPECTED}.err expected_err)
-  if(NOT out STREQUAL expected_out)
-    message(SEND_ERROR "standard output differs; got:\n${out}")
-  endif()
-  if(NOT err STREQUAL expected_err)
-    message(SEND_ERROR "standard error differs; got:\n${err}")
-  endif()
-  if(NOT status EQUAL 2)
-    message(SEND_ERROR "exit status ${status}, expected 2")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
+  check_run("read error case ${stem} failed" "${status}" 2
+            ${WORKDIR}/${stem}.out ${EXPECTED}.out
+            ${WORKDIR}/${stem}.err ${EXPECTED}.err)
   return()
 endif()
 
@@ -37,6 +33,7 @@ foreach(prog keyfind fdfamily fdnormal)
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${prog}>
                      -DCASE=${case}
                      -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/read_errors/${case}.${prog}
+                     -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/read_errors
                      -P ${CMAKE_CURRENT_LIST_FILE})
   endforeach()
 endforeach()

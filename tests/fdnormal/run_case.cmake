@@ -25,7 +25,7 @@ execute_process(COMMAND ${PROGRAM} ${args}
                 RESULT_VARIABLE status
                 TIMEOUT 60)
 
-include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../check_run.cmake)
 foreach(stream out err)
   set(want_${stream} ${base}.${stream})
   if(NOT EXISTS ${want_${stream}})

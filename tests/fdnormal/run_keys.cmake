@@ -46,7 +46,7 @@ execute_process(COMMAND ${PROGRAM} --keys
                 RESULT_VARIABLE status
                 TIMEOUT 120)
 
-include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../check_run.cmake)
 check_run("fdnormal --keys disagrees with keyfind on ${INPUT}" "${status}"
           "${expected_status}" ${actual_out} ${expected_out} ${actual_err}
           ${expected_err})

@@ -24,6 +24,20 @@ declare -A probe=(
   [chromium]="command -v chromium"
   [nodejs]="command -v node"
   [npm]="command -v npm"
+  [libcsv-dev]="test -e /usr/include/csv.h"
+  [libsqlite3-dev]="test -e /usr/include/sqlite3.h"
+  [sqlite3]="command -v sqlite3"
+  [libpq-dev]="test -e /usr/include/postgresql/libpq-fe.h"
+  [postgresql]="test -x /usr/lib/postgresql/15/bin/initdb"
+  [pybind11-dev]="test -e /usr/include/pybind11/pybind11.h"
+  [python3-pybind11]="/usr/bin/python3 -c 'import pybind11'"
+  [python3-dev]="test -n \"\$(ls /usr/include/python3*/Python.h 2>/dev/null)\""
+  [python3-pytest]="/usr/bin/python3 -c 'import pytest'"
+  [python3-pip]="/usr/bin/python3 -m pip --version"
+  [python3-venv]="/usr/bin/python3 -c 'import ensurepip'"
+  [python3-setuptools]="/usr/bin/python3 -c 'import setuptools'"
+  [python3-wheel]="/usr/bin/python3 -c 'import wheel'"
+  [python3-pandas]="/usr/bin/python3 -c 'import pandas'"
 )
 missing=()
 for pkg in "${!probe[@]}"; do

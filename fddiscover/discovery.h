@@ -1,0 +1,60 @@
+// discovery.h - The dependencies and keys that hold in a table, found
+// exactly from the table's cells.
+//
+// The table comes encoded: one 32-bit code per cell, column by column, two
+// cells of a column sharing a code exactly when discovery is to count them
+// equal (the loader has applied the NULL rule already). Columns are named
+// by their index here; names, sources and output belong to the program.
+
+#ifndef FDKEYS_FDDISCOVER_DISCOVERY_H_
+#define FDKEYS_FDDISCOVER_DISCOVERY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace fdkeys {
+
+struct encoded_table {
+  std::size_t rows = 0;
+  std::vector<std::vector<std::uint32_t>> columns;  // columns[c][row]
+};
+
+/// X -> A with X a set of column indices in ascending order, A not in X.
+struct discovered_dependency {
+  std::vector<std::size_t> lhs;
+  std::size_t rhs = 0;
+};
+
+struct discovery_progress {
+  const char* phase = "";               // "sampling", "validating", ...
+  std::size_t candidates_checked = 0;
+};
+
+struct discovery_options {
+  std::size_t max_lhs = 0;  // left sides of at most this size; 0: no bound
+  unsigned threads = 0;     // 0: every core
+  bool dependencies = true;  // find the minimal non-trivial dependencies
+  bool keys = true;          // find the minimal keys
+  /// Called now and then from the calling thread; false stops the search
+  /// (the result is then marked incomplete).
+  std::function<bool(const discovery_progress&)> progress;
+};
+
+struct discovery_result {
+  /// Every minimal non-trivial X -> A that holds (X may be empty).
+  std::vector<discovered_dependency> dependencies;
+  /// Every minimal set of columns on which no two rows agree; none when
+  /// two rows are equal; the empty set for a table of at most one row.
+  std::vector<std::vector<std::size_t>> keys;
+  /// False when max_lhs or a stop cut the search: what is listed holds.
+  bool complete = true;
+};
+
+discovery_result discover(const encoded_table& table,
+                          const discovery_options& options);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_FDDISCOVER_DISCOVERY_H_

@@ -86,26 +86,6 @@ std::string usage_text() {
 }
 
 parse_result parse_command_line(int argc, const char* const* argv) {
-  // CLI11 reads the options; "--" and flags given a value ("--keys=1", which
-  // it would take as a count) are settled here first.
-  static const char* const kFlags[] = {"--help", "--version", "--keys",
-                                       "--quiet", "--explain", "--json"};
-  std::vector<std::string> args;
-  std::vector<std::string> operands;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      operands.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    for (const char* flag : kFlags) {
-      if (arg.rfind(std::string(flag) + "=", 0) == 0) {
-        return refuse("option '" + std::string(flag) + "' takes no value");
-      }
-    }
-    args.push_back(arg);
-  }
-
   CLI::App app(kProgram, kProgram);
   app.set_help_flag();  // our own --help, below
   app.allow_extras();   // refused by hand, one line each
@@ -134,6 +114,43 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   app.add_option("--closure", c.closures)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("FILE", files);
+  // notation: which reading of the input (--notation WORD)
+  std::string notation;
+  CLI::Option* notation_option =
+      app.add_option("--notation", notation)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  // Every option declared above, and any declared later in this block,
+  // takes exactly one value per use (a repeated one adds a value each
+  // time), as --opt VALUE or --opt=VALUE, before or after FILE; a flag takes
+  // none. CLI11 would otherwise let a list option swallow every argument
+  // after it, FILE included.
+  std::vector<std::string> flags;
+  for (CLI::Option* option : app.get_options()) {
+    if (!option->nonpositional()) continue;
+    if (option->get_expected_min() == 0) {
+      flags.push_back(option->get_name());
+    } else {
+      option->expected(1)->allow_extra_args(false);
+    }
+  }
+  // "--" and flags given a value ("--keys=1", which CLI11 would take as a
+  // count) are settled here first.
+  std::vector<std::string> args;
+  std::vector<std::string> operands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      operands.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    for (const std::string& flag : flags) {
+      if (arg.rfind(flag + "=", 0) == 0) {
+        return refuse("option '" + flag + "' takes no value");
+      }
+    }
+    args.push_back(arg);
+  }
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -172,6 +189,14 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   if (!all.empty()) c.file = all.front();
   if (relation_option->count() > 0) c.relation = relation;
   if (check_option->count() > 0) c.check = check;
+  if (notation_option->count() > 0) {
+    if (notation != "braces" && notation != "letters" && notation != "names" &&
+        notation != "auto") {
+      return refuse("--notation takes braces, letters, names or auto, not '" +
+                    printable(notation) + "'");
+    }
+    c.notation = notation;
+  }
   if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");

@@ -80,3 +80,11 @@ if(TARGET hostile_gen)
                          FIXTURES_REQUIRED hostile_inputs)
   endforeach()
 endif()
+
+# Every option in every place and form against the run on standard input.
+add_test(NAME fdnormal.options.places
+         COMMAND ${CMAKE_COMMAND}
+           -DPROGRAM=$<TARGET_FILE:fdnormal>
+           -DINPUT=${PROJECT_SOURCE_DIR}/examples/textbook.fd
+           -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/options
+           -P ${fdnormal_dir}/option_places.cmake)

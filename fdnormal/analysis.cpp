@@ -153,14 +153,32 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     return refuse(std::move(outcome), std::move(options.error));
   }
 
-  outcome.warnings = scan_notation(request.input).warnings;
+  notation_reading reading = read_notation(request.input, request.notation);
+  outcome.notation = reading.kind;
+  if (!reading.ok) {
+    outcome.status = analysis_status::notation_error;
+    outcome.error = std::move(reading.error);
+    outcome.error_line = reading.line;
+    outcome.error_column = reading.column;
+    return outcome;
+  }
+  outcome.notation_summary = std::move(reading.summary);
+  outcome.renamed = std::move(reading.renamed);
+  // The braces notation's traps are the input's own; text made from the
+  // other notations has none.
+  const bool braces = reading.kind == notation_kind::braces;
+  if (braces) outcome.warnings = scan_notation(request.input).warnings;
   ::func_dep_set fs;
   {
     caught_cerr notices;
-    std::istringstream in(request.input);
+    std::istringstream in(braces ? request.input : reading.braces_text);
     in >> fs;
     outcome.reader_notices = notices.text();
     if (in.fail()) {
+      if (!reading.hint.empty()) {
+        outcome.warnings.push_back(
+            {reading.line, reading.column, std::move(reading.hint)});
+      }
       outcome.status = analysis_status::incomplete_input;
       outcome.error =
           "input ended before the terminating '.' (a dependency set ends "
@@ -229,8 +247,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   outcome.keys_complete = r.keys.complete;
   if (want_text) outcome.text = write_text(r);
   if (want_json) {
-    outcome.json =
-        write_json(r, request.warnings_in_json ? &outcome.warnings : nullptr);
+    const json_input input{outcome.notation, &outcome.renamed};
+    outcome.json = write_json(
+        r, request.warnings_in_json ? &outcome.warnings : nullptr, &input);
   }
   return outcome;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "notation_reader.h"
+
 namespace fdkeys {
 
 /// Something legal but almost never meant, at a place in the input.
@@ -39,12 +41,16 @@ struct analysis_request {
   /// Puts the notation warnings into the JSON as "warnings" too (the page
   /// shows them; the command line writes them on standard error).
   bool warnings_in_json = false;
+  /// --notation: "braces", "letters", "names" or "auto".
+  std::string notation = "auto";
 };
 
 enum class analysis_status {
   ok,                // report written
   incomplete_input,  // input ended before the terminating '.'
-  bad_request        // a malformed or inconsistent option value
+  bad_request,       // a malformed or inconsistent option value
+  notation_error     // the text does not read in its notation (at line,
+                     // column)
 };
 
 struct analysis_outcome {
@@ -58,6 +64,14 @@ struct analysis_outcome {
   bool keys_complete = true;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
+  /// How the input was read: the notation, the line that says so (empty for
+  /// braces), the words renamed; error_line and error_column place a
+  /// notation_error.
+  notation_kind notation = notation_kind::braces;
+  std::string notation_summary;
+  std::vector<renamed_attribute> renamed;
+  std::size_t error_line = 0;
+  std::size_t error_column = 0;
 };
 
 /// Why an option value of the request is malformed (one line, without the

@@ -20,8 +20,20 @@ class json_report {
 
   // Each member is built and written in turn, so that no more than one
   // section's tree is held at a time (the dependency lists can be long).
-  std::string write(const std::vector<notation_warning>* warnings) {
+  std::string write(const std::vector<notation_warning>* warnings,
+                    const json_input* input) {
     const bool complete = report_.keys.complete;
+    member("notation", notation_word(input ? input->notation
+                                           : notation_kind::braces));
+    if (input && input->notation == notation_kind::names) {
+      json names = json::array();
+      if (input->renamed) {
+        for (const renamed_attribute& r : *input->renamed) {
+          names.push_back({{"name", r.name}, {"original", r.original}});
+        }
+      }
+      member("names", names);
+    }
     if (!report_.keys_only) {
       member("relation", set(report_.relation.all()));
       member("dependencies", dependencies(report_.relation.dependencies()));
@@ -148,7 +160,8 @@ class json_report {
     out_ += out_.empty() ? "{" : ",";
     out_ += json(name).dump();
     out_ += ':';
-    out_ += value.dump();
+    // An original name is bytes as typed: never let invalid UTF-8 throw.
+    out_ += value.dump(-1, ' ', false, json::error_handler_t::replace);
   }
 
   const report& report_;
@@ -160,8 +173,9 @@ class json_report {
 }  // namespace
 
 std::string write_json(const report& r,
-                       const std::vector<notation_warning>* warnings) {
-  return json_report(r).write(warnings);
+                       const std::vector<notation_warning>* warnings,
+                       const json_input* input) {
+  return json_report(r).write(warnings, input);
 }
 
 }  // namespace fdkeys

@@ -16,10 +16,18 @@
 
 namespace fdkeys {
 
+/// How the input was read: "notation", and "names" for words renamed.
+struct json_input {
+  notation_kind notation = notation_kind::braces;
+  const std::vector<renamed_attribute>* renamed = nullptr;
+};
+
 /// The object on one line, with a final line break. warnings, when given,
-/// become the "warnings" member.
+/// become the "warnings" member; input gives "notation" ("braces" without
+/// it) and "names".
 std::string write_json(const report& r,
-                       const std::vector<notation_warning>* warnings = nullptr);
+                       const std::vector<notation_warning>* warnings = nullptr,
+                       const json_input* input = nullptr);
 
 }  // namespace fdkeys
 

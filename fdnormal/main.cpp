@@ -53,6 +53,7 @@ int run(int argc, char** argv) {
   request.keys_only = options.keys_only;
   request.explain = options.explain;
   request.max_keys = options.max_keys;
+  request.notation = options.notation;
   // A malformed value is refused before anything is read.
   const std::string bad_value = fdkeys::option_value_error(request);
   if (!bad_value.empty()) return fail(bad_value);
@@ -69,6 +70,15 @@ int run(int argc, char** argv) {
   const fdkeys::analysis_outcome outcome =
       fdkeys::analyse(request, !options.json, options.json);
   progress.finish();
+
+  // How a textbook notation was read, once, before anything else it says.
+  if (!outcome.notation_summary.empty()) {
+    std::cerr << "fdnormal: " << outcome.notation_summary << "\n";
+  }
+  if (const std::string renamed = fdkeys::renaming_line(outcome.renamed);
+      !renamed.empty()) {
+    std::cerr << "fdnormal: " << renamed << "\n";
+  }
 
   // --keys speaks as keyfind does, on both streams: the reader's own
   // notices; the report warns with the place instead.
@@ -92,6 +102,11 @@ int run(int argc, char** argv) {
   switch (outcome.status) {
     case fdkeys::analysis_status::ok:
       break;
+    case fdkeys::analysis_status::notation_error:
+      std::cerr << request.source_name << ":" << outcome.error_line << ":"
+                << outcome.error_column << ": error: " << outcome.error
+                << "\n";
+      return kExitIncompleteInput;
     case fdkeys::analysis_status::incomplete_input:
       std::cerr << "fdnormal: " << outcome.error << "\n";
       return kExitIncompleteInput;

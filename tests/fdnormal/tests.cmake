@@ -88,3 +88,17 @@ add_test(NAME fdnormal.options.places
            -DINPUT=${PROJECT_SOURCE_DIR}/examples/textbook.fd
            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/options
            -P ${fdnormal_dir}/option_places.cmake)
+
+# The examples in the letters and names notations (notations.cmake).
+file(GLOB fdnormal_notations CONFIGURE_DEPENDS ${fdnormal_dir}/notations/*.txt)
+foreach(case IN LISTS fdnormal_notations)
+  get_filename_component(variant ${case} NAME)
+  string(REGEX REPLACE "\\.txt$" "" variant "${variant}")
+  add_test(NAME fdnormal.notation.${variant}
+           COMMAND ${CMAKE_COMMAND}
+             -DPROGRAM=$<TARGET_FILE:fdnormal>
+             -DCASE=${case}
+             -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
+             -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/notations
+             -P ${fdnormal_dir}/notations.cmake)
+endforeach()

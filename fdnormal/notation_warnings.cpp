@@ -8,6 +8,7 @@
 #include "notation_warnings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "notation_chars.h"
 
@@ -19,6 +20,44 @@ constexpr auto max_name_length =
     static_cast<std::size_t>(kMaxNameLength);  // the library's cut
 
 enum class set_context { first, right_side, next_dependency };
+
+// A word for a message on one line: UTF-8 letters as they are, any other
+// byte from 0x80 up as \xNN.
+std::string shown_word(std::string_view word) {
+  std::string out;
+  for (std::size_t i = 0; i < word.size();) {
+    const auto lead = static_cast<unsigned char>(word[i]);
+    std::size_t length = lead < 0x80 ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    bool valid = length > 0 && i + length <= word.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(word[i + k]) & 0xC0) == 0x80;
+    }
+    // No C1 controls (U+0080 to U+009F) and no line or paragraph separator.
+    if (valid && length == 2 && lead == 0xC2 &&
+        static_cast<unsigned char>(word[i + 1]) < 0xA0) {
+      valid = false;
+    }
+    if (valid && length == 3 && word.substr(i, 2) == "\xE2\x80" &&
+        (word[i + 2] == '\xA8' || word[i + 2] == '\xA9')) {
+      valid = false;
+    }
+    if (valid && (lead < 0xC2 || lead > 0xF4) && length > 1) valid = false;
+    if (valid) {
+      out.append(word.substr(i, length));
+      i += length;
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", lead);
+      out += buffer;
+      ++i;
+    }
+  }
+  return out;
+}
 
 class reader_trace {
  public:
@@ -32,6 +71,12 @@ class reader_trace {
 
   notation_scan run() {
     read_dependency_set();
+    // A set's words are looked at when the set ends: back in text order.
+    std::stable_sort(result_.warnings.begin(), result_.warnings.end(),
+                     [](const notation_warning& x, const notation_warning& y) {
+                       return x.line != y.line ? x.line < y.line
+                                               : x.column < y.column;
+                     });
     return std::move(result_);
   }
 
@@ -123,14 +168,131 @@ class reader_trace {
         warn_between_dependencies(word, full_stop, false);
         break;
     }
+    const std::size_t open = last_;
     for (;;) {
-      if (!get(ch)) return false;
-      if (ch == '}') return true;
+      if (!get(ch)) {
+        warn_split_names(open + 1, text_.size());
+        return false;
+      }
+      if (ch == '}') {
+        warn_split_names(open + 1, last_);
+        return true;
+      }
       putback();
       std::string name;
-      if (!read_name(name)) return false;
+      if (!read_name(name)) {
+        warn_split_names(open + 1, text_.size());
+        return false;
+      }
       if (record_) names.push_back(std::move(name));
     }
+  }
+
+  // A word as typed: name characters with the characters that people
+  // write inside names ('_', '-', '\'', '.', the bytes of non-ASCII
+  // letters). The reader keeps only the runs of name characters.
+  static bool is_word_byte(char c) {
+    return is_name_char(c) || c == '_' || c == '-' || c == '\'' ||
+           c == '.' || static_cast<unsigned char>(c) >= 0x80;
+  }
+  std::size_t word_start(std::size_t at) const {
+    while (at > 0 && is_word_byte(text_[at - 1])) --at;
+    return at;
+  }
+  std::size_t word_end(std::size_t at) const {
+    while (at < text_.size() && is_word_byte(text_[at])) ++at;
+    return at;
+  }
+  std::vector<std::string_view> name_runs(std::size_t begin,
+                                          std::size_t end) const {
+    std::vector<std::string_view> runs;
+    for (std::size_t i = begin; i < end;) {
+      if (!is_name_char(text_[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < end && is_name_char(text_[i])) ++i;
+      runs.push_back(text_.substr(start, i - start));
+    }
+    return runs;
+  }
+
+  // Each word of the set [begin, end) that the reader splits, or whose
+  // non-ASCII letters it drops.
+  void warn_split_names(std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end;) {
+      if (!is_word_byte(text_[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i;
+      i = std::min(word_end(i), end);
+      const std::string_view word = text_.substr(start, i - start);
+      const auto runs = name_runs(start, i);
+      const bool non_ascii =
+          std::any_of(word.begin(), word.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+          });
+      const std::string quoted = "'" + shown_word(word) + "'";
+      const bool cut = std::any_of(runs.begin(), runs.end(), [](auto run) {
+        return run.size() >= max_name_length;  // the cut's warning speaks
+      });
+      if (cut) {
+        continue;
+      } else if (runs.size() >= 2) {
+        static const char* const counts[] = {"two",   "three", "four",
+                                             "five",  "six",   "seven",
+                                             "eight", "nine",  "ten"};
+        std::string parts;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+          parts += k == 0 ? "" : k + 1 == runs.size() ? " and " : ", ";
+          parts += runs[k];
+        }
+        warn(start, quoted + " is read as " +
+                        (runs.size() <= 10 ? counts[runs.size() - 2]
+                                           : std::to_string(runs.size())) +
+                        " attributes, " + parts +
+                        ": only ASCII letters and digits make a name");
+      } else if (runs.size() == 1 && non_ascii) {
+        warn(start, quoted + " is read as the one attribute " +
+                        std::string(runs[0]) +
+                        ": non-ASCII letters separate names");
+      } else if (runs.empty() && non_ascii && !before_brace(i)) {
+        warn(start, quoted +
+                        " is read as no attribute: non-ASCII letters "
+                        "separate names");
+      }
+    }
+  }
+  // Only blanks between at and a '}' (the '}' just-before warning speaks
+  // of that word).
+  bool before_brace(std::size_t at) const {
+    while (at < text_.size() && is_blank(text_[at])) ++at;
+    return at < text_.size() && text_[at] == '}';
+  }
+
+  // A separator the set loop put back at `separator`, then a '}' skipped at
+  // `brace`. A non-ASCII letter just before the '}' is named itself.
+  void warn_skipped_brace(std::size_t separator, std::size_t brace) {
+    std::size_t before = brace;
+    while (before > separator && is_blank(text_[before - 1])) --before;
+    if (before > separator &&
+        static_cast<unsigned char>(text_[before - 1]) >= 0x80) {
+      std::size_t start = before - 1;
+      while (start > separator &&
+             static_cast<unsigned char>(text_[start - 1]) >= 0x80) {
+        --start;
+      }
+      warn(start, "'" + shown_word(text_.substr(start, before - start)) +
+                      "' just before '}': non-ASCII bytes separate names, so "
+                      "the '}' is skipped and the names after it join this "
+                      "set");
+      return;
+    }
+    warn(separator, quoted_byte(text_[separator]) +
+                        " just before '}': the '}' is skipped and the names "
+                        "after it join this set");
   }
 
   void warn_right_side(std::size_t full_stop) {
@@ -166,19 +328,24 @@ class reader_trace {
   bool read_name(std::string& name) {
     char ch = 0;
     const std::size_t separator = position_;  // what the set loop put back
-    bool skipped_brace = false;
     std::size_t full_stop = std::string_view::npos;
+    std::size_t brace = std::string_view::npos;
     for (;;) {
-      if (!get(ch)) return false;
+      if (!get(ch)) {
+        // The set ran into the end past a skipped '}': that is the trap.
+        if (brace != std::string_view::npos) warn_skipped_brace(separator, brace);
+        return false;
+      }
       if (is_name_char(ch)) break;
-      if (ch == '}') skipped_brace = true;
+      if (ch == '}' && brace == std::string_view::npos) brace = last_;
       if (ch == '.' && full_stop == std::string_view::npos) full_stop = last_;
     }
-    if (skipped_brace) {
-      warn(separator, quoted_byte(text_[separator]) +
-                          " just before '}': the '}' is skipped and the "
-                          "names after it join this set");
-    } else if (full_stop != std::string_view::npos) {
+    if (brace != std::string_view::npos) {
+      warn_skipped_brace(separator, brace);
+    } else if (full_stop != std::string_view::npos &&
+               name_runs(word_start(full_stop), word_end(full_stop)).size() <
+                   2) {
+      // (A '.' inside a word is said with the word's split.)
       warn(full_stop, "'.' inside a set is ignored: it only separates names");
     }
 

@@ -51,8 +51,8 @@ const warning_case warning_cases[] = {
     {"{A} -> {B} {C}.",
      "in.fd:1:15: warning: '.' between the two sides of a dependency is "
      "ignored: the reader still looks for the right side\n"},
-    {"{R.A} -> {B}.",
-     "in.fd:1:3: warning: '.' inside a set is ignored: it only separates "
+    {"{R, .A} -> {B}.",
+     "in.fd:1:5: warning: '.' inside a set is ignored: it only separates "
      "names\n"},
     {"{A} -> {B},\n  .",
      "in.fd:2:3: warning: '.' is ignored: the closing full stop must come "
@@ -62,19 +62,65 @@ const warning_case warning_cases[] = {
      "in.fd:3:5: warning: ';' just before '}': the '}' is skipped and the "
      "names after it join this set\n"},
     // A separator that is no printable byte is named by its value.
-    {"{A\xe9} -> {B} -> {C}.",
-     "in.fd:1:3: warning: byte 0xE9 just before '}': the '}' is skipped and "
+    {"{A\x01} -> {B} -> {C}.",
+     "in.fd:1:3: warning: byte 0x01 just before '}': the '}' is skipped and "
      "the names after it join this set\n"},
     // One warning per skipped stretch, and several traps in one text.
     {"{A,} {B} -> {C.D}\nend.",
      "in.fd:1:3: warning: ',' just before '}': the '}' is skipped and the "
      "names after it join this set\n"
-     "in.fd:1:15: warning: '.' inside a set is ignored: it only separates "
-     "names\n"
+     "in.fd:1:14: warning: 'C.D' is read as two attributes, C and D: only "
+     "ASCII letters and digits make a name\n"
      "in.fd:2:1: warning: 'end' after the last dependency, where the "
      "closing '.' was expected: the reader goes on looking for a "
      "dependency\n"},
 };
+
+// Names as people write them, which the reader splits or drops.
+const warning_case split_cases[] = {
+    {"{emp_no} -> {emp_name}.",
+     "in.fd:1:2: warning: 'emp_no' is read as two attributes, emp and no: "
+     "only ASCII letters and digits make a name\n"
+     "in.fd:1:14: warning: 'emp_name' is read as two attributes, emp and "
+     "name: only ASCII letters and digits make a name\n"},
+    {"{order-id, O'Brien} -> {a.b.c}.",
+     "in.fd:1:2: warning: 'order-id' is read as two attributes, order and "
+     "id: only ASCII letters and digits make a name\n"
+     "in.fd:1:12: warning: 'O'Brien' is read as two attributes, O and "
+     "Brien: only ASCII letters and digits make a name\n"
+     "in.fd:1:25: warning: 'a.b.c' is read as three attributes, a, b and "
+     "c: only ASCII letters and digits make a name\n"},
+    {"{Gr\xC3\xB6\xC3\x9F" "e} -> {B}.",
+     "in.fd:1:2: warning: 'Gr\xC3\xB6\xC3\x9F" "e' is read as two "
+     "attributes, Gr and e: only ASCII letters and digits make a name\n"},
+    {"{\xC3\x84pfel} -> {B}.",
+     "in.fd:1:2: warning: '\xC3\x84pfel' is read as the one attribute "
+     "pfel: non-ASCII letters separate names\n"},
+    {"{\xE6\x97\xA5, B} -> {C}.",
+     "in.fd:1:2: warning: '\xE6\x97\xA5' is read as no attribute: "
+     "non-ASCII letters separate names\n"},
+    // A non-ASCII letter last in a set: the '}' skipped, also at the end.
+    {"{A} -> {\xC3\x84}.",
+     "in.fd:1:9: warning: '\xC3\x84' just before '}': non-ASCII bytes "
+     "separate names, so the '}' is skipped and the names after it join "
+     "this set\n"},
+    {"{A, \xC3\x84 } -> {B} -> {C}.",
+     "in.fd:1:5: warning: '\xC3\x84' just before '}': non-ASCII bytes "
+     "separate names, so the '}' is skipped and the names after it join "
+     "this set\n"},
+    // Bytes that are no UTF-8 are shown by value.
+    {"{A\xe9} -> {B} -> {C}.",
+     "in.fd:1:2: warning: 'A\\xE9' is read as the one attribute A: "
+     "non-ASCII letters separate names\n"
+     "in.fd:1:3: warning: '\\xE9' just before '}': non-ASCII bytes separate "
+     "names, so the '}' is skipped and the names after it join this set\n"},
+};
+
+TEST(NotationWarnings, SplitNamesSayHowTheyAreRead) {
+  for (const warning_case& c : split_cases) {
+    EXPECT_EQ(warnings_of(c.text), c.expected) << "text: " << c.text;
+  }
+}
 
 // What is legal and meant draws no warning.
 const char* const quiet_cases[] = {
@@ -110,7 +156,11 @@ TEST(NotationWarnings, CutFollowsTheReadersRule) {
       "to the next ',' or '}' is skipped\n";
   EXPECT_EQ(warnings_of("{" + name80 + "} -> {B}."), "");
   EXPECT_EQ(warnings_of("{" + name80 + " , C} -> {B}."), "");
-  EXPECT_EQ(warnings_of("{" + std::string(79, 'N') + "-C} -> {B}."), "");
+  // Not cut, but split: the name and C.
+  EXPECT_EQ(warnings_of("{" + std::string(79, 'N') + "-C} -> {B}."),
+            "in.fd:1:2: warning: '" + std::string(79, 'N') +
+                "-C' is read as two attributes, " + std::string(79, 'N') +
+                " and C: only ASCII letters and digits make a name\n");
   EXPECT_EQ(warnings_of("{" + name80 + "-C,D} -> {B}."), expected);
   EXPECT_EQ(warnings_of("{" + name80 + ".} -> {B}."), expected);
 }

@@ -20,7 +20,7 @@ if(NOT "${status}" STREQUAL "${expected_status}")
   set(failed TRUE)
 endif()
 
-file(STRINGS ${run}.err lines)
+file(STRINGS ${run}.err lines ENCODING UTF-8)  # warnings quote UTF-8 words
 list(LENGTH lines count)
 set(warnings 0)
 foreach(line IN LISTS lines)

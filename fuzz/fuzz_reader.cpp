@@ -4,6 +4,9 @@
 // input), fails only at the end of the input, keeps names of 1 to 80 name
 // characters, reports only well-formed truncation notices, and what it read
 // writes out in a form that reads back as an equal set with no notice.
+// The textbook notations end too, auto reads every text the braces reader
+// reads as braces, and what they make of a text is braces text without
+// traps: read to its end, no notice, no warning, notation names only.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,9 @@
 #include "attrio.h"
 #include "fdsetio.h"
 #include "fuzz_check.h"
+#include "notation_names.h"
+#include "notation_reader.h"
+#include "notation_warnings.h"
 #include "oracle.h"
 
 namespace {
@@ -109,6 +115,58 @@ void set_of_sets(const std::string& text) {
   FUZZ_CHECK(notices().str().empty());
 }
 
+void notations(const std::string& text) {
+  notices().str("");
+  func_dep_set fs;
+  std::istringstream in(text);
+  in >> fs;
+  const bool braces_reads = !in.fail();
+  std::size_t lines = 1;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+
+  for (const char* choice : {"braces", "auto", "letters", "names"}) {
+    const fdkeys::notation_reading r = fdkeys::read_notation(text, choice);
+    const std::string asked = choice;
+    if (asked == "braces" || (asked == "auto" && braces_reads)) {
+      FUZZ_CHECK(r.ok && r.kind == fdkeys::notation_kind::braces);
+      FUZZ_CHECK(r.braces_text.empty() && r.hint.empty());
+      continue;
+    }
+    if (!r.ok) {
+      FUZZ_CHECK(r.line >= 1 && r.line <= lines && r.column >= 1);
+      FUZZ_CHECK(!r.error.empty());
+      continue;
+    }
+    if (r.kind == fdkeys::notation_kind::braces) {
+      FUZZ_CHECK(asked == "auto");
+      continue;
+    }
+    FUZZ_CHECK(asked == "auto" || asked == fdkeys::notation_word(r.kind));
+    notices().str("");
+    func_dep_set made;
+    std::istringstream again(r.braces_text);
+    again >> made;
+    FUZZ_CHECK(!again.fail());
+    FUZZ_CHECK(again.tellg() == static_cast<std::streamoff>(
+                                    r.braces_text.size() - 1));
+    FUZZ_CHECK(notices().str().empty());
+    FUZZ_CHECK(fdkeys::scan_notation(r.braces_text).warnings.empty());
+    for (const oracle::dependency& d : oracle::from_model(made)) {
+      for (const oracle::names* side : {&d.left, &d.right}) {
+        for (const std::string& name : *side) {
+          FUZZ_CHECK(fdkeys::is_notation_name(name));
+          if (r.kind == fdkeys::notation_kind::letters) {
+            FUZZ_CHECK(name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z');
+          }
+        }
+      }
+    }
+    for (const fdkeys::renamed_attribute& n : r.renamed) {
+      FUZZ_CHECK(n.name != n.original && fdkeys::is_notation_name(n.name));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -116,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string text(reinterpret_cast<const char*>(data), size);
   dependency_set(text);
   set_of_sets(text);
+  if (size <= 4096) notations(text);  // the properties do not grow with it
   return 0;
 }

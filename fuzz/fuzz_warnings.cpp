@@ -2,13 +2,17 @@
 //
 // The warning scan retraces the library's reader; whatever the bytes, it
 // must end, complete exactly when the reader does, and see exactly the
-// dependencies the reader stores. analyse() must then agree with the reader
-// on completeness, report the scan's warnings, and write nothing itself.
+// dependencies the reader stores; a name it says a word is split into is an
+// attribute the reader stores. analyse() must then agree with the reader
+// on completeness, report the scan's warnings, and write nothing itself,
+// in the braces notation and in auto, which reads the same.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis.h"
 #include "fdsetio.h"
@@ -34,6 +38,30 @@ bool same(const oracle::dependency_list& x, const oracle::dependency_list& y) {
   return true;
 }
 
+// The names a split warning lists: "'w' is read as two attributes, A and
+// B: ..." or "'w' is read as the one attribute A: ...".
+std::vector<std::string> split_parts(const std::string& message) {
+  std::vector<std::string> parts;
+  for (const char* lead : {" attributes, ", " the one attribute "}) {
+    const std::size_t at = message.find(lead);
+    if (at == std::string::npos || message.find("' is read as ") == std::string::npos) {
+      continue;
+    }
+    const std::size_t begin = at + std::string(lead).size();
+    std::string list = message.substr(begin, message.find(':', begin) - begin);
+    for (std::size_t cut; (cut = list.find(" and ")) != std::string::npos;) {
+      list.replace(cut, 5, ", ");
+    }
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = list.find(", ", start);
+      parts.push_back(list.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 2;
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -48,8 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const fdkeys::notation_scan scan = fdkeys::scan_notation(text, true);
   FUZZ_CHECK(scan.complete == !in.fail());
   if (scan.complete) FUZZ_CHECK(same(scanned(scan), oracle::from_model(fs)));
+  std::set<std::string> attributes;
+  for (const oracle::dependency& d : oracle::from_model(fs)) {
+    attributes.insert(d.left.begin(), d.left.end());
+    attributes.insert(d.right.begin(), d.right.end());
+  }
   for (const fdkeys::notation_warning& w : scan.warnings) {
     FUZZ_CHECK(w.line >= 1 && w.column >= 1 && !w.message.empty());
+    FUZZ_CHECK(w.message.find('\n') == std::string::npos);
+    if (!scan.complete) continue;
+    for (const std::string& part : split_parts(w.message)) {
+      FUZZ_CHECK(attributes.count(part) == 1);
+    }
   }
 
   caught_cerr().str("");
@@ -57,10 +95,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   request.input = text;
   request.keys_only = true;
   request.max_keys = 16;  // the key search is not what is fuzzed here
-  const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, true, true);
-  FUZZ_CHECK((outcome.status == fdkeys::analysis_status::incomplete_input) ==
-             in.fail());
-  FUZZ_CHECK(outcome.warnings.size() == scan.warnings.size());
-  FUZZ_CHECK(caught_cerr().str().empty());
+  for (const char* notation : {"braces", "auto"}) {
+    request.notation = notation;
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, true, true);
+    FUZZ_CHECK(caught_cerr().str().empty());
+    if (request.notation == "auto" && in.fail() &&
+        outcome.notation != fdkeys::notation_kind::braces) {
+      continue;  // read in another notation
+    }
+    FUZZ_CHECK((outcome.status == fdkeys::analysis_status::incomplete_input) ==
+               in.fail());
+    // auto may add its one mixed-notation hint beside an early end.
+    FUZZ_CHECK(outcome.warnings.size() == scan.warnings.size() ||
+               (request.notation == "auto" && in.fail() &&
+                outcome.warnings.size() == scan.warnings.size() + 1));
+  }
   return 0;
 }

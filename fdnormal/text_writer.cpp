@@ -82,8 +82,15 @@ class text_report {
     heading("Relation");
     line_set(report_.relation.all());
   }
+  // A section with nothing in it says so in its heading, so that the lines
+  // under it still read back as the empty set ("." alone, or "{}").
+  static std::string when_empty(bool empty, const std::string& title,
+                                const char* none) {
+    return empty ? title + ": " + none : title;
+  }
   void dependencies() {
-    heading("Dependencies");
+    heading(when_empty(report_.relation.dependencies().empty(), "Dependencies",
+                       "none"));
     dependency_set(report_.relation.dependencies());
   }
   void keys() {
@@ -97,13 +104,15 @@ class text_report {
     steps(steps_.keys);
   }
   void prime() {
-    heading("Prime attributes");
+    heading(when_empty(report_.prime && report_.prime->prime.empty(),
+                       "Prime attributes", "none"));
     if (!report_.prime) {
       line(undecided());
     } else {
       line_set(report_.prime->prime);
     }
-    heading("Non-prime attributes");
+    heading(when_empty(report_.prime && report_.prime->nonprime.empty(),
+                       "Non-prime attributes", "none, every attribute is prime"));
     if (!report_.prime) {
       line(undecided());
     } else {
@@ -120,7 +129,8 @@ class text_report {
     }
   }
   void cover() {
-    heading("Minimal cover");
+    heading(when_empty(report_.minimal_cover.empty(), "Minimal cover",
+                       "none"));
     dependency_set(report_.minimal_cover);
     steps(steps_.minimal_cover);
   }
@@ -183,7 +193,9 @@ class text_report {
            " subsets at most), so a part listed may not be in BCNF");
     }
     parts(result.parts, false, false);
-    heading("Lost dependencies");
+    heading(when_empty(result.lost.empty(), "Lost dependencies",
+                       "none, every dependency of the minimal cover is "
+                       "preserved"));
     dependency_set(result.lost);
     steps(steps_.decomposition_bcnf);
   }
@@ -194,7 +206,9 @@ class text_report {
             (check.parts.size() == 1 ? " relation)" : " relations)"));
     parts(check.parts, false, true);
     line(check.lossless ? "lossless" : "not lossless");
-    heading("Lost dependencies");
+    heading(when_empty(check.lost.empty(), "Lost dependencies",
+                       "none, every dependency of the minimal cover is "
+                       "preserved"));
     dependency_set(check.lost);
     steps(steps_.check);
   }

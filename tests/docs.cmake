@@ -91,6 +91,19 @@ echo $? >\"${WORKDIR}/status\"; cat")
         set(truth ${EXAMPLES_DIR}/${CMAKE_MATCH_1})
       elseif(command MATCHES "^([a-z]+) < examples/([a-z]+)\\.fd$")
         set(truth ${EXAMPLES_DIR}/expected/${CMAKE_MATCH_2}.${CMAKE_MATCH_1}.out)
+      elseif(FDNORMAL AND command MATCHES "^printf '[^']*' \\| fdnormal[^|;&]*$")
+        # Run as shown, standard error and output as a terminal shows them.
+        get_filename_component(bin ${FDNORMAL} DIRECTORY)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}"
+                                sh -c "${command}"
+                        OUTPUT_VARIABLE expected ERROR_VARIABLE expected
+                        TIMEOUT 30)
+        if(NOT shown STREQUAL expected)
+          message(SEND_ERROR "README session '$ ${command}' differs from its "
+                             "run:\n${expected}\nthe README shows:\n${shown}")
+        endif()
+        math(EXPR sessions "${sessions} + 1")
+        continue()
       else()
         message(SEND_ERROR "README session '$ ${command}' has no expected text")
         continue()
@@ -164,6 +177,7 @@ add_test(NAME docs.readme.sessions
          COMMAND ${CMAKE_COMMAND} -DMODE=readme
                  -DREADME=${PROJECT_SOURCE_DIR}/README.md
                  -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
+                 -DFDNORMAL=$<TARGET_FILE:fdnormal>
                  -P ${CMAKE_CURRENT_LIST_FILE})
 find_program(FDKEYS_GROFF groff)
 find_program(FDKEYS_MAN man)

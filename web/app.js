@@ -13,6 +13,7 @@ const controls = {
   explain: $("explain"),
   closure: $("closure-in"),
   check: $("check-in"),
+  notation: $("notation-choice"),
 };
 const statusLine = $("status");
 const stopButton = $("stop");
@@ -107,6 +108,7 @@ function request() {
     explain: controls.explain.checked,
     max_keys: Number.isFinite(maxKeys) && maxKeys > 0 ? maxKeys : 0,
     text: true,
+    notation: controls.notation.value,
   };
 }
 
@@ -170,6 +172,7 @@ function fragmentParameters() {
   if (r.explain) parameters.set("explain", "1");
   if (r.closures.length) parameters.set("closure", r.closures[0]);
   if (r.check) parameters.set("check", r.check);
+  if (r.notation !== "auto") parameters.set("notation", r.notation);
   return parameters;
 }
 
@@ -200,6 +203,9 @@ function loadFromFragment() {
   controls.explain.checked = parameters.get("explain") === "1";
   controls.closure.value = parameters.get("closure") ?? "";
   controls.check.value = parameters.get("check") ?? "";
+  const notation = parameters.get("notation") ?? "auto";
+  controls.notation.value =
+      [...controls.notation.options].some((o) => o.value === notation) ? notation : "auto";
   matchExample();
   return true;
 }
@@ -269,10 +275,46 @@ function dependencyItem(dependency) {
   return item;
 }
 
-function showFailure(message) {
-  const error = $("error");
-  error.textContent = message;
-  error.hidden = false;
+// What to do about each kind of failure, shown under its message.
+const advice = {
+  incomplete_input: "End the dependencies with a full stop after the last one, as in " +
+      "{A} -> {B}. Or write them without braces, one a line: AB -> C (choose the " +
+      "notation under Options).",
+  notation_error: "Write one dependency a line, as A, B -> C or, in single letters, " +
+      "AB -> C; or choose the notation under Options. How to write dependencies " +
+      "explains each notation.",
+  bad_request: "Correct the option named in the message.",
+};
+
+// The message, and its place as a button that puts the cursor there.
+function showFailure(message, outcome) {
+  $("error").replaceChildren();
+  if (outcome?.error_line) {
+    const place = element("button", `Line ${outcome.error_line}, column ${outcome.error_column}`);
+    place.type = "button";
+    place.title = "Go to this place in the input";
+    place.addEventListener("click", () => goTo(outcome.error_line, outcome.error_column));
+    $("error").append(place, `: ${message}`);
+  } else {
+    $("error").textContent = message;
+  }
+  $("advice").textContent = advice[outcome?.status] ?? "";
+  $("failure").hidden = false;
+  $("results").classList.add("failed");
+}
+
+function hideFailure() {
+  $("failure").hidden = true;
+  $("results").classList.remove("failed");
+}
+
+function renderReading(outcome) {
+  $("reading").textContent = outcome.reading
+      ? `${outcome.reading.charAt(0).toUpperCase()}${outcome.reading.slice(1)}.` : "";
+  const renamed = outcome.renamed ?? [];
+  $("renamed").textContent = renamed.length
+      ? `Names in the braces notation: ${renamed.map((r) => `${r.original} is ${r.name}`).join(", ")}.`
+      : "";
 }
 
 function clearResults() {
@@ -323,10 +365,11 @@ function goTo(line, column) {
 
 function render(outcome) {
   renderWarnings(outcome.warnings);
-  $("error").hidden = true;
+  renderReading(outcome);
+  hideFailure();
   if (outcome.status !== "ok") {
     clearResults();
-    showFailure(outcome.error);
+    showFailure(outcome.error, outcome);
     statusLine.textContent = outcome.status === "incomplete_input"
         ? "No answer: the input is not complete."
         : "No answer: see the message above.";
@@ -527,6 +570,7 @@ controls.input.addEventListener("input", () => { matchExample(); schedule(); });
 for (const control of [controls.relation, controls.maxKeys, controls.closure, controls.check]) {
   control.addEventListener("input", schedule);
 }
+controls.notation.addEventListener("change", run);
 controls.explain.addEventListener("change", run);
 controls.example.addEventListener("change", () => {
   const chosen = examples.find((e) => e.name === controls.example.value);

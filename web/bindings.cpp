@@ -3,11 +3,15 @@
 //
 // Request:  {"input": "...", "relation": "{A}" | null, "closures": ["{A}"],
 //            "check": "..." | null, "explain": false, "max_keys": 0,
-//            "text": false}
+//            "text": false, "notation": "auto" | "braces" | "letters" |
+//            "names"}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
 //            "internal_error", "error": "...", "warnings": [{"line",
 //            "column", "message"}], "keys_complete": true, "text": "...",
-//            "json": "<the report's JSON, exactly as fdnormal --json writes it>"}
+//            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
+//            "notation": "braces" | "letters" | "names", "reading": "read as
+//            ..." | "", "renamed": [{"name", "original"}], "error_line": 0,
+//            "error_column": 0}   (status "notation_error": the error's place)
 
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -55,6 +59,7 @@ analysis_request request_from_json(const json& request) {
   }
   result.explain = request.value("explain", false);
   result.max_keys = request.value("max_keys", std::size_t{0});
+  result.notation = request.value("notation", std::string("auto"));
   return result;
 }
 
@@ -66,6 +71,8 @@ const char* status_name(analysis_status status) {
       return "incomplete_input";
     case analysis_status::bad_request:
       return "bad_request";
+    case analysis_status::notation_error:
+      return "notation_error";
   }
   return "internal_error";
 }
@@ -76,18 +83,30 @@ json outcome_to_json(const analysis_outcome& outcome) {
     warnings.push_back(
         {{"line", w.line}, {"column", w.column}, {"message", w.message}});
   }
+  json renamed = json::array();
+  for (const renamed_attribute& r : outcome.renamed) {
+    renamed.push_back({{"name", r.name}, {"original", r.original}});
+  }
   return {{"status", status_name(outcome.status)},
           {"error", outcome.error},
           {"warnings", std::move(warnings)},
           {"keys_complete", outcome.keys_complete},
           {"text", outcome.text},
-          {"json", outcome.json}};
+          {"json", outcome.json},
+          {"notation", notation_word(outcome.notation)},
+          {"reading", outcome.notation_summary},
+          {"renamed", std::move(renamed)},
+          {"error_line", outcome.error_line},
+          {"error_column", outcome.error_column}};
 }
 
 json failure(const char* status, const std::string& error) {
   return {{"status", status},       {"error", error},
           {"warnings", json::array()}, {"keys_complete", false},
-          {"text", ""},             {"json", ""}};
+          {"text", ""},             {"json", ""},
+          {"notation", "braces"},   {"reading", ""},
+          {"renamed", json::array()}, {"error_line", 0},
+          {"error_column", 0}};
 }
 
 /// on_progress(keys_found) is called at most every progress_interval_ms.

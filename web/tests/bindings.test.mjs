@@ -61,3 +61,28 @@ test("progress is reported now and then, not once per key", () => {
   assert.deepEqual(counts, [...counts].sort((x, y) => x - y));
   assert.ok(counts.every((n) => n <= 1 << 14));
 });
+
+test("the textbook notations are read into the same analysis, and say how", () => {
+  const braces = analyse({input: "{A,B} -> {C}\n{C} -> {A}\n.", text: true});
+  const letters = analyse({input: "AB -> C, C -> A.", text: true});
+  assert.equal(letters.status, "ok");
+  assert.equal(letters.notation, "letters");
+  assert.equal(letters.reading, "read as single-letter attributes: AB is {A,B}");
+  assert.equal(letters.text, braces.text);
+  assert.equal(JSON.parse(letters.json).notation, "letters");
+  assert.equal(braces.notation, "braces");
+  assert.equal(braces.reading, "");
+
+  const names = analyse({input: "emp_no -> emp_name", notation: "names"});
+  assert.equal(names.status, "ok");
+  assert.deepEqual(names.renamed, [{name: "EmpNo", original: "emp_no"},
+                                   {name: "EmpName", original: "emp_name"}]);
+  assert.deepEqual(JSON.parse(names.json).names, names.renamed);
+
+  const wrong = analyse({input: "A -> B\nC ->"});
+  assert.equal(wrong.status, "notation_error");
+  assert.deepEqual([wrong.error_line, wrong.error_column], [2, 3]);
+  assert.match(wrong.error, /^missing right side after the arrow/);
+  // Asked for braces, the letters are prose: the input ends early.
+  assert.equal(analyse({input: "AB -> C.", notation: "braces"}).status, "incomplete_input");
+});

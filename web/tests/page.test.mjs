@@ -133,13 +133,14 @@ test("a separator before '}' is warned about at its line and column", async (t) 
   ];
   for (const {input, place, dependencies} of cases) {
     assert.equal(await enter(page, input), "done");
-    const warnings = await listed(page, "#warnings");
+    // Größe is split too, and says so first.
+    const warnings = (await listed(page, "#warnings")).filter((w) => !w.includes("Größe"));
     assert.equal(warnings.length, 1, input);
     assert.ok(warnings[0].startsWith(`${place}: ',' just before '}'`), warnings[0]);
     // The '}' is skipped, so C joins the left side; the warning changes nothing.
     assert.deepEqual(await listed(page, "#dependencies-out"), dependencies);
     // The place is a button that puts the cursor on the comma.
-    await page.click("#warnings button");
+    await page.click(`#warnings button >> text=${place}`);
     assert.deepEqual(await page.evaluate(() => {
       const e = document.getElementById("input");
       return [document.activeElement === e, e.value.slice(e.selectionStart, e.selectionEnd),
@@ -154,6 +155,8 @@ test("input without the closing '.' gives no answer that looks complete", async 
   assert.equal(await enter(page, "{A} -> {B}\n{B} -> {C}"), "error");
   assert.match(await page.textContent("#error"), /input ended before the terminating '\.'/);
   assert.equal(await page.isVisible("#error"), true);
+  assert.match(await page.textContent("#advice"), /^End the dependencies with a full stop/);
+  assert.equal(await page.isVisible("#form-section"), false);
   assert.deepEqual(await listed(page, "#keys-out"), []);
   assert.equal(await page.textContent("#normal-form-out"), "");
   assert.equal(await page.locator("#graph-out svg").count(), 0);
@@ -161,6 +164,43 @@ test("input without the closing '.' gives no answer that looks complete", async 
   assert.equal(await enter(page, "{A} -> {B}\n{B} -> {C}\n."), "done");
   assert.equal(await page.isVisible("#error"), false);
   assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+});
+
+test("a textbook's notation is read as its braces form, and the page says how", async (t) => {
+  const page = await openPage(t);
+  await page.fill("#input", "");
+  await page.locator("#input").pressSequentially("AB -> C, C -> A.");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.textContent("#reading"),
+               "Read as single-letter attributes: AB is {A,B}.");
+  assert.deepEqual(await listed(page, "#dependencies-out"), ["{A,B} -> {C}", "{C} -> {A} (breaks BCNF)"]);
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A,B}", "{B,C}"]);
+  assert.equal(await page.textContent("#normal-form-out"), "3NF");
+  const report = JSON.parse(await page.textContent("#json-out"));
+  assert.equal(report.notation, "letters");
+  // The same report as the braces form, bar the notation.
+  const text = await page.textContent("#text-out");
+  assert.equal(await enter(page, "{A,B} -> {C}\n{C} -> {A}\n."), "done");
+  assert.equal(await page.textContent("#text-out"), text);
+  assert.equal(await page.textContent("#reading"), "");
+
+  // Names as designers write them, and the mapping shown once.
+  assert.equal(await enter(page, "emp_no, proj_no -> hours\nemp_no -> emp_name"), "done");
+  assert.equal(await page.textContent("#renamed"),
+               "Names in the braces notation: emp_no is EmpNo, proj_no is ProjNo, " +
+               "emp_name is EmpName.");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
+  // Chosen by hand, letters refuse lowercase with the place and what to do.
+  await page.selectOption("#notation-choice", "letters");
+  assert.equal(await answered(page), "error");
+  assert.match(await page.textContent("#error"), /^Line 1, column 1: lowercase 'e'/);
+  assert.match(await page.textContent("#advice"), /choose the notation under Options/);
+  // No empty sections and no blank badge: they are not shown at all.
+  assert.equal(await page.isVisible("#keys-section"), false);
+  assert.equal(await page.isVisible("#normal-form-out"), false);
+  await page.selectOption("#notation-choice", "auto");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.isVisible("#keys-section"), true);
 });
 
 // 16 pairs {Ai} -> {Bi}, {Bi} -> {Ai}: 65,536 keys.

@@ -102,3 +102,11 @@ foreach(case IN LISTS fdnormal_notations)
              -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fdnormal/notations
              -P ${fdnormal_dir}/notations.cmake)
 endforeach()
+
+# The sessions of fdnormal(1)'s EXAMPLES, run as shown.
+add_test(NAME docs.man.fdnormal.examples
+         COMMAND ${CMAKE_COMMAND}
+           -DPAGE=${PROJECT_SOURCE_DIR}/docs/fdnormal.1
+           -DBIN=$<TARGET_FILE_DIR:fdnormal>
+           -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+           -P ${fdnormal_dir}/man_examples.cmake)

@@ -46,7 +46,10 @@ std::string shown_word(std::string_view word) {
       valid = false;
     }
     if (valid && (lead < 0xC2 || lead > 0xF4) && length > 1) valid = false;
-    if (valid) {
+    if (is_blank(word[i])) {
+      if (out.empty() || out.back() != ' ') out += ' ';
+      ++i;
+    } else if (valid) {
       out.append(word.substr(i, length));
       i += length;
     } else {
@@ -190,30 +193,48 @@ class reader_trace {
 
   // A word as typed: name characters with the characters that people
   // write inside names ('_', '-', '\'', '.', the bytes of non-ASCII
-  // letters). The reader keeps only the runs of name characters.
+  // letters), and the white space between them, which the reader skips
+  // (so "Emp No" is one name). The reader keeps the runs of name
+  // characters.
   static bool is_word_byte(char c) {
     return is_name_char(c) || c == '_' || c == '-' || c == '\'' ||
            c == '.' || static_cast<unsigned char>(c) >= 0x80;
   }
   std::size_t word_start(std::size_t at) const {
-    while (at > 0 && is_word_byte(text_[at - 1])) --at;
+    for (std::size_t i = at; i > 0;) {
+      --i;
+      if (is_word_byte(text_[i])) {
+        at = i;
+      } else if (!is_blank(text_[i])) {
+        break;
+      }
+    }
     return at;
   }
   std::size_t word_end(std::size_t at) const {
-    while (at < text_.size() && is_word_byte(text_[at])) ++at;
+    for (std::size_t i = at; i < text_.size(); ++i) {
+      if (is_word_byte(text_[i])) {
+        at = i + 1;
+      } else if (!is_blank(text_[i])) {
+        break;
+      }
+    }
     return at;
   }
-  std::vector<std::string_view> name_runs(std::size_t begin,
-                                          std::size_t end) const {
-    std::vector<std::string_view> runs;
-    for (std::size_t i = begin; i < end;) {
-      if (!is_name_char(text_[i])) {
-        ++i;
+  std::vector<std::string> name_runs(std::size_t begin,
+                                     std::size_t end) const {
+    std::vector<std::string> runs;
+    bool in_run = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      const char c = text_[i];
+      if (is_blank(c)) continue;  // neither ends nor breaks a run
+      if (!is_name_char(c)) {
+        in_run = false;
         continue;
       }
-      const std::size_t start = i;
-      while (i < end && is_name_char(text_[i])) ++i;
-      runs.push_back(text_.substr(start, i - start));
+      if (!in_run) runs.emplace_back();
+      runs.back() += c;
+      in_run = true;
     }
     return runs;
   }
@@ -235,7 +256,7 @@ class reader_trace {
             return static_cast<unsigned char>(c) >= 0x80;
           });
       const std::string quoted = "'" + shown_word(word) + "'";
-      const bool cut = std::any_of(runs.begin(), runs.end(), [](auto run) {
+      const bool cut = std::any_of(runs.begin(), runs.end(), [](const auto& run) {
         return run.size() >= max_name_length;  // the cut's warning speaks
       });
       if (cut) {
@@ -256,7 +277,7 @@ class reader_trace {
                         ": only ASCII letters and digits make a name");
       } else if (runs.size() == 1 && non_ascii) {
         warn(start, quoted + " is read as the one attribute " +
-                        std::string(runs[0]) +
+                        runs[0] +
                         ": non-ASCII letters separate names");
       } else if (runs.empty() && non_ascii && !before_brace(i)) {
         warn(start, quoted +

@@ -42,13 +42,20 @@ bool same(const oracle::dependency_list& x, const oracle::dependency_list& y) {
 // B: ..." or "'w' is read as the one attribute A: ...".
 std::vector<std::string> split_parts(const std::string& message) {
   std::vector<std::string> parts;
+  // The quoted word may hold anything but the list's own names, which are
+  // letters and digits: read the list from the end of the message.
+  const std::size_t reason = message.rfind(": ");
+  if (reason == std::string::npos ||
+      message.find("' is read as ") == std::string::npos) {
+    return parts;
+  }
   for (const char* lead : {" attributes, ", " the one attribute "}) {
-    const std::size_t at = message.find(lead);
-    if (at == std::string::npos || message.find("' is read as ") == std::string::npos) {
-      continue;
-    }
+    const std::size_t at = message.rfind(lead, reason);
+    if (at == std::string::npos) continue;
     const std::size_t begin = at + std::string(lead).size();
-    std::string list = message.substr(begin, message.find(':', begin) - begin);
+    if (begin > reason) continue;
+    std::string list = message.substr(begin, reason - begin);
+    if (list.find_first_of("'\\") != std::string::npos) continue;
     for (std::size_t cut; (cut = list.find(" and ")) != std::string::npos;) {
       list.replace(cut, 5, ", ");
     }

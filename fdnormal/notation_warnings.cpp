@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "notation_chars.h"
 
@@ -257,9 +258,13 @@ class reader_trace {
           });
       const std::string quoted = "'" + shown_word(word) + "'";
       const bool cut = std::any_of(runs.begin(), runs.end(), [](const auto& run) {
-        return run.size() >= max_name_length;  // the cut's warning speaks
+        return run.size() >= max_name_length;
       });
-      if (cut) {
+      const bool unread =
+          std::any_of(skipped_.begin(), skipped_.end(), [&](const auto& r) {
+            return start < r.second && i > r.first;
+          });
+      if (cut || unread) {  // the cut's warning speaks
         continue;
       } else if (runs.size() >= 2) {
         static const char* const counts[] = {"two",   "three", "four",
@@ -384,9 +389,14 @@ class reader_trace {
       warn(start,
            "name cut at 80 characters: the text after it up to the next ',' "
            "or '}' is skipped");
+      const std::size_t from = last_;
       do {
-        if (!get(ch)) return false;
+        if (!get(ch)) {
+          skipped_.push_back({from, text_.size()});
+          return false;
+        }
       } while (ch != ',' && ch != '}');
+      skipped_.push_back({from, last_});
     }
     putback();
     return true;
@@ -398,6 +408,8 @@ class reader_trace {
   std::size_t position_ = 0;
   std::size_t last_ = 0;  // where the last character read stood
   bool crossed_line_ = false;
+  // What a cut name's discard skipped, [from, to): no word there is read.
+  std::vector<std::pair<std::size_t, std::size_t>> skipped_;
   notation_scan result_;
 };
 

@@ -23,8 +23,8 @@ class json_report {
   std::string write(const std::vector<notation_warning>* warnings,
                     const json_input* input) {
     const bool complete = report_.keys.complete;
-    member("notation", notation_word(input ? input->notation
-                                           : notation_kind::braces));
+    member("notation",
+           notation_word(input ? input->notation : notation_kind::braces));
     if (input && input->notation == notation_kind::names) {
       json names = json::array();
       if (input->renamed) {

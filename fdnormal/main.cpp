@@ -104,8 +104,7 @@ int run(int argc, char** argv) {
       break;
     case fdkeys::analysis_status::notation_error:
       std::cerr << request.source_name << ":" << outcome.error_line << ":"
-                << outcome.error_column << ": error: " << outcome.error
-                << "\n";
+                << outcome.error_column << ": error: " << outcome.error << "\n";
       return kExitIncompleteInput;
     case fdkeys::analysis_status::incomplete_input:
       std::cerr << "fdnormal: " << outcome.error << "\n";

@@ -26,7 +26,7 @@ enum class token_kind { word, arrow, comma, semicolon, line_break, empty };
 
 struct token {
   token_kind kind;
-  std::size_t at;      // byte offset of its first byte
+  std::size_t at;  // byte offset of its first byte
   std::string_view text;
 };
 
@@ -92,9 +92,10 @@ std::optional<read_error> tokenize(std::string_view text,
       }
       if (close >= text.size() || text[close] != '}') {
         return read_error{
-            i, "'{' starts a set in braces: here sets are written without "
-               "them (A,B -> C), the empty set as {} or \xE2\x88\x85; "
-               "write every set in braces ({A,B} -> {C}) or none"};
+            i,
+            "'{' starts a set in braces: here sets are written without "
+            "them (A,B -> C), the empty set as {} or \xE2\x88\x85; "
+            "write every set in braces ({A,B} -> {C}) or none"};
       }
       tokens.push_back({token_kind::empty, i, text.substr(i, close + 1 - i)});
       i = close + 1;
@@ -117,7 +118,8 @@ std::optional<read_error> tokenize(std::string_view text,
     } else if (is_word_byte(text, i)) {
       const std::size_t start = i;
       while (i < text.size() && is_word_byte(text, i)) ++i;
-      tokens.push_back({token_kind::word, start, text.substr(start, i - start)});
+      tokens.push_back(
+          {token_kind::word, start, text.substr(start, i - start)});
     } else {
       return read_error{
           i, quoted_byte(c) +
@@ -145,11 +147,11 @@ std::optional<read_error> read_side(const std::vector<const token*>& tokens,
                                     std::size_t arrow_at, bool left,
                                     side& out) {
   if (first == last) {
-    return read_error{
-        arrow_at, left ? "missing left side before the arrow (write the "
-                         "empty set as {} or \xE2\x88\x85)"
-                       : "missing right side after the arrow (write the "
-                         "empty set as {} or \xE2\x88\x85)"};
+    return read_error{arrow_at,
+                      left ? "missing left side before the arrow (write the "
+                             "empty set as {} or \xE2\x88\x85)"
+                           : "missing right side after the arrow (write the "
+                             "empty set as {} or \xE2\x88\x85)"};
   }
   out.at = tokens[first]->at;
   if (tokens[first]->kind == token_kind::empty) {
@@ -411,8 +413,9 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
   }
   // Words that are notation names already go first, so that they keep
   // their names and a clash numbers the word that changed anyway.
-  std::stable_partition(originals.begin(), originals.end(),
-                        [](const std::string& w) { return is_notation_name(w); });
+  std::stable_partition(
+      originals.begin(), originals.end(),
+      [](const std::string& w) { return is_notation_name(w); });
   const std::vector<std::string> mapped = notation_names(originals);
   std::vector<std::string> names(originals.size());
   for (std::size_t i = 0; i < originals.size(); ++i) {
@@ -425,7 +428,8 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
   notation_reading reading;
   reading.kind = notation_kind::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != originals[i]) reading.renamed.push_back({names[i], originals[i]});
+    if (names[i] != originals[i])
+      reading.renamed.push_back({names[i], originals[i]});
   }
   const auto name_of = [&](std::string_view word) {
     return std::vector<std::string>{names[index.at(word)]};
@@ -441,7 +445,8 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
         typed += typed.empty() ? "" : ", ";
         typed += word->text;
       }
-      reading.summary += ": " + typed + " is " + braced(side_names(*s, name_of));
+      reading.summary +=
+          ": " + typed + " is " + braced(side_names(*s, name_of));
       found = true;
       break;
     }
@@ -464,8 +469,7 @@ const char* notation_word(notation_kind kind) {
   return "braces";
 }
 
-notation_reading read_notation(std::string_view text,
-                               std::string_view choice) {
+notation_reading read_notation(std::string_view text, std::string_view choice) {
   if (choice == "braces") return {};
   const bool automatic = choice != "letters" && choice != "names";
   if (automatic) {

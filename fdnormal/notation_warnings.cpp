@@ -28,7 +28,7 @@ std::string shown_word(std::string_view word) {
   std::string out;
   for (std::size_t i = 0; i < word.size();) {
     const auto lead = static_cast<unsigned char>(word[i]);
-    std::size_t length = lead < 0x80 ? 1
+    std::size_t length = lead < 0x80             ? 1
                          : (lead & 0xE0) == 0xC0 ? 2
                          : (lead & 0xF0) == 0xE0 ? 3
                          : (lead & 0xF8) == 0xF0 ? 4
@@ -198,8 +198,8 @@ class reader_trace {
   // (so "Emp No" is one name). The reader keeps the runs of name
   // characters.
   static bool is_word_byte(char c) {
-    return is_name_char(c) || c == '_' || c == '-' || c == '\'' ||
-           c == '.' || static_cast<unsigned char>(c) >= 0x80;
+    return is_name_char(c) || c == '_' || c == '-' || c == '\'' || c == '.' ||
+           static_cast<unsigned char>(c) >= 0x80;
   }
   std::size_t word_start(std::size_t at) const {
     for (std::size_t i = at; i > 0;) {
@@ -222,8 +222,7 @@ class reader_trace {
     }
     return at;
   }
-  std::vector<std::string> name_runs(std::size_t begin,
-                                     std::size_t end) const {
+  std::vector<std::string> name_runs(std::size_t begin, std::size_t end) const {
     std::vector<std::string> runs;
     bool in_run = false;
     for (std::size_t i = begin; i < end; ++i) {
@@ -252,18 +251,16 @@ class reader_trace {
       i = std::min(word_end(i), end);
       const std::string_view word = text_.substr(start, i - start);
       const auto runs = name_runs(start, i);
-      const bool non_ascii =
-          std::any_of(word.begin(), word.end(), [](char c) {
-            return static_cast<unsigned char>(c) >= 0x80;
-          });
-      const std::string quoted = "'" + shown_word(word) + "'";
-      const bool cut = std::any_of(runs.begin(), runs.end(), [](const auto& run) {
-        return run.size() >= max_name_length;
+      const bool non_ascii = std::any_of(word.begin(), word.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
       });
-      const bool unread =
-          std::any_of(skipped_.begin(), skipped_.end(), [&](const auto& r) {
-            return start < r.second && i > r.first;
-          });
+      const std::string quoted = "'" + shown_word(word) + "'";
+      const bool cut = std::any_of(
+          runs.begin(), runs.end(),
+          [](const auto& run) { return run.size() >= max_name_length; });
+      const bool unread = std::any_of(
+          skipped_.begin(), skipped_.end(),
+          [&](const auto& r) { return start < r.second && i > r.first; });
       if (cut || unread) {  // the cut's warning speaks
         continue;
       } else if (runs.size() >= 2) {
@@ -281,8 +278,7 @@ class reader_trace {
                         " attributes, " + parts +
                         ": only ASCII letters and digits make a name");
       } else if (runs.size() == 1 && non_ascii) {
-        warn(start, quoted + " is read as the one attribute " +
-                        runs[0] +
+        warn(start, quoted + " is read as the one attribute " + runs[0] +
                         ": non-ASCII letters separate names");
       } else if (runs.empty() && non_ascii && !before_brace(i)) {
         warn(start, quoted +
@@ -359,7 +355,8 @@ class reader_trace {
     for (;;) {
       if (!get(ch)) {
         // The set ran into the end past a skipped '}': that is the trap.
-        if (brace != std::string_view::npos) warn_skipped_brace(separator, brace);
+        if (brace != std::string_view::npos)
+          warn_skipped_brace(separator, brace);
         return false;
       }
       if (is_name_char(ch)) break;

@@ -25,7 +25,7 @@ struct command_line {
   std::optional<std::string> check;     // --check PARTS
   bool explain = false;                 // --explain
   bool json = false;                    // --json
-  std::string notation = "auto";  // --notation braces|letters|names|auto
+  std::string notation = "auto";        // --notation braces|letters|names|auto
 };
 
 struct parse_result {

@@ -112,7 +112,8 @@ class text_report {
       line_set(report_.prime->prime);
     }
     heading(when_empty(report_.prime && report_.prime->nonprime.empty(),
-                       "Non-prime attributes", "none, every attribute is prime"));
+                       "Non-prime attributes",
+                       "none, every attribute is prime"));
     if (!report_.prime) {
       line(undecided());
     } else {
@@ -129,8 +130,7 @@ class text_report {
     }
   }
   void cover() {
-    heading(when_empty(report_.minimal_cover.empty(), "Minimal cover",
-                       "none"));
+    heading(when_empty(report_.minimal_cover.empty(), "Minimal cover", "none"));
     dependency_set(report_.minimal_cover);
     steps(steps_.minimal_cover);
   }

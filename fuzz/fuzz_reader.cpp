@@ -147,8 +147,8 @@ void notations(const std::string& text) {
     std::istringstream again(r.braces_text);
     again >> made;
     FUZZ_CHECK(!again.fail());
-    FUZZ_CHECK(again.tellg() == static_cast<std::streamoff>(
-                                    r.braces_text.size() - 1));
+    FUZZ_CHECK(again.tellg() ==
+               static_cast<std::streamoff>(r.braces_text.size() - 1));
     FUZZ_CHECK(notices().str().empty());
     FUZZ_CHECK(fdkeys::scan_notation(r.braces_text).warnings.empty());
     for (const oracle::dependency& d : oracle::from_model(made)) {

@@ -34,10 +34,11 @@ TEST(NotationReader, ReadsEachFormIntoBraces) {
        "{EmpNo,ProjNo} -> {Hours}\n.\n", "names apart by blanks"},
       {"ID -> NAME", "names", notation_kind::names, "{ID} -> {NAME}\n.\n",
        "capitals as names when asked"},
-      {"ID -> NAME", "auto", notation_kind::letters,
-       "{I,D} -> {N,A,M,E}\n.\n", "capitals are letters for auto"},
-      {"a-b->c_d\nc_d\xE2\x86\x92" "e", "names", notation_kind::names,
-       "{AB} -> {CD}\n{CD} -> {e}\n.\n",
+      {"ID -> NAME", "auto", notation_kind::letters, "{I,D} -> {N,A,M,E}\n.\n",
+       "capitals are letters for auto"},
+      {"a-b->c_d\nc_d\xE2\x86\x92"
+       "e",
+       "names", notation_kind::names, "{AB} -> {CD}\n{CD} -> {e}\n.\n",
        "'-' in a word, arrow right after one"},
       {"{A} -> {B}.", "auto", notation_kind::braces, "", "braces"},
       {"{} -> {A} A -> B.", "auto", notation_kind::braces, "",
@@ -112,7 +113,8 @@ TEST(NotationReader, SaysHowItRead) {
 
 TEST(NotationReader, NamesMapByTheOneRuleAndListWhatChanged) {
   const notation_reading r = read_notation(
-      "emp_no -> emp_name\norder-id, Gr\xC3\xB6\xC3\x9F" "e -> EmpNo\n"
+      "emp_no -> emp_name\norder-id, Gr\xC3\xB6\xC3\x9F"
+      "e -> EmpNo\n"
       "emp_no, \xE6\x97\xA5 -> x",
       "names");
   ASSERT_TRUE(r.ok) << r.error;
@@ -125,7 +127,9 @@ TEST(NotationReader, NamesMapByTheOneRuleAndListWhatChanged) {
   const char* expected[][2] = {{"EmpNo2", "emp_no"},
                                {"EmpName", "emp_name"},
                                {"OrderId", "order-id"},
-                               {"Groesse", "Gr\xC3\xB6\xC3\x9F" "e"},
+                               {"Groesse",
+                                "Gr\xC3\xB6\xC3\x9F"
+                                "e"},
                                {"C7", "\xE6\x97\xA5"}};
   for (std::size_t i = 0; i < r.renamed.size(); ++i) {
     EXPECT_EQ(r.renamed[i].name, expected[i][0]);

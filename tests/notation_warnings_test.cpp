@@ -90,8 +90,10 @@ const warning_case split_cases[] = {
      "Brien: only ASCII letters and digits make a name\n"
      "in.fd:1:25: warning: 'a.b.c' is read as three attributes, a, b and "
      "c: only ASCII letters and digits make a name\n"},
-    {"{Gr\xC3\xB6\xC3\x9F" "e} -> {B}.",
-     "in.fd:1:2: warning: 'Gr\xC3\xB6\xC3\x9F" "e' is read as two "
+    {"{Gr\xC3\xB6\xC3\x9F"
+     "e} -> {B}.",
+     "in.fd:1:2: warning: 'Gr\xC3\xB6\xC3\x9F"
+     "e' is read as two "
      "attributes, Gr and e: only ASCII letters and digits make a name\n"},
     {"{\xC3\x84pfel} -> {B}.",
      "in.fd:1:2: warning: '\xC3\x84pfel' is read as the one attribute "

@@ -6,12 +6,13 @@
 //            "text": false, "notation": "auto" | "braces" | "letters" |
 //            "names"}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
-//            "internal_error", "error": "...", "warnings": [{"line",
+//            "notation_error" | "internal_error", "error": "...", "warnings": [{"line",
 //            "column", "message"}], "keys_complete": true, "text": "...",
 //            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
-//            "notation": "braces" | "letters" | "names", "reading": "read as
-//            ..." | "", "renamed": [{"name", "original"}], "error_line": 0,
-//            "error_column": 0}   (status "notation_error": the error's place)
+//            "notation": "braces" | "letters" | "names",
+//            "reading": "read as ..." | "", "renamed": [{"name", "original"}],
+//            "error_line": 0, "error_column": 0}
+//           (a "notation_error" also places its error by line and column)
 
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -101,12 +102,11 @@ json outcome_to_json(const analysis_outcome& outcome) {
 }
 
 json failure(const char* status, const std::string& error) {
-  return {{"status", status},       {"error", error},
-          {"warnings", json::array()}, {"keys_complete", false},
-          {"text", ""},             {"json", ""},
-          {"notation", "braces"},   {"reading", ""},
-          {"renamed", json::array()}, {"error_line", 0},
-          {"error_column", 0}};
+  return {
+      {"status", status},       {"error", error},   {"warnings", json::array()},
+      {"keys_complete", false}, {"text", ""},       {"json", ""},
+      {"notation", "braces"},   {"reading", ""},    {"renamed", json::array()},
+      {"error_line", 0},        {"error_column", 0}};
 }
 
 /// on_progress(keys_found) is called at most every progress_interval_ms.

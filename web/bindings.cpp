@@ -6,8 +6,9 @@
 //            "text": false, "notation": "auto" | "braces" | "letters" |
 //            "names"}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
-//            "notation_error" | "internal_error", "error": "...", "warnings": [{"line",
-//            "column", "message"}], "keys_complete": true, "text": "...",
+//            "notation_error" | "internal_error", "error": "...",
+//            "warnings": [{"line", "column", "message"}],
+//            "keys_complete": true, "text": "...",
 //            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
 //            "notation": "braces" | "letters" | "names",
 //            "reading": "read as ..." | "", "renamed": [{"name", "original"}],

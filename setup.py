@@ -22,21 +22,24 @@ def project_version():
     return found.group(1)
 
 
-def report_sources():
-    """fdnormal_report's sources, as its CMake target lists them."""
-    text = (root / "fdnormal" / "CMakeLists.txt").read_text()
-    target = re.search(r"add_library\(fdnormal_report\b([^)]*)\)", text)
-    if not target:
-        raise RuntimeError("no fdnormal_report in fdnormal/CMakeLists.txt")
-    return ["fdnormal/" + name
-            for name in re.findall(r"[\w/.-]+\.cpp", target.group(1))]
+def target_sources(folder, target):
+    """A library's sources, as its add_library in FOLDER/CMakeLists.txt
+    lists them (the folders also hold programs and their readers)."""
+    text = (root / folder / "CMakeLists.txt").read_text()
+    found = re.search(r"add_library\(" + target + r"\b([^)]*)\)", text)
+    if not found:
+        raise RuntimeError(f"no {target} in {folder}/CMakeLists.txt")
+    return [f"{folder}/{name}"
+            for name in re.findall(r"[\w/.-]+\.cpp", found.group(1))]
 
 
 def sources():
     found = [str(p.relative_to(root))
              for folder in ("library", "engine")
              for p in sorted((root / folder).glob("*.cpp"))]
-    return found + report_sources() + ["python/bindings.cpp"]
+    return (found + target_sources("fdnormal", "fdnormal_report")
+            + target_sources("fddiscover", "fddiscover_core")
+            + ["python/bindings.cpp"])
 
 
 # At most eight compilers at once (FDKEYS_BUILD_JOBS to change it).
@@ -50,10 +53,12 @@ version = project_version()
 extension = Pybind11Extension(
     "fdkeys._fdkeys",
     sources(),
-    include_dirs=["library", "engine", "fdnormal"],
+    include_dirs=["library", "engine", "fdnormal", "fddiscover"],
     define_macros=[("FDKEYS_POOL", "1"),
                    ("FDKEYS_VERSION", f'"{version}"')],
     cxx_std=17,
+    extra_compile_args=["-pthread"],  # discovery runs threads
+    extra_link_args=["-pthread"],
 )
 
 setup(

@@ -11,8 +11,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,7 +22,9 @@
 
 #include "analysis.h"
 #include "closure.h"
+#include "discovery.h"
 #include "keys.h"
+#include "notation_names.h"
 #include "schema.h"
 
 namespace py = pybind11;
@@ -192,6 +196,78 @@ name_list closure_of(const name_list& attributes,
   return names_of(s, closure(s, *s.make_set(attributes)));
 }
 
+/// What holds in a table already encoded by the Python layer (codes[c][row],
+/// equal codes for cells counted equal). Columns get notation names by the
+/// engine's one rule; dependencies and keys come in the set order of those
+/// names, as fdnormal reads and writes them.
+py::dict discover_table(const name_list& originals,
+                        std::vector<std::vector<std::uint32_t>> codes,
+                        std::size_t rows, std::size_t max_lhs,
+                        unsigned threads) {
+  encoded_table table;
+  table.rows = rows;
+  table.columns = std::move(codes);
+  const name_list names = notation_names(originals);
+  const schema s(names);
+  std::vector<attribute_id> id_of(names.size());
+  for (std::size_t c = 0; c < names.size(); ++c) id_of[c] = *s.find(names[c]);
+  const auto set_of = [&](const std::vector<std::size_t>& columns) {
+    attribute_set x = s.empty_set();
+    for (std::size_t c : columns) x.insert(id_of[c]);
+    return x;
+  };
+
+  signal_watch watch;
+  discovery_options options;
+  options.max_lhs = max_lhs;
+  options.threads = threads;
+  options.progress = [&watch](const discovery_progress&) {
+    return watch.check();
+  };
+  discovery_result found;
+  {
+    py::gil_scoped_release free;
+    found = discover(table, options);
+  }
+  watch.raise_if_stopped();
+
+  dependency_list dependencies;
+  for (const discovered_dependency& d : found.dependencies) {
+    dependencies.push_back({set_of(d.lhs), set_of({d.rhs})});
+  }
+  std::sort(dependencies.begin(), dependencies.end(), dependency_order{});
+  std::vector<attribute_set> keys;
+  for (const std::vector<std::size_t>& k : found.keys) keys.push_back(set_of(k));
+  std::sort(keys.begin(), keys.end(), [](const attribute_set& x,
+                                         const attribute_set& y) {
+    return compare_in_set_order(x, y) < 0;
+  });
+
+  py::list columns;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    py::dict column;
+    column["name"] = names[c];
+    column["original"] = originals[c];
+    columns.append(column);
+  }
+  py::list dependency_values;
+  for (const dependency& d : dependencies) {
+    py::dict value;
+    value["lhs"] = names_of(s, d.lhs);
+    value["rhs"] = names_of(s, d.rhs);
+    dependency_values.append(value);
+  }
+  py::list key_values;
+  for (const attribute_set& k : keys) key_values.append(names_of(s, k));
+  py::dict result;
+  result["rows"] = rows;
+  result["columns"] = columns;
+  result["dependencies"] = dependency_values;
+  result["keys"] = key_values;
+  result["complete"] = found.complete;
+  return result;
+}
+
 }  // namespace
 }  // namespace fdkeys
 
@@ -205,5 +281,8 @@ PYBIND11_MODULE(_fdkeys, m) {
         py::arg("relation"));
   m.def("closure", &fdkeys::closure_of, py::arg("attributes"),
         py::arg("dependencies"));
+  m.def("discover", &fdkeys::discover_table, py::arg("columns"),
+        py::arg("codes"), py::arg("rows"), py::arg("max_lhs"),
+        py::arg("threads"));
   m.attr("version") = FDKEYS_VERSION;
 }

@@ -15,16 +15,19 @@ one name). A long key search stops on Ctrl-C with KeyboardInterrupt.
 
 import html
 import json
+import sys
 import warnings
 
 from . import _fdkeys
 
 __all__ = [
     "Analysis",
+    "Discovery",
     "IncompleteInputError",
     "NotationWarning",
     "analyse",
     "closure",
+    "discover",
     "keys",
     "__version__",
 ]
@@ -138,6 +141,109 @@ def closure(attributes, dependencies):
                            _dependencies(dependencies))
 
 
+def _is_null(value):
+    return value is None or (isinstance(value, float) and value != value)
+
+
+def _encode_rows(rows, width, nulls_equal):
+    """Each column's cells as codes: equal values share one, NULLs (None,
+    NaN) share one when nulls_equal, else each has its own."""
+    values = [{} for _ in range(width)]
+    codes = [[] for _ in range(width)]
+    fresh = [0] * width  # NULLs numbered apart from the values
+    for number, row in enumerate(rows, start=1):
+        row = list(row)
+        if len(row) != width:
+            raise ValueError(f"row {number} has {len(row)} cells; there are "
+                             f"{width} columns")
+        for c, value in enumerate(row):
+            if _is_null(value):
+                value = _Null if nulls_equal else _Null(fresh[c])
+                fresh[c] += 1
+            try:
+                codes[c].append(values[c].setdefault(value, len(values[c])))
+            except TypeError:
+                raise TypeError(f"row {number}, column {c + 1}: "
+                                f"{type(value).__name__} is not hashable") \
+                    from None
+    return codes
+
+
+class _Null:
+    """A NULL that equals only itself (nulls="distinct"); the class itself
+    stands for the one NULL of nulls="equal"."""
+
+    def __init__(self, number):
+        self.number = number
+
+
+def _encode_frame(frame, nulls_equal):
+    import numpy
+    import pandas
+    codes = []
+    for _, column in frame.items():
+        found, _ = pandas.factorize(column, use_na_sentinel=True)
+        distinct = int(found.max(initial=-1)) + 1
+        null = found < 0
+        if nulls_equal:
+            found[null] = distinct
+        else:
+            found[null] = numpy.arange(distinct, distinct + int(null.sum()))
+        codes.append([int(code) for code in found])
+    return codes
+
+
+def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
+    """Every minimal non-trivial dependency X -> A and every minimal key
+    that hold in a table: ``rows`` a list of rows (sequences of values, in
+    the order of ``columns``) or a pandas DataFrame (``columns`` then
+    defaults to its own).
+
+    Cells compare as Python values; None and NaN are NULL, equal to each
+    other by default (as GROUP BY groups them), each one different from
+    every cell with ``nulls="distinct"``. Columns get notation names by
+    fdnormal's rule ("order no" -> OrderNo), listed in ``columns`` with the
+    originals; ``dependencies`` (single right sides) and ``keys`` use them.
+    ``complete`` is False when ``max_lhs`` (the largest left side looked
+    at; 0: no bound) cut the search. ``threads`` 0: every core.
+    """
+    if nulls not in ("equal", "distinct"):
+        raise ValueError(f"nulls: {nulls!r} is not 'equal' or 'distinct'")
+    for name, value in (("max_lhs", max_lhs), ("threads", threads)):
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise TypeError(f"{name}: expected an integer")
+        if value < 0:
+            raise ValueError(f"{name}: {value} is negative")
+    frame = _as_frame(rows)
+    if frame is not None:
+        if columns is None:
+            columns = [str(label) for label in frame.columns]
+        if len(columns) != frame.shape[1]:
+            raise ValueError(f"{len(columns)} column names for "
+                             f"{frame.shape[1]} columns")
+        count = frame.shape[0]
+        codes = _encode_frame(frame, nulls == "equal")
+    else:
+        if columns is None:
+            raise TypeError("columns: the names are needed for a list of rows")
+        rows = list(rows)
+        count = len(rows)
+        codes = _encode_rows(rows, len(_strings(columns, "columns")),
+                             nulls == "equal")
+    columns = _strings(columns, "columns")
+    result = _fdkeys.discover(columns, codes, count, max_lhs, threads)
+    result["nulls"] = nulls
+    return Discovery(result)
+
+
+def _as_frame(rows):
+    """rows itself when it is a pandas DataFrame (pandas is optional)."""
+    pandas = sys.modules.get("pandas")
+    if pandas is not None and isinstance(rows, pandas.DataFrame):
+        return rows
+    return None
+
+
 def _set(names):
     return "{" + ",".join(names) + "}"
 
@@ -176,8 +282,28 @@ class Analysis(dict):
                 _set(r["attributes"]) for r in bcnf["relations"])))
         for c in self.get("closures") or []:
             rows.append((f"{_set(c['of'])}+", _set(c["closure"])))
-        body = "".join(
-            f"<tr><th style=\"text-align:left\">{html.escape(label)}</th>"
-            f"<td style=\"text-align:left\">{html.escape(value)}</td></tr>"
-            for label, value in rows)
-        return f"<table class=\"fdkeys\">{body}</table>"
+        return _table(rows)
+
+
+def _table(rows):
+    body = "".join(
+        f"<tr><th style=\"text-align:left\">{html.escape(label)}</th>"
+        f"<td style=\"text-align:left\">{html.escape(value)}</td></tr>"
+        for label, value in rows)
+    return f"<table class=\"fdkeys\">{body}</table>"
+
+
+class Discovery(dict):
+    """What discover() found, as a dict; a notebook shows it as a table."""
+
+    def _repr_html_(self):
+        rows = [("Columns", ", ".join(
+            c["name"] if c["name"] == c["original"]
+            else f"{c['name']} ({c['original']})" for c in self["columns"])),
+            ("Rows", str(self["rows"]))]
+        rows += [("Dependency", _dependency(d)) for d in self["dependencies"]]
+        rows.append(("Keys", ", ".join(_set(k) for k in self["keys"])
+                     or "none (two rows are equal)"))
+        if not self["complete"]:
+            rows.append(("Complete", "no: max_lhs cut the search"))
+        return _table(rows)

@@ -65,10 +65,12 @@ class signal_watch {
   bool stopped_ = false;
 };
 
-// --implies and --notation are request fields that arrive with their own
-// branches; until then only their defaults are accepted. Once the fields
-// exist, each of these becomes the assignment of its value to the field, and
-// the library refuses a malformed value itself (bad_request: ValueError).
+// --implies and --notation: request.implications and request.notation, on
+// the branches that add them ("teach", "notation"). Until those are merged
+// only the defaults are accepted; then the bodies of these two functions
+// become the assignments `request.implications = implications;` and
+// `request.notation = notation;`, and the library refuses a malformed value
+// itself (a bad_request, raised as ValueError).
 [[noreturn]] void not_implemented(const std::string& why) {
   PyErr_SetString(PyExc_NotImplementedError, why.c_str());
   throw py::error_already_set();
@@ -88,16 +90,17 @@ void set_notation(analysis_request& /*request*/, const std::string& notation) {
   }
 }
 
+// The Python layer raises IncompleteInputError for an early end and
+// ValueError for every other refusal, whatever its kind.
 const char* status_name(analysis_status status) {
   switch (status) {
     case analysis_status::ok:
       return "ok";
     case analysis_status::incomplete_input:
       return "incomplete_input";
-    case analysis_status::bad_request:
-      return "bad_request";
+    default:
+      return "refused";
   }
-  return "bad_request";
 }
 
 // Bytes, not str: an error may quote any byte of the input, and the Python

@@ -43,9 +43,12 @@ function request(text, options) {
   if (!Number.isSafeInteger(maxKeys) || maxKeys < 0) {
     throw new RangeError(`analyse: maxKeys ${maxKeys} is not a count`);
   }
-  // The implication check and the other notations are request members of
-  // their own; until the engine reads them, only the defaults pass.
-  if ((typeof implies === "string" ? [implies] : [...implies]).length > 0) {
+  const implications = typeof implies === "string" ? [implies] : [...implies];
+  // The request members "implications" and "notation" come with their own
+  // branches of web/bindings.cpp, which ignores members it does not know:
+  // until it reads them, only the defaults pass. (Delete these two checks
+  // once it does; the engine then refuses malformed values itself.)
+  if (implications.length > 0) {
     throw new AnalysisError("bad_request", "implies: this build has no implication check yet");
   }
   if (notation !== "auto") {
@@ -56,6 +59,8 @@ function request(text, options) {
     relation,
     closures: sets,
     check: Array.isArray(check) ? check.join(" ") : check,
+    implications,
+    notation,
     explain: Boolean(explain),
     max_keys: maxKeys,
   });

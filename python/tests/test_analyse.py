@@ -27,29 +27,35 @@ def case_args(case):
     return args.read_text().splitlines() if args.exists() else []
 
 
+# fdnormal's options that analyse takes, as its keywords: (name, value?).
+KEYWORDS = {"--closure": ("closures", True), "--relation": ("relation", True),
+            "--check": ("check", True), "--max-keys": ("max_keys", True),
+            "--explain": ("explain", False), "--implies": ("implies", True),
+            "--notation": ("notation", True)}
+REPEATED = {"closures", "implies"}
+
+
 def keywords(args):
-    """fdnormal's options as analyse's keyword arguments."""
+    """analyse's keyword arguments for fdnormal's options; None when one has
+    no keyword (--keys: the key list alone, which fdkeys.keys gives)."""
     kwargs = {}
     items = iter(args)
     for option in items:
-        if option == "--closure":
-            kwargs.setdefault("closures", []).append(next(items))
-        elif option == "--relation":
-            kwargs["relation"] = next(items)
-        elif option == "--check":
-            kwargs["check"] = next(items)
-        elif option == "--max-keys":
-            kwargs["max_keys"] = int(next(items))
-        elif option == "--explain":
-            kwargs["explain"] = True
+        if option not in KEYWORDS:
+            return None
+        name, takes_value = KEYWORDS[option]
+        value = next(items) if takes_value else True
+        if name == "max_keys":
+            value = int(value)
+        if name in REPEATED:
+            kwargs.setdefault(name, []).append(value)
         else:
-            raise AssertionError(f"no keyword for {option}")
+            kwargs[name] = value
     return kwargs
 
 
-# --keys is fdnormal's key list alone, which fdkeys.keys gives instead.
 REPORT_INPUTS = [case for case in sorted(REPORT_CASES.glob("*.in"))
-                 if "--keys" not in case_args(case)]
+                 if keywords(case_args(case)) is not None]
 
 
 def expected_warnings(case):

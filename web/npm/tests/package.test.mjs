@@ -39,7 +39,8 @@ test("every example equals fdnormal --json", async () => {
   }
 });
 
-// fdnormal's options as analyse's; --keys (the key list alone) has none.
+// fdnormal's options as analyse's; undefined when one has no counterpart
+// (--keys, the key list alone, and the like).
 function options(args) {
   const result = {};
   for (let i = 0; i < args.length; ++i) {
@@ -50,6 +51,8 @@ function options(args) {
       case "--check": result.check = value; ++i; break;
       case "--max-keys": result.maxKeys = Number(value); ++i; break;
       case "--explain": result.explain = true; break;
+      case "--implies": (result.implies ??= []).push(value); ++i; break;
+      case "--notation": result.notation = value; ++i; break;
       default: return undefined;
     }
   }

@@ -83,6 +83,9 @@ def _dependencies(dependencies):
     return pairs
 
 
+_NOTATIONS = ("auto", "braces", "letters", "names")
+
+
 def analyse(text, *, relation=None, closures=(), check=None, implies=(),
             explain=False, max_keys=0, notation="auto"):
     """The whole analysis of the dependency set in ``text``, as fdnormal's
@@ -95,7 +98,8 @@ def analyse(text, *, relation=None, closures=(), check=None, implies=(),
     implies    dependencies to decide ("{A} -> {C}"), when the build has it
     explain    add the explanations
     max_keys   stop the key search after this many keys (0: no limit)
-    notation   "auto" (the only reading of this build)
+    notation   "auto", "braces", "letters" or "names" (this build reads
+               braces only: any but "auto" raises NotImplementedError)
 
     Raises ValueError for a malformed option value, IncompleteInputError
     when the text ends early; warns with NotationWarning as fdnormal does.
@@ -111,8 +115,9 @@ def analyse(text, *, relation=None, closures=(), check=None, implies=(),
         raise TypeError("max_keys: expected an integer")
     if max_keys < 0:
         raise ValueError(f"max_keys: {max_keys} is negative")
-    if not isinstance(notation, str):
-        raise TypeError("notation: expected a string")
+    if notation not in _NOTATIONS:
+        raise ValueError(f"--notation takes braces, letters, names or auto, "
+                         f"not {notation!r}")
     outcome = _fdkeys.analyse(text, relation, _strings(closures, "closures"),
                               check, _strings(implies, "implies"),
                               bool(explain), max_keys, notation)

@@ -109,6 +109,8 @@ def test_check_as_list_of_sets():
      "max_keys"),
     (lambda: fdkeys.analyse("{A} -> {B}.", closures="{A"), ValueError,
      "--closure"),
+    (lambda: fdkeys.analyse("{A} -> {B}.", notation="morse"), ValueError,
+     "--notation takes braces, letters, names or auto, not 'morse'"),
     (lambda: fdkeys.analyse("{A} -> {B}.", notation="braces"),
      NotImplementedError, "notation"),
     (lambda: fdkeys.analyse("{A} -> {B}.", implies=["{A} -> {B}"]),

@@ -44,6 +44,9 @@ function request(text, options) {
     throw new RangeError(`analyse: maxKeys ${maxKeys} is not a count`);
   }
   const implications = typeof implies === "string" ? [implies] : [...implies];
+  if (!["auto", "braces", "letters", "names"].includes(notation)) {
+    throw new AnalysisError("bad_request", `--notation takes braces, letters, names or auto, not '${notation}'`);
+  }
   // The request members "implications" and "notation" come with their own
   // branches of web/bindings.cpp, which ignores members it does not know:
   // until it reads them, only the defaults pass. (Delete these two checks

@@ -59,6 +59,14 @@ The package also holds the C++17 libraries the programs are built on
 (fdlib and the analysis engine, as static libraries with their headers, a
 CMake package and a pkg-config file), bash completion for fdnormal and a
 web page that runs the analysis in the browser.]=])
+if(TARGET fdkeys_python)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION [=[
+
+.
+The Python module fdkeys (import fdkeys) gives the same analysis, the
+candidate keys, closures and the discovery of dependencies in a table to
+Python 3 programs and notebooks.]=])
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
@@ -70,6 +78,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FDKEYS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+if(TARGET fdkeys_python)
+  # The extension is built for one Python: the one that can load it.
+  string(REGEX MATCH "^([0-9]+)\\.([0-9]+)$" _ "${FDKEYS_PYTHON_VERSION}")
+  math(EXPR next_minor "${CMAKE_MATCH_2} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_SUGGESTS
+         ", python3 (>= ${FDKEYS_PYTHON_VERSION}), "
+         "python3 (<< ${CMAKE_MATCH_1}.${next_minor})")
+endif()
 # dpkg-shlibdeps (dpkg-dev) reads the versions off the programs; without it
 # the libraries every C++ program here needs are named by hand.
 find_program(FDKEYS_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -67,6 +67,10 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 ((status == 0)) || { echo "build.sh: compilation failed" >&2; exit 1; }
+# The objects of this build, for the npm package (web/pack.sh), which links
+# them its own way; FDKEYS_OBJECTS_ONLY=1 stops here.
+printf '%s\n' "${objects[@]}" >"$work/objects.list"
+if [ "${FDKEYS_OBJECTS_ONLY:-}" = 1 ]; then exit 0; fi
 
 # A classic script defining createAnalysisModule, loaded by the worker with
 # importScripts (module workers are not available from file://).

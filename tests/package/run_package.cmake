@@ -9,10 +9,13 @@
 #              libraries.
 #   completion the unpacked bash completion loads and completes fdnormal's
 #              options, exactly those that fdnormal --help lists.
+#   python     Debian's python3 imports the unpacked module fdkeys, at this
+#              version, and its analysis of an example is fdnormal's JSON.
 #
 # -DMODE -DBUILD_DIR -DCONFIG -DWORKDIR -DVERSION -DLIBDIR -DSOURCE_DIR
 # -DCPACK -DDPKG_DEB -DLINTIAN -DPKG_CONFIG -DBASH -DMAN -DCXX
 # -DENGINE -DFDNORMAL (1 when the build has them) -DWEB_DIR
+# -DPYTHON (the interpreter, when the build has the module) -DPYTHON_DIR
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -69,6 +72,9 @@ if(MODE STREQUAL "build")
   endif()
   if(WEB_DIR)
     list(APPEND files share/fdkeys/web/index.html)
+  endif()
+  if(PYTHON)
+    list(APPEND files ${PYTHON_DIR}/fdkeys/__init__.py)
   endif()
   foreach(file IN LISTS files)
     foreach(top ${usr} ${tgz_top})
@@ -237,6 +243,29 @@ exit $status
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^complete -F _fdnormal fdnormal\n")
     message(FATAL_ERROR "completion (${rc}):\n${out}\n${err}")
   endif()
+  return()
+endif()
+
+if(MODE STREQUAL "python")
+  # Isolated (-I): no PYTHONPATH, no user site; the unpacked tree goes
+  # first on the path, ahead of any fdkeys installed on this machine.
+  file(WRITE ${scratch}/check.py [=[
+import json, sys
+where, example, expected, version = sys.argv[1:]
+sys.path.insert(0, where)
+import fdkeys
+assert fdkeys.__file__.startswith(where), fdkeys.__file__
+assert fdkeys.__version__ == version, fdkeys.__version__
+with open(example) as text, open(expected) as report:
+    assert fdkeys.analyse(text.read()) == json.load(report)
+]=])
+  file(GLOB modules ${usr}/${PYTHON_DIR}/fdkeys/_fdkeys*.so)
+  if(NOT modules)
+    message(FATAL_ERROR "no extension under ${usr}/${PYTHON_DIR}/fdkeys")
+  endif()
+  run("importing the unpacked module" ${PYTHON} -I ${scratch}/check.py
+      ${usr}/${PYTHON_DIR} ${examples}/university.fd
+      ${examples}/expected/university.fdnormal.json ${VERSION})
   return()
 endif()
 

@@ -36,6 +36,8 @@ function(package_test mode)
              -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
              -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
              -DWEB_DIR=${FDKEYS_WEB_DIR}
+             -DPYTHON=$<$<TARGET_EXISTS:fdkeys_python>:${FDKEYS_PYTHON_EXECUTABLE}>
+             -DPYTHON_DIR=${FDKEYS_PYTHON_DIR}
              -P ${package_script})
   set(needs ${ARGN})
   foreach(tool IN LISTS needs)
@@ -59,4 +61,7 @@ package_test(programs FDKEYS_MAN_FOR_PACKAGE)
 package_test(pkgconfig FDKEYS_PKG_CONFIG)
 if(TARGET fdnormal)
   package_test(completion FDKEYS_BASH)
+endif()
+if(TARGET fdkeys_python)
+  package_test(python)
 endif()

@@ -1,0 +1,272 @@
+// discovery_test.cpp - Dependency and key discovery against brute force on
+// seeded tables: every X -> A and every candidate key checked over every
+// pair of rows.
+//
+// The generated tables plant dependencies (a column computed from others),
+// break some of them in one row only (so that a search which looks at a
+// sample of the pairs must still find that row), repeat rows and keep
+// columns constant. A failure prints the table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "discovery.h"
+
+namespace {
+
+using fdkeys::discover;
+using fdkeys::discovered_dependency;
+using fdkeys::discovery_options;
+using fdkeys::discovery_result;
+using fdkeys::encoded_table;
+using mask = std::uint32_t;
+
+std::vector<std::size_t> members(mask m) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < 32; ++i)
+    if ((m >> i) & 1U) out.push_back(i);
+  return out;
+}
+
+// The minimal dependencies and keys by definition. Both properties are
+// monotone (a superset of a determining or unique set is one too), so a set
+// is minimal when no set one column smaller has the property.
+struct oracle_answer {
+  std::vector<std::pair<std::vector<std::size_t>, std::size_t>> dependencies;
+  std::vector<std::vector<std::size_t>> keys;
+};
+
+oracle_answer oracle(const encoded_table& t, std::size_t max_lhs) {
+  const std::size_t m = t.columns.size();
+  const mask all = static_cast<mask>((std::uint64_t{1} << m) - 1);
+  // determined[x]: the columns that no pair agreeing on x tells apart;
+  // unique[x]: no pair agrees on x. Filled from every pair's agree set.
+  std::vector<mask> determined(std::size_t{1} << m, all);
+  std::vector<bool> unique(std::size_t{1} << m, true);
+  std::vector<bool> seen(std::size_t{1} << m, false);
+  for (std::size_t r = 0; r < t.rows; ++r)
+    for (std::size_t s = r + 1; s < t.rows; ++s) {
+      mask g = 0;
+      for (std::size_t c = 0; c < m; ++c)
+        if (t.columns[c][r] == t.columns[c][s]) g |= mask{1} << c;
+      if (seen[g]) continue;
+      seen[g] = true;
+      for (mask x = g;; x = (x - 1) & g) {  // every subset of g
+        determined[x] &= g;
+        unique[x] = false;
+        if (x == 0) break;
+      }
+    }
+  auto holds = [&](mask x, std::size_t a) {  // a == m: x is unique
+    return a == m ? unique[x] : ((determined[x] >> a) & 1U) != 0;
+  };
+  auto minimal = [&](mask x, std::size_t a) {
+    if (!holds(x, a)) return false;
+    for (std::size_t c = 0; c < m; ++c)
+      if (((x >> c) & 1U) != 0 && holds(x & ~(mask{1} << c), a)) return false;
+    return true;
+  };
+  oracle_answer out;
+  for (mask x = 0; x <= all; ++x) {
+    const auto size = static_cast<std::size_t>(__builtin_popcount(x));
+    if (max_lhs != 0 && size > max_lhs) continue;
+    for (std::size_t a = 0; a <= m; ++a) {
+      if (a < m && ((x >> a) & 1U) != 0) continue;
+      if (!minimal(x, a)) continue;
+      if (a == m)
+        out.keys.push_back(members(x));
+      else
+        out.dependencies.emplace_back(members(x), a);
+    }
+    if (x == all) break;  // all may be the largest mask
+  }
+  std::sort(out.dependencies.begin(), out.dependencies.end());
+  std::sort(out.keys.begin(), out.keys.end());
+  return out;
+}
+
+oracle_answer answer_of(const discovery_result& r) {
+  oracle_answer out;
+  for (const discovered_dependency& d : r.dependencies)
+    out.dependencies.emplace_back(d.lhs, d.rhs);
+  out.keys = r.keys;
+  return out;
+}
+
+std::string shown(const encoded_table& t) {
+  std::ostringstream out;
+  out << t.rows << " rows x " << t.columns.size() << " columns\n";
+  for (std::size_t r = 0; r < t.rows; ++r) {
+    for (const auto& column : t.columns) out << column[r] << ' ';
+    out << '\n';
+  }
+  return out.str();
+}
+
+std::string shown(const oracle_answer& a) {
+  std::ostringstream out;
+  auto set = [&](const std::vector<std::size_t>& s) {
+    out << '{';
+    for (std::size_t i = 0; i < s.size(); ++i) out << (i ? "," : "") << s[i];
+    out << '}';
+  };
+  for (const auto& [lhs, rhs] : a.dependencies) {
+    set(lhs);
+    out << "->" << rhs << ' ';
+  }
+  out << "\nkeys: ";
+  for (const auto& k : a.keys) set(k), out << ' ';
+  return out.str();
+}
+
+// A seeded table: each column random over a small domain, or a function of
+// up to three earlier columns, broken in at most one row; some rows copied.
+encoded_table random_table(std::mt19937& rng, std::size_t rows,
+                           std::size_t columns) {
+  encoded_table t;
+  t.rows = rows;
+  t.columns.assign(columns, std::vector<std::uint32_t>(rows));
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::size_t domain = 1 + pick(rows < 8 ? 3 : 6);
+    // Codes need not be dense: some columns use large, scattered ones.
+    const std::uint32_t scale = pick(4) == 0 ? 2654435761U : 1U;
+    if (c > 0 && pick(2) == 0) {
+      std::vector<std::size_t> from;
+      for (std::size_t k = 0, n = 1 + pick(3); k < n; ++k)
+        from.push_back(pick(c));
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::uint64_t h = 17;
+        for (std::size_t f : from) h = h * 31 + t.columns[f][r];
+        t.columns[c][r] = static_cast<std::uint32_t>(h % domain) * scale;
+      }
+      if (rows > 0 && pick(3) == 0)
+        t.columns[c][pick(rows)] = static_cast<std::uint32_t>(domain) * scale;
+    } else {
+      for (std::size_t r = 0; r < rows; ++r)
+        t.columns[c][r] = static_cast<std::uint32_t>(pick(domain)) * scale;
+    }
+  }
+  if (rows > 1 && pick(4) == 0) {  // an equal pair of rows
+    const std::size_t from = pick(rows), to = pick(rows);
+    for (auto& column : t.columns) column[to] = column[from];
+  }
+  return t;
+}
+
+void expect_oracle(const encoded_table& t, const discovery_options& options) {
+  const oracle_answer want = oracle(t, options.max_lhs);
+  const discovery_result got = discover(t, options);
+  const oracle_answer have = answer_of(got);
+  ASSERT_EQ(shown(have), shown(want))
+      << "threads " << options.threads << ", max_lhs " << options.max_lhs
+      << "\n" << shown(t);
+  if (options.max_lhs == 0 || options.max_lhs >= t.columns.size()) {
+    EXPECT_TRUE(got.complete);
+  } else if (got.complete) {  // complete under a bound: nothing larger exists
+    EXPECT_EQ(shown(have), shown(oracle(t, 0))) << shown(t);
+  }
+}
+
+TEST(Discovery, MatchesBruteForceOnSeededTables) {
+  std::mt19937 rng(20261224);
+  for (int round = 0; round < 600; ++round) {
+    const std::size_t rows = std::uniform_int_distribution<std::size_t>(
+        0, round % 3 == 0 ? 6 : 60)(rng);
+    const std::size_t columns =
+        std::uniform_int_distribution<std::size_t>(0, 8)(rng);
+    const encoded_table t = random_table(rng, rows, columns);
+    discovery_options options;
+    options.threads = round % 2 == 0 ? 1 : 4;
+    expect_oracle(t, options);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(Discovery, MatchesBruteForceOnLargerTables) {
+  // Enough rows that a violation in one row hides among many pairs.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t rows =
+        std::uniform_int_distribution<std::size_t>(100, 400)(rng);
+    const std::size_t columns =
+        std::uniform_int_distribution<std::size_t>(6, 11)(rng);
+    const encoded_table t = random_table(rng, rows, columns);
+    discovery_options options;
+    options.threads = round % 2 == 0 ? 1 : 0;
+    expect_oracle(t, options);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(Discovery, BoundedLeftSidesAreTheSmallMinimalOnes) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 200; ++round) {
+    const encoded_table t = random_table(
+        rng, std::uniform_int_distribution<std::size_t>(2, 50)(rng),
+        std::uniform_int_distribution<std::size_t>(1, 8)(rng));
+    discovery_options options;
+    options.max_lhs = std::uniform_int_distribution<std::size_t>(1, 4)(rng);
+    expect_oracle(t, options);
+    if (HasFatalFailure()) return;
+  }
+}
+
+encoded_table table_of(std::vector<std::vector<std::uint32_t>> rows_of) {
+  encoded_table t;
+  t.rows = rows_of.size();
+  const std::size_t m = rows_of.empty() ? 0 : rows_of[0].size();
+  t.columns.assign(m, std::vector<std::uint32_t>(t.rows));
+  for (std::size_t r = 0; r < t.rows; ++r)
+    for (std::size_t c = 0; c < m; ++c) t.columns[c][r] = rows_of[r][c];
+  return t;
+}
+
+struct edge_case {
+  encoded_table table;
+  const char* expected;  // as shown() writes the answer
+  const char* why;
+};
+
+TEST(Discovery, EdgeCases) {
+  encoded_table empty;
+  empty.columns.assign(2, {});
+  const edge_case cases[] = {
+      {empty, "{}->0 {}->1 \nkeys: {} ", "no rows: all constant, {} a key"},
+      {table_of({{5, 7}}), "{}->0 {}->1 \nkeys: {} ", "one row"},
+      {table_of({{1, 2}, {1, 2}}), "{}->0 {}->1 \nkeys: ",
+       "equal rows: no key"},
+      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}),
+       "{}->0 {2}->1 \nkeys: {2} ", "a constant column"},
+      {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
+      {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
+  };
+  for (const edge_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(shown(answer_of(discover(c.table, {}))), c.expected);
+  }
+}
+
+TEST(Discovery, FindsOnlyWhatIsAskedFor) {
+  const encoded_table t = table_of({{1, 2, 3}, {1, 4, 5}, {2, 4, 6}});
+  discovery_options options;
+  options.keys = false;
+  discovery_result r = discover(t, options);
+  EXPECT_TRUE(r.keys.empty());
+  EXPECT_FALSE(r.dependencies.empty());
+  options.keys = true;
+  options.dependencies = false;
+  r = discover(t, options);
+  EXPECT_TRUE(r.dependencies.empty());
+  EXPECT_EQ(r.keys, (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
+}
+
+}  // namespace

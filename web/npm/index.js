@@ -1,0 +1,86 @@
+// index.js - The fdkeys package: fdnormal's analysis in WebAssembly, as an ES
+// module for Node 18+ and browsers.
+//
+// The engine (engine.mjs) holds its WebAssembly inline, so importing the
+// package fetches and reads no other file. Every answer is the report's JSON
+// exactly as fdnormal --json writes it, parsed.
+
+import createAnalysisModule from "./engine.mjs";
+
+export const version = "@VERSION@";
+
+/** A refused request: a malformed option value, or input that ended early. */
+export class AnalysisError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.name = "AnalysisError";
+    this.status = status;  // "bad_request" | "incomplete_input" | "internal_error"
+  }
+}
+
+let loading;
+
+/** The engine, instantiated once, on first use. */
+function engine() {
+  loading ??= createAnalysisModule();
+  return loading;
+}
+
+const known = new Set(["relation", "closures", "check", "implies", "explain",
+                       "maxKeys", "notation", "onProgress", "onWarning"]);
+
+function request(text, options) {
+  if (typeof text !== "string") throw new TypeError("analyse: text must be a string");
+  for (const name of Object.keys(options)) {
+    if (!known.has(name)) throw new TypeError(`analyse: unknown option ${name}`);
+  }
+  const {relation = null, closures = [], check = null, implies = [],
+         explain = false, maxKeys = 0, notation = "auto"} = options;
+  const sets = typeof closures === "string" ? [closures] : [...closures];
+  if (!sets.every((s) => typeof s === "string")) {
+    throw new TypeError("analyse: closures must be strings such as \"{A,B}\"");
+  }
+  if (!Number.isSafeInteger(maxKeys) || maxKeys < 0) {
+    throw new RangeError(`analyse: maxKeys ${maxKeys} is not a count`);
+  }
+  const implications = typeof implies === "string" ? [implies] : [...implies];
+  if (!["auto", "braces", "letters", "names"].includes(notation)) {
+    throw new AnalysisError("bad_request", `--notation takes braces, letters, names or auto, not '${notation}'`);
+  }
+  // The request members "implications" and "notation" come with their own
+  // branches of web/bindings.cpp, which ignores members it does not know:
+  // until it reads them, only the defaults pass. (Delete these two checks
+  // once it does; the engine then refuses malformed values itself.)
+  if (implications.length > 0) {
+    throw new AnalysisError("bad_request", "implies: this build has no implication check yet");
+  }
+  if (notation !== "auto") {
+    throw new AnalysisError("bad_request", `notation '${notation}': this build reads the braces notation only`);
+  }
+  return JSON.stringify({
+    input: text,
+    relation,
+    closures: sets,
+    check: Array.isArray(check) ? check.join(" ") : check,
+    implications,
+    notation,
+    explain: Boolean(explain),
+    max_keys: maxKeys,
+  });
+}
+
+/**
+ * The whole analysis of the dependency set in `text`, as fdnormal --json
+ * writes it. Rejects with AnalysisError when fdnormal would refuse.
+ */
+export async function analyse(text, options = {}) {
+  const body = request(text, options);
+  const module = await engine();
+  const progress = typeof options.onProgress === "function" ? options.onProgress : undefined;
+  const outcome = JSON.parse(module.analyse(body, progress));
+  if (typeof options.onWarning === "function") {
+    for (const warning of outcome.warnings) options.onWarning(warning);
+  }
+  if (outcome.status !== "ok") throw new AnalysisError(outcome.status, outcome.error);
+  return JSON.parse(outcome.json);
+}

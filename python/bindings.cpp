@@ -83,11 +83,8 @@ void set_implications(analysis_request& /*request*/,
   }
 }
 
-void set_notation(analysis_request& /*request*/, const std::string& notation) {
-  if (notation != "auto") {
-    not_implemented("notation='" + notation +
-                    "': this build reads the braces notation only");
-  }
+void set_notation(analysis_request& request, const std::string& notation) {
+  request.notation = notation;
 }
 
 // The Python layer raises IncompleteInputError for an early end and

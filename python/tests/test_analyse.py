@@ -111,8 +111,6 @@ def test_check_as_list_of_sets():
      "--closure"),
     (lambda: fdkeys.analyse("{A} -> {B}.", notation="morse"), ValueError,
      "--notation takes braces, letters, names or auto, not 'morse'"),
-    (lambda: fdkeys.analyse("{A} -> {B}.", notation="braces"),
-     NotImplementedError, "notation"),
     (lambda: fdkeys.analyse("{A} -> {B}.", implies=["{A} -> {B}"]),
      NotImplementedError, "implies"),
 ])

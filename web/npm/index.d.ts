@@ -92,7 +92,7 @@ export interface AnalyseOptions {
 export declare const version: string;
 
 export declare class AnalysisError extends Error {
-  readonly status: "bad_request" | "incomplete_input" | "internal_error";
+  readonly status: "bad_request" | "incomplete_input" | "notation_error" | "internal_error";
 }
 
 /** The whole analysis of the dependency set in `text`. */

@@ -47,15 +47,10 @@ function request(text, options) {
   if (!["auto", "braces", "letters", "names"].includes(notation)) {
     throw new AnalysisError("bad_request", `--notation takes braces, letters, names or auto, not '${notation}'`);
   }
-  // The request members "implications" and "notation" come with their own
-  // branches of web/bindings.cpp, which ignores members it does not know:
-  // until it reads them, only the defaults pass. (Delete these two checks
-  // once it does; the engine then refuses malformed values itself.)
+  // web/bindings.cpp ignores request members it does not know: until it
+  // reads "implications", only the default passes.
   if (implications.length > 0) {
     throw new AnalysisError("bad_request", "implies: this build has no implication check yet");
-  }
-  if (notation !== "auto") {
-    throw new AnalysisError("bad_request", `notation '${notation}': this build reads the braces notation only`);
   }
   return JSON.stringify({
     input: text,

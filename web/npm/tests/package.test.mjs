@@ -97,7 +97,6 @@ test("requests refused before the engine runs", async () => {
     ["negative maxKeys", "{A} -> {B}.", {maxKeys: -1}, RangeError],
     ["closures not strings", "{A} -> {B}.", {closures: [1]}, TypeError],
     ["implies", "{A} -> {B}.", {implies: ["{A} -> {B}"]}, AnalysisError],
-    ["notation not in this build", "{A} -> {B}.", {notation: "letters"}, AnalysisError],
     ["no such notation", "{A} -> {B}.", {notation: "morse"}, /--notation takes braces, letters, names or auto, not 'morse'/],
   ];
   for (const [why, text, given, type] of cases) {

@@ -39,6 +39,15 @@ struct analysis_request {
   /// Puts the notation warnings into the JSON as "warnings" too (the page
   /// shows them; the command line writes them on standard error).
   bool warnings_in_json = false;
+
+  // --sql: the SQL script of a decomposition, in analysis_outcome::sql and
+  // in the JSON as "sql".
+  bool sql = false;
+  std::string sql_decomposition = "3nf";  // --decomposition 3nf|bcnf
+  std::string sql_dialect = "sqlite";     // --dialect sqlite|postgresql
+  std::string sql_table = "source";       // --table NAME
+  std::optional<std::string> sql_types;   // the text of --types FILE
+  std::string sql_types_source = "-";     // FILE of FILE:LINE:COLUMN
 };
 
 enum class analysis_status {
@@ -58,6 +67,7 @@ struct analysis_outcome {
   bool keys_complete = true;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
+  std::string sql;   // the script, when the request asked for it
 };
 
 /// Why an option value of the request is malformed (one line, without the

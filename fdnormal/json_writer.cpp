@@ -20,7 +20,8 @@ class json_report {
 
   // Each member is built and written in turn, so that no more than one
   // section's tree is held at a time (the dependency lists can be long).
-  std::string write(const std::vector<notation_warning>* warnings) {
+  std::string write(const std::vector<notation_warning>* warnings,
+                    const std::string* sql) {
     const bool complete = report_.keys.complete;
     if (!report_.keys_only) {
       member("relation", set(report_.relation.all()));
@@ -44,6 +45,7 @@ class json_report {
       member("decomposition_bcnf", decomposition());
       if (report_.check) member("check", check());
     }
+    if (sql) member("sql", *sql);
     if (report_.explain) member("explanation", explanation_member());
     if (warnings) member("warnings", warning_list(*warnings));
     out_ += "}\n";
@@ -160,8 +162,9 @@ class json_report {
 }  // namespace
 
 std::string write_json(const report& r,
-                       const std::vector<notation_warning>* warnings) {
-  return json_report(r).write(warnings);
+                       const std::vector<notation_warning>* warnings,
+                       const std::string* sql) {
+  return json_report(r).write(warnings, sql);
 }
 
 }  // namespace fdkeys

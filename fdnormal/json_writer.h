@@ -17,9 +17,10 @@
 namespace fdkeys {
 
 /// The object on one line, with a final line break. warnings, when given,
-/// become the "warnings" member.
+/// become the "warnings" member; sql, when given, the "sql" member.
 std::string write_json(const report& r,
-                       const std::vector<notation_warning>* warnings = nullptr);
+                       const std::vector<notation_warning>* warnings = nullptr,
+                       const std::string* sql = nullptr);
 
 }  // namespace fdkeys
 

@@ -53,6 +53,10 @@ int run(int argc, char** argv) {
   request.keys_only = options.keys_only;
   request.explain = options.explain;
   request.max_keys = options.max_keys;
+  request.sql = options.sql;
+  request.sql_decomposition = options.decomposition;
+  request.sql_dialect = options.dialect;
+  request.sql_table = options.table;
   // A malformed value is refused before anything is read.
   const std::string bad_value = fdkeys::option_value_error(request);
   if (!bad_value.empty()) return fail(bad_value);
@@ -60,6 +64,12 @@ int run(int argc, char** argv) {
   fdkeys::input_result input = fdkeys::read_input(options.file);
   if (!input.ok) return fail(input.error);
   request.input = std::move(input.text);
+  if (options.types_file) {
+    fdkeys::input_result types = fdkeys::read_input(*options.types_file);
+    if (!types.ok) return fail(types.error);
+    request.sql_types = std::move(types.text);
+    request.sql_types_source = *options.types_file;
+  }
 
   fdkeys::progress_line progress(
       stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
@@ -67,7 +77,7 @@ int run(int argc, char** argv) {
     return progress.update(found);
   };
   const fdkeys::analysis_outcome outcome =
-      fdkeys::analyse(request, !options.json, options.json);
+      fdkeys::analyse(request, !options.json && !options.sql, options.json);
   progress.finish();
 
   // --keys speaks as keyfind does, on both streams: the reader's own
@@ -98,7 +108,9 @@ int run(int argc, char** argv) {
     case fdkeys::analysis_status::bad_request:
       return fail(outcome.error);
   }
-  std::cout << (options.json ? outcome.json : outcome.text);
+  std::cout << (options.json  ? outcome.json
+                : options.sql ? outcome.sql
+                              : outcome.text);
   if (!outcome.keys_complete) {
     if (options.keys_only && !options.json) {
       // Marked on standard output too, where a saved list keeps the mark;

@@ -73,6 +73,15 @@ std::string usage_text() {
          "                   each part's keys and normal form\n"
          "  --explain        the steps under each section\n"
          "  --json           one JSON object instead of the text\n"
+         "  --sql            instead of the report, an SQL script that makes\n"
+         "                   the tables of a decomposition, fills them from\n"
+         "                   a source table and joins them back in a view\n"
+         "  --decomposition 3nf|bcnf  which one (default 3nf)\n"
+         "  --dialect sqlite|postgresql  for which database (default sqlite)\n"
+         "  --table NAME     the source table (default source); the view is\n"
+         "                   NAME_joined\n"
+         "  --types FILE     column types, a line `NAME TYPE` each, such as\n"
+         "                   `Price NUMERIC(10,2)`; the rest are TEXT\n"
          "  --quiet          no progress line on a terminal\n"
          "  --help           this text\n"
          "  --version        the version\n\n"
@@ -89,7 +98,8 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   // CLI11 reads the options; "--" and flags given a value ("--keys=1", which
   // it would take as a count) are settled here first.
   static const char* const kFlags[] = {"--help", "--version", "--keys",
-                                       "--quiet", "--explain", "--json"};
+                                       "--quiet", "--explain", "--json",
+                                       "--sql"};
   std::vector<std::string> args;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -133,6 +143,20 @@ parse_result parse_command_line(int argc, const char* const* argv) {
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--closure", c.closures)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_flag("--sql", c.sql);
+  CLI::Option* decomposition_option =
+      app.add_option("--decomposition", c.decomposition)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* dialect_option =
+      app.add_option("--dialect", c.dialect)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* table_option =
+      app.add_option("--table", c.table)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string types_file;
+  CLI::Option* types_option =
+      app.add_option("--types", types_file)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("FILE", files);
 
   try {
@@ -172,6 +196,13 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   if (!all.empty()) c.file = all.front();
   if (relation_option->count() > 0) c.relation = relation;
   if (check_option->count() > 0) c.check = check;
+  for (const CLI::Option* sql_only :
+       {decomposition_option, dialect_option, table_option, types_option}) {
+    if (sql_only->count() > 0 && !c.sql) {
+      return refuse("option '" + sql_only->get_name() + "' needs --sql");
+    }
+  }
+  if (types_option->count() > 0) c.types_file = types_file;
   if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");

@@ -158,10 +158,10 @@ class script_writer {
     out_ += std::string("-- The ") +
             (is_3nf() ? "3NF synthesis" : "BCNF decomposition") +
             " of the relation as " + dialect + " tables, written by fdnormal.\n";
-    out_ += "-- Fills them from the table " +
+    out_ += "-- Filled from the table " +
             comment_safe(quote_identifier(options_.table)) +
-            " and joins them back in\n-- the view " +
-            comment_safe(quote_identifier(plan_.view)) + ".\n";
+            "; the view " + comment_safe(quote_identifier(plan_.view)) +
+            " joins them back.\n";
     out_ +=
         "-- One transaction: run it whole, stopping at the first error "
         "(sqlite3 -bail,\n"
@@ -261,14 +261,17 @@ class script_writer {
   void fill_table(std::size_t index) {
     const sql_table& t = plan_.tables[index];
     if (index == 0) out_ += "\n";
-    // A typed column is cast, so that a source of text (a CSV file read
-    // as it is) fills it in PostgreSQL too.
+    // PostgreSQL assigns text to a typed column only with a cast (a CSV
+    // file read as it is gives text), and its casts refuse a malformed
+    // value. SQLite's column affinity converts only a well-formed number,
+    // where its CAST would take the leading digits of '2026-06-04'.
     std::string values;
     const attribute_set& x = t.part->attributes;
     for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
       if (!values.empty()) values += ", ";
       const auto type = options_.types.find(schema_.name(a));
-      if (type == options_.types.end()) {
+      if (type == options_.types.end() ||
+          options_.dialect == sql_dialect::sqlite) {
         values += "s." + column(a);
       } else {
         values += "CAST(s." + column(a) + " AS " + type->second + ")";

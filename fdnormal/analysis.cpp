@@ -268,16 +268,15 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   outcome.keys_complete = r.keys.complete;
   if (request.sql) {
     sql_script script = write_sql(r, options.sql);
-    if (!script.error.empty()) {
-      return refuse(std::move(outcome), std::move(script.error));
-    }
     outcome.sql = std::move(script.text);
+    outcome.sql_error = std::move(script.error);
   }
   if (want_text) outcome.text = write_text(r);
   if (want_json) {
     outcome.json =
         write_json(r, request.warnings_in_json ? &outcome.warnings : nullptr,
-                   request.sql ? &outcome.sql : nullptr);
+                   request.sql && outcome.sql_error.empty() ? &outcome.sql
+                                                            : nullptr);
   }
   return outcome;
 }

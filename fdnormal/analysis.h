@@ -68,6 +68,9 @@ struct analysis_outcome {
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
   std::string sql;   // the script, when the request asked for it
+  /// Why no script could be written for this relation (the report is
+  /// whole all the same; fdnormal --sql makes it its error line).
+  std::string sql_error;
 };
 
 /// Why an option value of the request is malformed (one line, without the

@@ -108,6 +108,9 @@ int run(int argc, char** argv) {
     case fdkeys::analysis_status::bad_request:
       return fail(outcome.error);
   }
+  if (options.sql && !outcome.sql_error.empty()) {
+    return fail(outcome.sql_error);
+  }
   std::cout << (options.json  ? outcome.json
                 : options.sql ? outcome.sql
                               : outcome.text);

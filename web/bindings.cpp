@@ -3,11 +3,13 @@
 //
 // Request:  {"input": "...", "relation": "{A}" | null, "closures": ["{A}"],
 //            "check": "..." | null, "explain": false, "max_keys": 0,
-//            "text": false}
+//            "text": false, "sql": {"dialect": "sqlite" | "postgresql",
+//            "decomposition": "3nf" | "bcnf", "table": "source"} | null}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
 //            "internal_error", "error": "...", "warnings": [{"line",
 //            "column", "message"}], "keys_complete": true, "text": "...",
-//            "json": "<the report's JSON, exactly as fdnormal --json writes it>"}
+//            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
+//            "sql": "<the script of fdnormal --sql>", "sql_error": "..."}
 
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -55,6 +57,12 @@ analysis_request request_from_json(const json& request) {
   }
   result.explain = request.value("explain", false);
   result.max_keys = request.value("max_keys", std::size_t{0});
+  if (auto it = request.find("sql"); it != request.end() && it->is_object()) {
+    result.sql = true;
+    result.sql_dialect = it->value("dialect", std::string("sqlite"));
+    result.sql_decomposition = it->value("decomposition", std::string("3nf"));
+    result.sql_table = it->value("table", std::string("source"));
+  }
   return result;
 }
 
@@ -81,13 +89,16 @@ json outcome_to_json(const analysis_outcome& outcome) {
           {"warnings", std::move(warnings)},
           {"keys_complete", outcome.keys_complete},
           {"text", outcome.text},
-          {"json", outcome.json}};
+          {"json", outcome.json},
+          {"sql", outcome.sql},
+          {"sql_error", outcome.sql_error}};
 }
 
 json failure(const char* status, const std::string& error) {
   return {{"status", status},       {"error", error},
           {"warnings", json::array()}, {"keys_complete", false},
-          {"text", ""},             {"json", ""}};
+          {"text", ""},             {"json", ""},
+          {"sql", ""},              {"sql_error", ""}};
 }
 
 /// on_progress(keys_found) is called at most every progress_interval_ms.

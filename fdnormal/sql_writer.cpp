@@ -401,7 +401,8 @@ std::string read_type(const std::string& text, std::size_t& bad) {
       continue;
     }
     if (in_list) {
-      if (digit || c == ',') {
+      const bool after_digit = out.back() >= '0' && out.back() <= '9';
+      if (digit || (c == ',' && after_digit)) {
         out += c;
       } else if (c == ')' && out.back() != '(' && out.back() != ',') {
         out += c;

@@ -9,7 +9,9 @@
 #include "sql_writer.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "wording.h"
@@ -297,23 +299,46 @@ class script_writer {
         break;
       }
     }
-    std::vector<std::size_t> order{start};
-    std::vector<bool> joined(count, false);
-    joined[start] = true;
-    attribute_set held = plan_.tables[start].part->attributes;
-    while (order.size() < count) {
-      std::size_t next = count;
-      for (std::size_t i = 0; i < count && next == count; ++i) {
-        if (joined[i]) continue;
-        const auto& keys = plan_.tables[i].part->keys;
-        if (std::any_of(keys.begin(), keys.end(),
-                        [&held](const attribute_set& k) {
-                          return k.is_subset_of(held);
-                        })) {
-          next = i;
+    // Each key counts its attributes not held yet; a table is ready to
+    // join on its key when one of its counts reaches zero.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> uses(
+        schema_.attribute_count());
+    std::vector<std::vector<std::size_t>> missing(count);
+    std::set<std::size_t> ready;
+    for (std::size_t t = 0; t < count; ++t) {
+      const std::vector<attribute_set>& keys = plan_.tables[t].part->keys;
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        missing[t].push_back(keys[k].count());
+        if (keys[k].empty()) ready.insert(t);  // the empty key: always
+        for (attribute_id a = keys[k].first(); a != attribute_set::npos;
+             a = keys[k].next(a)) {
+          uses[a].emplace_back(t, k);
         }
       }
-      if (next == count) {
+    }
+    std::vector<std::size_t> order;
+    std::vector<bool> joined(count, false);
+    attribute_set held = schema_.empty_set();
+    auto join = [&](std::size_t t) {
+      joined[t] = true;
+      order.push_back(t);
+      const attribute_set fresh = plan_.tables[t].part->attributes - held;
+      held |= fresh;
+      for (attribute_id a = fresh.first(); a != attribute_set::npos;
+           a = fresh.next(a)) {
+        for (const auto& [table, key] : uses[a]) {
+          if (--missing[table][key] == 0 && !joined[table]) ready.insert(table);
+        }
+      }
+    };
+    join(start);
+    while (order.size() < count) {
+      while (!ready.empty() && joined[*ready.begin()]) ready.erase(ready.begin());
+      std::size_t next = count;
+      if (!ready.empty()) {
+        next = *ready.begin();
+        ready.erase(ready.begin());
+      } else {
         std::size_t best_shared = 0;
         for (std::size_t i = 0; i < count; ++i) {
           if (joined[i]) continue;
@@ -325,9 +350,7 @@ class script_writer {
           }
         }
       }
-      joined[next] = true;
-      order.push_back(next);
-      held |= plan_.tables[next].part->attributes;
+      join(next);
     }
 
     // Which alias gives each column: the first table that holds it.
@@ -501,12 +524,22 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   for (const relation_part& part : *parts) {
     primary.push_back(part.keys.empty() ? part.attributes : part.keys.front());
   }
+  // A primary key inside a part holds its first attribute: only the keys
+  // filed under the part's attributes are tried.
+  std::vector<std::vector<std::size_t>> by_first(s.attribute_count());
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!primary[j].empty()) by_first[primary[j].first()].push_back(j);
+  }
   std::vector<std::vector<std::size_t>> holds(count);  // report indexes
+  std::vector<std::vector<std::size_t>> held_by(count);
   for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t j = 0; j < count; ++j) {
-      if (i != j && !primary[j].empty() &&
-          primary[j].is_subset_of((*parts)[i].attributes)) {
-        holds[i].push_back(j);
+    const attribute_set& x = (*parts)[i].attributes;
+    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+      for (std::size_t j : by_first[a]) {
+        if (j != i && primary[j].is_subset_of(x)) {
+          holds[i].push_back(j);
+          held_by[j].push_back(i);
+        }
       }
     }
   }
@@ -514,22 +547,27 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   // a cycle, the first one left.
   std::vector<std::size_t> order;
   std::vector<std::size_t> position(count, count);
+  std::vector<std::size_t> waiting(count);
+  std::set<std::size_t> ready;
+  for (std::size_t i = 0; i < count; ++i) {
+    waiting[i] = holds[i].size();
+    if (waiting[i] == 0) ready.insert(i);
+  }
+  std::size_t first_left = 0;
   while (order.size() < count) {
     std::size_t pick = count;
-    for (std::size_t i = 0; i < count && pick == count; ++i) {
-      if (position[i] != count) continue;
-      if (std::all_of(holds[i].begin(), holds[i].end(),
-                      [&position, count](std::size_t j) {
-                        return position[j] != count;
-                      })) {
-        pick = i;
-      }
-    }
-    for (std::size_t i = 0; i < count && pick == count; ++i) {
-      if (position[i] == count) pick = i;
+    if (!ready.empty()) {
+      pick = *ready.begin();
+      ready.erase(ready.begin());
+    } else {
+      while (position[first_left] != count) ++first_left;
+      pick = first_left;
     }
     position[pick] = order.size();
     order.push_back(pick);
+    for (std::size_t i : held_by[pick]) {
+      if (position[i] == count && --waiting[i] == 0) ready.insert(i);
+    }
   }
 
   name_pool names;

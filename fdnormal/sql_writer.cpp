@@ -132,8 +132,7 @@ class script_writer {
   }
   std::string columns(const attribute_set& x, const char* prefix = "") const {
     std::string list;
-    for (attribute_id a = x.first(); a != attribute_set::npos;
-         a = x.next(a)) {
+    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
       if (!list.empty()) list += ", ";
       list += prefix;
       list += column(a);
@@ -159,11 +158,11 @@ class script_writer {
         options_.dialect == sql_dialect::sqlite ? "SQLite" : "PostgreSQL";
     out_ += std::string("-- The ") +
             (is_3nf() ? "3NF synthesis" : "BCNF decomposition") +
-            " of the relation as " + dialect + " tables, written by fdnormal.\n";
+            " of the relation as " + dialect +
+            " tables, written by fdnormal.\n";
     out_ += "-- Filled from the table " +
-            comment_safe(quote_identifier(options_.table)) +
-            "; the view " + comment_safe(quote_identifier(plan_.view)) +
-            " joins them back.\n";
+            comment_safe(quote_identifier(options_.table)) + "; the view " +
+            comment_safe(quote_identifier(plan_.view)) + " joins them back.\n";
     out_ +=
         "-- One transaction: run it whole, stopping at the first error "
         "(sqlite3 -bail,\n"
@@ -231,9 +230,8 @@ class script_writer {
     out_ += ");\n";
     if (t.primary_key.empty()) {
       // The empty key: at most one row, kept by an index on a constant.
-      out_ += "CREATE UNIQUE INDEX " +
-              quote_identifier(t.one_row_index) + " ON " +
-              quote_identifier(t.name) + " ((0));\n";
+      out_ += "CREATE UNIQUE INDEX " + quote_identifier(t.one_row_index) +
+              " ON " + quote_identifier(t.name) + " ((0));\n";
     }
   }
 
@@ -250,8 +248,7 @@ class script_writer {
       for (std::size_t target : plan_.tables[i].references) {
         if (target < i) continue;
         if (!any) {
-          out_ +=
-              "\n-- References in a cycle, checked at the commit.\n";
+          out_ += "\n-- References in a cycle, checked at the commit.\n";
           any = true;
         }
         out_ += "ALTER TABLE " + quote_identifier(plan_.tables[i].name) +
@@ -333,7 +330,8 @@ class script_writer {
     };
     join(start);
     while (order.size() < count) {
-      while (!ready.empty() && joined[*ready.begin()]) ready.erase(ready.begin());
+      while (!ready.empty() && joined[*ready.begin()])
+        ready.erase(ready.begin());
       std::size_t next = count;
       if (!ready.empty()) {
         next = *ready.begin();
@@ -369,11 +367,11 @@ class script_writer {
         const relation_part& other = *plan_.tables[order[giver[a]]].part;
         const bool not_null =
             is_key_column(*t.part, a) || is_key_column(other, a);
-        const std::string equal =
-            not_null ? " = "
-                     : (options_.dialect == sql_dialect::sqlite
-                            ? " IS "
-                            : " IS NOT DISTINCT FROM ");
+        const std::string equal = not_null
+                                      ? " = "
+                                      : (options_.dialect == sql_dialect::sqlite
+                                             ? " IS "
+                                             : " IS NOT DISTINCT FROM ");
         conditions.push_back(alias + "." + column(a) + equal + "t" +
                              std::to_string(giver[a] + 1) + "." + column(a));
       }
@@ -396,8 +394,8 @@ class script_writer {
       select += select.empty() ? "SELECT " : ", ";
       select += "t" + std::to_string(giver[a] + 1) + "." + column(a);
     }
-    out_ += "\nCREATE VIEW " + quote_identifier(plan_.view) + " AS\n" +
-            select + "\n" + from + ";\n";
+    out_ += "\nCREATE VIEW " + quote_identifier(plan_.view) + " AS\n" + select +
+            "\n" + from + ";\n";
   }
 
   const report& report_;
@@ -416,8 +414,8 @@ std::string read_type(const std::string& text, std::size_t& bad) {
   bool need_word = true;  // a type starts with a word
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        c == '_';
+    const bool letter =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     const bool digit = c >= '0' && c <= '9';
     if (c == ' ' || c == '\t') {
       if (!out.empty() && out.back() != ' ' && !in_list) out += ' ';
@@ -515,7 +513,8 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
       }
     }
   }
-  const std::vector<relation_part>* parts = chosen_parts(r, options, plan.error);
+  const std::vector<relation_part>* parts =
+      chosen_parts(r, options, plan.error);
   if (parts == nullptr) return plan;
 
   // Primary keys and references in the report's order first.
@@ -589,7 +588,8 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   }
   // Index names share the tables' name space in both databases.
   for (sql_table& t : plan.tables) {
-    if (t.primary_key.empty()) t.one_row_index = names.take(t.name + "_one_row");
+    if (t.primary_key.empty())
+      t.one_row_index = names.take(t.name + "_one_row");
   }
   return plan;
 }
@@ -628,7 +628,8 @@ column_types parse_column_types(const std::string& text,
     const std::size_t name_end = line.find_first_of(" \t", i);
     const std::string name = line.substr(i, name_end - i);
     if (!s.find(name)) {
-      return fail(i, comment_safe(name) + " is not an attribute of the relation");
+      return fail(i,
+                  comment_safe(name) + " is not an attribute of the relation");
     }
     if (result.types.count(name) > 0) {
       return fail(i, name + " has a type already");

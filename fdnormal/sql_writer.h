@@ -24,7 +24,7 @@ enum class sql_decomposition { synthesis_3nf, bcnf };
 struct sql_options {
   sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
   sql_dialect dialect = sql_dialect::sqlite;
-  std::string table = "source";  // the source table, one identifier
+  std::string table = "source";              // the source table, one identifier
   std::map<std::string, std::string> types;  // attribute -> type; else TEXT
 };
 
@@ -42,7 +42,7 @@ struct sql_table {
 /// The tables in creation order, named; what the script is written from.
 struct sql_plan {
   std::vector<sql_table> tables;
-  std::string view;  // NAME_joined
+  std::string view;   // NAME_joined
   std::string error;  // one line when no script can be written
 };
 

@@ -69,9 +69,8 @@ int main() {
                                           "Iris", "Jon"};
   const std::vector<std::string> last = {"Moss",  "Patel", "Okafor",
                                          "Novak", "Reyes", "Lund"};
-  const std::vector<std::string> streets = {"High Street", "Mill Lane",
-                                            "King's Road", "Station Road",
-                                            "Church Walk"};
+  const std::vector<std::string> streets = {
+      "High Street", "Mill Lane", "King's Road", "Station Road", "Church Walk"};
   const std::vector<std::string> towns = {"Leeds", "York", "Hull", "Derby"};
   std::vector<customer> customers;
   for (std::size_t i = 1; i <= 40; ++i) {
@@ -84,19 +83,17 @@ int main() {
              towns[rng.below(towns.size())]});
   }
   const std::vector<std::string> goods = {
-      "Bolt M6",     "Bolt M8",      "Nut M6",       "Nut M8",
-      "Washer 6mm",  "Washer 8mm",   "Hinge 50mm",   "Hinge 75mm",
-      "Screw 4x30",  "Screw 4x40",   "Wall plug",    "Bracket",
-      "Hook",        "Chain 1m",     "Rope 10m",     "Glue 50ml",
-      "Tape 25m",    "Sandpaper",    "Brush 2\"",    "Paint 1l",
-      "Drill bit 6", "Drill bit 8",  "Cable tie",    "Padlock",
-      "Door stop"};
+      "Bolt M6",     "Bolt M8",     "Nut M6",     "Nut M8",     "Washer 6mm",
+      "Washer 8mm",  "Hinge 50mm",  "Hinge 75mm", "Screw 4x30", "Screw 4x40",
+      "Wall plug",   "Bracket",     "Hook",       "Chain 1m",   "Rope 10m",
+      "Glue 50ml",   "Tape 25m",    "Sandpaper",  "Brush 2\"",  "Paint 1l",
+      "Drill bit 6", "Drill bit 8", "Cable tie",  "Padlock",    "Door stop"};
   std::vector<product> products;
   for (std::size_t i = 0; i < goods.size(); ++i) {
     const std::size_t pence = 20 + rng.below(40) * 25;
-    products.push_back({"P" + padded(i + 1, 2), goods[i],
-                        std::to_string(pence / 100) + "." +
-                            padded(pence % 100, 2)});
+    products.push_back(
+        {"P" + padded(i + 1, 2), goods[i],
+         std::to_string(pence / 100) + "." + padded(pence % 100, 2)});
   }
 
   std::cout << "OrderNo,LineNo,OrderDate,Customer,CustName,Address,Product,"
@@ -115,11 +112,10 @@ int main() {
     }
     for (std::size_t line = 0; line < lines; ++line) {
       const product& p = products[chosen[line]];
-      std::cout << order << ',' << line + 1 << ',' << date << ','
-                << field(c.id) << ',' << field(c.name) << ','
-                << field(c.address) << ',' << field(p.id) << ','
-                << field(p.name) << ',' << field(p.price) << ','
-                << 1 + rng.below(10) << '\n';
+      std::cout << order << ',' << line + 1 << ',' << date << ',' << field(c.id)
+                << ',' << field(c.name) << ',' << field(c.address) << ','
+                << field(p.id) << ',' << field(p.name) << ',' << field(p.price)
+                << ',' << 1 + rng.below(10) << '\n';
     }
   }
   return std::cout.flush() ? 0 : 2;

@@ -181,9 +181,9 @@ class postgres_database : public database {
     for (const cell& c : parameters) {
       values.push_back(c ? c->c_str() : nullptr);
     }
-    PGresult* result = PQexecParams(
-        db_, statement.c_str(), static_cast<int>(values.size()), nullptr,
-        values.data(), nullptr, nullptr, 0);
+    PGresult* result =
+        PQexecParams(db_, statement.c_str(), static_cast<int>(values.size()),
+                     nullptr, values.data(), nullptr, nullptr, 0);
     refusal out = refusal::none;
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_TUPLES_OK && rows != nullptr) {
@@ -292,13 +292,14 @@ std::unique_ptr<database> open_postgresql(std::string& why) {
     PQfinish(connection);
     return nullptr;
   }
-  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   static int made = 0;
-  const std::string schema = "fdkeys_test_" + std::to_string(::getpid()) +
-                             "_" + std::to_string(++made);
+  const std::string schema = "fdkeys_test_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(++made);
   auto db = std::make_unique<postgres_database>(connection, schema);
-  const std::string error = db->execute("CREATE SCHEMA " + schema +
-                                        "; SET search_path TO " + schema);
+  const std::string error =
+      db->execute("CREATE SCHEMA " + schema + "; SET search_path TO " + schema);
   if (!error.empty()) {
     why = error;
     return nullptr;

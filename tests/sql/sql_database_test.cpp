@@ -103,7 +103,8 @@ std::size_t count(database& db, const std::string& query) {
   std::vector<row> rows;
   std::string message;
   EXPECT_EQ(db.run(query, {}, &rows, &message), refusal::none)
-      << message << "\n" << query;
+      << message << "\n"
+      << query;
   return rows.empty() ? 0 : std::stoul(*rows[0][0]);
 }
 
@@ -199,14 +200,14 @@ void check_script(database& db, const report& r, const sql_options& options) {
   EXPECT_EQ(count(db, "SELECT count(*) FROM " + view),
             count(db, "SELECT count(*) FROM (SELECT DISTINCT " + all +
                           " FROM " + source + ") AS d"));
-  EXPECT_EQ(count(db, "SELECT count(*) FROM (SELECT " + all + " FROM " +
-                          source + " EXCEPT SELECT " + all + " FROM " + view +
-                          ") AS d"),
-            0u);
-  EXPECT_EQ(count(db, "SELECT count(*) FROM (SELECT " + all + " FROM " +
-                          view + " EXCEPT SELECT " + all + " FROM " + source +
-                          ") AS d"),
-            0u);
+  EXPECT_EQ(
+      count(db, "SELECT count(*) FROM (SELECT " + all + " FROM " + source +
+                    " EXCEPT SELECT " + all + " FROM " + view + ") AS d"),
+      0u);
+  EXPECT_EQ(
+      count(db, "SELECT count(*) FROM (SELECT " + all + " FROM " + view +
+                    " EXCEPT SELECT " + all + " FROM " + source + ") AS d"),
+      0u);
 }
 
 // ---- the shipped example ----
@@ -312,11 +313,12 @@ TEST_P(SqlScript, TypedColumnsAreCastFromText) {
   ASSERT_EQ(load(*db, "source", data), "");
   ASSERT_EQ(db->execute(write_sql(r, options).text), "");
   EXPECT_EQ(count(*db, "SELECT sum(\"Quantity\") FROM \"LineNo_OrderNo\""),
-            count(*db, "SELECT sum(CAST(\"Quantity\" AS INTEGER)) FROM "
-                       "\"source\""));
+            count(*db,
+                  "SELECT sum(CAST(\"Quantity\" AS INTEGER)) FROM "
+                  "\"source\""));
   std::vector<row> rows;
-  db->run("SELECT \"Price\" + 1 FROM \"Product\" WHERE \"Product\" = 'P01'",
-          {}, &rows);
+  db->run("SELECT \"Price\" + 1 FROM \"Product\" WHERE \"Product\" = 'P01'", {},
+          &rows);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_NE(rows[0][0], std::nullopt);
 }
@@ -360,8 +362,8 @@ TEST_P(SqlScript, RefusedSourceLeavesNoTable) {
 TEST_P(SqlScript, NullsOutsideKeysSurviveTheJoin) {
   // A -> B, C -> {B,D}, key {A,C}: the parts {A,B} and {B,C,D} share B,
   // which no key of either holds, so the join compares B itself.
-  const report r = make_report({"A", "B", "C", "D"},
-                               {{{"A"}, {"B"}}, {{"C"}, {"B", "D"}}});
+  const report r =
+      make_report({"A", "B", "C", "D"}, {{{"A"}, {"B"}}, {{"C"}, {"B", "D"}}});
   instance data{{"A", "B", "C", "D"},
                 {{"a1", std::nullopt, "c1", "d1"},
                  {"a1", std::nullopt, "c2", std::nullopt},
@@ -389,11 +391,16 @@ TEST_P(SqlScript, FixedSchemasWithAwkwardNames) {
     const char* why;
   };
   const std::vector<fixed_case> cases = {
-      {{"order", "a\"b", "x y", "Gr\xc3\xb6\xc3\x9f" "e"},
+      {{"order", "a\"b", "x y",
+        "Gr\xc3\xb6\xc3\x9f"
+        "e"},
        {{{"order"}, {"a\"b"}}, {{"a\"b"}, {"x y"}}},
        "my \"orders\"; --",
-       {{"order", "a\"b", "x y", "Gr\xc3\xb6\xc3\x9f" "e"},
-        {{"1", "q\"1", "it's", "g1"}, {"2", "q\"1", "it's", "g2"},
+       {{"order", "a\"b", "x y",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e"},
+        {{"1", "q\"1", "it's", "g1"},
+         {"2", "q\"1", "it's", "g2"},
          {"1", "q\"1", "it's", "g3"}}},
        "keywords, quotes, a space, UTF-8; a source name with ; and --"},
       {{"source", "x"},
@@ -409,7 +416,8 @@ TEST_P(SqlScript, FixedSchemasWithAwkwardNames) {
       {{"A", "B", "C", "D"},
        {{{"A"}, {"B", "C"}}, {{"B"}, {"A", "D"}}},
        "source",
-       {{"A", "B", "C", "D"}, {{"a1", "b1", "c1", "d1"}, {"a2", "b2", "c1", "d1"}}},
+       {{"A", "B", "C", "D"},
+        {{"a1", "b1", "c1", "d1"}, {"a2", "b2", "c1", "d1"}}},
        "two parts with the key {A}: references both ways"},
       {{"A", "B", "C"},
        {{{"A"}, {"B"}}},
@@ -475,8 +483,8 @@ std::vector<row> satisfying_rows(const schema& s, const attribute_set& nullable,
       for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = i + 1; j < count; ++j) {
           bool agree = true;
-          for (attribute_id a = d.lhs.first(); agree && a != attribute_set::npos;
-               a = d.lhs.next(a)) {
+          for (attribute_id a = d.lhs.first();
+               agree && a != attribute_set::npos; a = d.lhs.next(a)) {
             agree = rows[i][a] == rows[j][a];
           }
           if (!agree) continue;
@@ -498,10 +506,22 @@ std::vector<row> satisfying_rows(const schema& s, const attribute_set& nullable,
 
 void run_random_cases(const std::function<std::unique_ptr<database>()>& open,
                       sql_dialect dialect, std::uint64_t seeds) {
-  const std::vector<std::string> pool = {
-      "A",      "B",     "C",     "D",         "E",       "order",
-      "select", "a\"b",  "x y",   "O'Brien",   "t1",      "group by",
-      "-- c",   "s",     "Gr\xc3\xb6\xc3\x9f" "e"};
+  const std::vector<std::string> pool = {"A",
+                                         "B",
+                                         "C",
+                                         "D",
+                                         "E",
+                                         "order",
+                                         "select",
+                                         "a\"b",
+                                         "x y",
+                                         "O'Brien",
+                                         "t1",
+                                         "group by",
+                                         "-- c",
+                                         "s",
+                                         "Gr\xc3\xb6\xc3\x9f"
+                                         "e"};
   for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     random_numbers rng(seed);

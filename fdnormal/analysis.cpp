@@ -20,6 +20,7 @@
 #include "notation_warnings.h"
 #include "option_values.h"
 #include "report.h"
+#include "sql_writer.h"
 #include "text_writer.h"
 
 namespace fdkeys {
@@ -51,6 +52,7 @@ struct parsed_options {
   std::optional<name_list> relation;
   std::vector<name_list> closures;
   std::optional<std::vector<name_list>> check;
+  sql_options sql;
   std::string error;
 };
 
@@ -79,6 +81,31 @@ parsed_options parse_options(const analysis_request& request) {
       return out;
     }
     out.check = std::move(value.value);
+  }
+  if (request.sql) {
+    if (request.keys_only) {
+      out.error = "--sql writes tables, --keys only the keys: not both";
+      return out;
+    }
+    if (request.sql_decomposition == "3nf") {
+      out.sql.decomposition = sql_decomposition::synthesis_3nf;
+    } else if (request.sql_decomposition == "bcnf") {
+      out.sql.decomposition = sql_decomposition::bcnf;
+    } else {
+      out.error = "--decomposition: 3nf or bcnf, not '" +
+                  request.sql_decomposition + "'";
+      return out;
+    }
+    if (request.sql_dialect == "sqlite") {
+      out.sql.dialect = sql_dialect::sqlite;
+    } else if (request.sql_dialect == "postgresql") {
+      out.sql.dialect = sql_dialect::postgresql;
+    } else {
+      out.error =
+          "--dialect: sqlite or postgresql, not '" + request.sql_dialect + "'";
+      return out;
+    }
+    out.sql.table = request.sql_table;
   }
   return out;
 }
@@ -243,11 +270,30 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     wanted.check = std::move(parts);
   }
 
+  // Column types name attributes: read against the relation, before the
+  // report is computed.
+  if (request.sql && request.sql_types) {
+    column_types types =
+        parse_column_types(*request.sql_types, request.sql_types_source,
+                           relation);
+    if (!types.error.empty()) {
+      return refuse(std::move(outcome), std::move(types.error));
+    }
+    options.sql.types = std::move(types.types);
+  }
+
   const report r = compute_report(std::move(relation), wanted);
   outcome.keys_complete = r.keys.complete;
+  if (request.sql) {
+    sql_script script = write_sql(r, options.sql);
+    outcome.sql = std::move(script.text);
+    outcome.sql_error = std::move(script.error);
+  }
   if (want_text) outcome.text = write_text(r);
   if (want_json) {
-    const json_input input{outcome.notation, &outcome.renamed};
+    const json_input input{
+        outcome.notation, &outcome.renamed,
+        request.sql && outcome.sql_error.empty() ? &outcome.sql : nullptr};
     outcome.json = write_json(
         r, request.warnings_in_json ? &outcome.warnings : nullptr, &input);
   }

@@ -43,6 +43,15 @@ struct analysis_request {
   bool warnings_in_json = false;
   /// --notation: "braces", "letters", "names" or "auto".
   std::string notation = "auto";
+
+  // --sql: the SQL script of a decomposition, in analysis_outcome::sql and
+  // in the JSON as "sql".
+  bool sql = false;
+  std::string sql_decomposition = "3nf";  // --decomposition 3nf|bcnf
+  std::string sql_dialect = "sqlite";     // --dialect sqlite|postgresql
+  std::string sql_table = "source";       // --table NAME
+  std::optional<std::string> sql_types;   // the text of --types FILE
+  std::string sql_types_source = "-";     // FILE of FILE:LINE:COLUMN
 };
 
 enum class analysis_status {
@@ -72,6 +81,10 @@ struct analysis_outcome {
   std::vector<renamed_attribute> renamed;
   std::size_t error_line = 0;
   std::size_t error_column = 0;
+  std::string sql;   // the script, when the request asked for it
+  /// Why no script could be written for this relation (the report is
+  /// whole all the same; fdnormal --sql makes it its error line).
+  std::string sql_error;
 };
 
 /// Why an option value of the request is malformed (one line, without the

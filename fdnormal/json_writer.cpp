@@ -56,6 +56,7 @@ class json_report {
       member("decomposition_bcnf", decomposition());
       if (report_.check) member("check", check());
     }
+    if (input && input->sql) member("sql", *input->sql);
     if (report_.explain) member("explanation", explanation_member());
     if (warnings) member("warnings", warning_list(*warnings));
     out_ += "}\n";

@@ -20,11 +20,12 @@ namespace fdkeys {
 struct json_input {
   notation_kind notation = notation_kind::braces;
   const std::vector<renamed_attribute>* renamed = nullptr;
+  const std::string* sql = nullptr;  // the script of --sql, as "sql"
 };
 
 /// The object on one line, with a final line break. warnings, when given,
 /// become the "warnings" member; input gives "notation" ("braces" without
-/// it) and "names".
+/// it), "names" and "sql".
 std::string write_json(const report& r,
                        const std::vector<notation_warning>* warnings = nullptr,
                        const json_input* input = nullptr);

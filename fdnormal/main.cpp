@@ -54,6 +54,10 @@ int run(int argc, char** argv) {
   request.explain = options.explain;
   request.max_keys = options.max_keys;
   request.notation = options.notation;
+  request.sql = options.sql;
+  request.sql_decomposition = options.decomposition;
+  request.sql_dialect = options.dialect;
+  request.sql_table = options.table;
   // A malformed value is refused before anything is read.
   const std::string bad_value = fdkeys::option_value_error(request);
   if (!bad_value.empty()) return fail(bad_value);
@@ -61,6 +65,12 @@ int run(int argc, char** argv) {
   fdkeys::input_result input = fdkeys::read_input(options.file);
   if (!input.ok) return fail(input.error);
   request.input = std::move(input.text);
+  if (options.types_file) {
+    fdkeys::input_result types = fdkeys::read_input(*options.types_file);
+    if (!types.ok) return fail(types.error);
+    request.sql_types = std::move(types.text);
+    request.sql_types_source = *options.types_file;
+  }
 
   fdkeys::progress_line progress(
       stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
@@ -68,7 +78,7 @@ int run(int argc, char** argv) {
     return progress.update(found);
   };
   const fdkeys::analysis_outcome outcome =
-      fdkeys::analyse(request, !options.json, options.json);
+      fdkeys::analyse(request, !options.json && !options.sql, options.json);
   progress.finish();
 
   // How a textbook notation was read, once, before anything else it says.
@@ -112,7 +122,12 @@ int run(int argc, char** argv) {
     case fdkeys::analysis_status::bad_request:
       return fail(outcome.error);
   }
-  std::cout << (options.json ? outcome.json : outcome.text);
+  if (options.sql && !outcome.sql_error.empty()) {
+    return fail(outcome.sql_error);
+  }
+  std::cout << (options.json  ? outcome.json
+                : options.sql ? outcome.sql
+                              : outcome.text);
   if (!outcome.keys_complete) {
     if (options.keys_only && !options.json) {
       // Marked on standard output too, where a saved list keeps the mark;

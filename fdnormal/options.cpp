@@ -76,6 +76,17 @@ std::string usage_text() {
          "  --notation WORD  braces ({A,B} -> {C}.), letters (AB -> C),\n"
          "                   names (EmpNo, ProjNo -> Hours) or auto, the\n"
          "                   default, which tells them apart\n"
+         "  --sql            instead of the report, an SQL script that makes\n"
+         "                   the tables of a decomposition, fills them from\n"
+         "                   a source table and joins them back in a view\n"
+         "  --decomposition 3nf|bcnf\n"
+         "                   which one --sql writes (default 3nf)\n"
+         "  --dialect sqlite|postgresql\n"
+         "                   for which database (default sqlite)\n"
+         "  --table NAME     the source table (default source); the view is\n"
+         "                   NAME_joined\n"
+         "  --types FILE     column types, a line `NAME TYPE` each, such as\n"
+         "                   `Price NUMERIC(10,2)`; the rest are TEXT\n"
          "  --quiet          no progress line on a terminal\n"
          "  --help           this text\n"
          "  --version        the version\n\n"
@@ -119,6 +130,20 @@ parse_result parse_command_line(int argc, const char* const* argv) {
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--closure", c.closures)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_flag("--sql", c.sql);
+  CLI::Option* decomposition_option =
+      app.add_option("--decomposition", c.decomposition)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* dialect_option =
+      app.add_option("--dialect", c.dialect)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* table_option =
+      app.add_option("--table", c.table)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string types_file;
+  CLI::Option* types_option =
+      app.add_option("--types", types_file)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("FILE", files);
   // notation: which reading of the input (--notation WORD)
   std::string notation;
@@ -203,6 +228,13 @@ parse_result parse_command_line(int argc, const char* const* argv) {
     }
     c.notation = notation;
   }
+  for (const CLI::Option* sql_only :
+       {decomposition_option, dialect_option, table_option, types_option}) {
+    if (sql_only->count() > 0 && !c.sql) {
+      return refuse("option '" + sql_only->get_name() + "' needs --sql");
+    }
+  }
+  if (types_option->count() > 0) c.types_file = types_file;
   if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");

@@ -26,6 +26,12 @@ struct command_line {
   bool explain = false;                 // --explain
   bool json = false;                    // --json
   std::string notation = "auto";        // --notation braces|letters|names|auto
+  // --sql and its options; the values are checked with the analysis.
+  bool sql = false;                            // --sql
+  std::string decomposition = "3nf";           // --decomposition 3nf|bcnf
+  std::string dialect = "sqlite";              // --dialect sqlite|postgresql
+  std::string table = "source";                // --table NAME
+  std::optional<std::string> types_file;       // --types FILE
 };
 
 struct parse_result {

@@ -14,6 +14,9 @@ const controls = {
   closure: $("closure-in"),
   check: $("check-in"),
   notation: $("notation-choice"),
+  sqlDetails: $("sql-details"),
+  sqlDialect: $("sql-dialect"),
+  sqlDecomposition: $("sql-decomposition"),
 };
 const statusLine = $("status");
 const stopButton = $("stop");
@@ -109,6 +112,11 @@ function request() {
     max_keys: Number.isFinite(maxKeys) && maxKeys > 0 ? maxKeys : 0,
     text: true,
     notation: controls.notation.value,
+    // Only while the SQL section is open, so the JSON is otherwise exactly
+    // fdnormal --json's.
+    sql: controls.sqlDetails.open
+        ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value}
+        : null,
   };
 }
 
@@ -173,6 +181,9 @@ function fragmentParameters() {
   if (r.closures.length) parameters.set("closure", r.closures[0]);
   if (r.check) parameters.set("check", r.check);
   if (r.notation !== "auto") parameters.set("notation", r.notation);
+  if (r.sql) {
+    parameters.set("sql", `${r.sql.dialect},${r.sql.decomposition}`);
+  }
   return parameters;
 }
 
@@ -206,6 +217,10 @@ function loadFromFragment() {
   const notation = parameters.get("notation") ?? "auto";
   controls.notation.value =
       [...controls.notation.options].some((o) => o.value === notation) ? notation : "auto";
+  const [dialect, decomposition] = (parameters.get("sql") ?? "").split(",");
+  controls.sqlDetails.open = parameters.has("sql");
+  controls.sqlDialect.value = dialect === "postgresql" ? "postgresql" : "sqlite";
+  controls.sqlDecomposition.value = decomposition === "bcnf" ? "bcnf" : "3nf";
   matchExample();
   return true;
 }
@@ -233,6 +248,7 @@ function matchExample() {
 let report = null;  // the parsed JSON of the last answer
 let outcomeJson = "";
 let outcomeText = "";
+let outcomeSql = "";
 
 function element(tag, text, className) {
   const node = document.createElement(tag);
@@ -321,12 +337,14 @@ function clearResults() {
   report = null;
   outcomeJson = "";
   outcomeText = "";
+  outcomeSql = "";
   for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
                     "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out"]) {
     $(id).replaceChildren();
   }
   for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
-                    "keys-note", "bcnf-note", "closure-out", "json-out", "text-out"]) {
+                    "keys-note", "bcnf-note", "closure-out", "json-out", "text-out",
+                    "sql-out", "sql-note"]) {
     $(id).textContent = "";
   }
 }
@@ -435,6 +453,9 @@ function render(outcome) {
   $("json-out").textContent = shown(outcome.json.length < longestShown
       ? JSON.stringify(report, null, 2) : outcome.json);
   $("text-out").textContent = shown(outcome.text);
+  outcomeSql = outcome.sql ?? "";
+  $("sql-out").textContent = shown(outcomeSql);
+  $("sql-note").textContent = outcome.sql_error ?? "";
   drawGraph($("graph-out"), r);
 
   const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
@@ -526,6 +547,7 @@ const copyTexts = {
   notation: () => controls.input.value,
   json: () => outcomeJson,
   text: () => outcomeText,
+  sql: () => outcomeSql,
   link: () => ($("share").hasAttribute("href")
       ? new URL($("share").getAttribute("href"), location.href).href : ""),
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
@@ -554,7 +576,7 @@ async function copy(what) {
     document.execCommand("copy");
     scratch.remove();
   }
-  statusLine.textContent = `Copied ${what === "json" ? "the JSON" : `the ${what}`}.`;
+  statusLine.textContent = `Copied ${what === "json" ? "the JSON" : what === "sql" ? "the SQL" : `the ${what}`}.`;
 }
 
 // ---- Wiring ------------------------------------------------------------
@@ -572,6 +594,10 @@ for (const control of [controls.relation, controls.maxKeys, controls.closure, co
 }
 controls.notation.addEventListener("change", run);
 controls.explain.addEventListener("change", run);
+controls.sqlDetails.addEventListener("toggle", run);
+for (const control of [controls.sqlDialect, controls.sqlDecomposition]) {
+  control.addEventListener("change", run);
+}
 controls.example.addEventListener("change", () => {
   const chosen = examples.find((e) => e.name === controls.example.value);
   if (!chosen) return;

@@ -4,7 +4,8 @@
 // Request:  {"input": "...", "relation": "{A}" | null, "closures": ["{A}"],
 //            "check": "..." | null, "explain": false, "max_keys": 0,
 //            "text": false, "notation": "auto" | "braces" | "letters" |
-//            "names"}
+//            "names", "sql": {"dialect": "sqlite" | "postgresql",
+//            "decomposition": "3nf" | "bcnf", "table": "source"} | null}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
 //            "notation_error" | "internal_error", "error": "...",
 //            "warnings": [{"line", "column", "message"}],
@@ -12,7 +13,8 @@
 //            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
 //            "notation": "braces" | "letters" | "names",
 //            "reading": "read as ..." | "", "renamed": [{"name", "original"}],
-//            "error_line": 0, "error_column": 0}
+//            "error_line": 0, "error_column": 0,
+//            "sql": "<the script of fdnormal --sql>", "sql_error": "..."}
 //           (a "notation_error" also places its error by line and column)
 
 #include <emscripten.h>
@@ -62,6 +64,12 @@ analysis_request request_from_json(const json& request) {
   result.explain = request.value("explain", false);
   result.max_keys = request.value("max_keys", std::size_t{0});
   result.notation = request.value("notation", std::string("auto"));
+  if (auto it = request.find("sql"); it != request.end() && it->is_object()) {
+    result.sql = true;
+    result.sql_dialect = it->value("dialect", std::string("sqlite"));
+    result.sql_decomposition = it->value("decomposition", std::string("3nf"));
+    result.sql_table = it->value("table", std::string("source"));
+  }
   return result;
 }
 
@@ -99,7 +107,9 @@ json outcome_to_json(const analysis_outcome& outcome) {
           {"reading", outcome.notation_summary},
           {"renamed", std::move(renamed)},
           {"error_line", outcome.error_line},
-          {"error_column", outcome.error_column}};
+          {"error_column", outcome.error_column},
+          {"sql", outcome.sql},
+          {"sql_error", outcome.sql_error}};
 }
 
 json failure(const char* status, const std::string& error) {
@@ -107,7 +117,8 @@ json failure(const char* status, const std::string& error) {
       {"status", status},       {"error", error},   {"warnings", json::array()},
       {"keys_complete", false}, {"text", ""},       {"json", ""},
       {"notation", "braces"},   {"reading", ""},    {"renamed", json::array()},
-      {"error_line", 0},        {"error_column", 0}};
+      {"error_line", 0},        {"error_column", 0}, {"sql", ""},
+      {"sql_error", ""}};
 }
 
 /// on_progress(keys_found) is called at most every progress_interval_ms.

@@ -8,14 +8,19 @@
 #         -P option_places.cmake
 file(MAKE_DIRECTORY ${WORKDIR})
 
-# name|value: one row per option that takes a value (a value holds no '|').
+# name|value[|flag]: one row per option that takes a value (a value holds
+# no '|'); the flag, when given, goes first in every run (what the option
+# needs beside it).
 set(value_options
   "--closure|{A}"
   "--check|{A,B,C,E} {B,D}"
   "--relation|{A,B,C,D,E,F}"
   "--max-keys|2"
-  "--notation|braces")
-set(flag_options --keys --explain --json --quiet)
+  "--notation|braces"
+  "--decomposition|bcnf|--sql"
+  "--dialect|postgresql|--sql"
+  "--table|orders|--sql")
+set(flag_options --keys --explain --json --quiet --sql)
 
 function(run_fdnormal tag input)
   execute_process(COMMAND ${PROGRAM} ${ARGN}
@@ -48,17 +53,26 @@ endfunction()
 
 run_fdnormal(plain ${INPUT})
 foreach(row IN LISTS value_options)
-  string(FIND "${row}" "|" bar)
-  string(SUBSTRING "${row}" 0 ${bar} name)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${row}" ${bar} -1 value)
-  set(reference_args ${name} "${value}")
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 value)
+  set(first "")
+  set(baseline "${plain_result}")
+  if(fields MATCHES ";.*;")
+    list(GET fields 2 flag)
+    set(first "${flag}|")
+    run_fdnormal(flag_alone ${INPUT} ${flag})
+    set(baseline "${flag_alone_result}")
+  endif()
+  string(REPLACE "|" ";" reference_args "${first}${name}")
+  list(APPEND reference_args "${value}")
   check_forms(${name} "${reference_args}"
-    "${name}|${value}|FILE" "${name}=${value}|FILE"
-    "FILE|${name}|${value}" "FILE|${name}=${value}"
-    "${name}|${value}|--|FILE" "--quiet|${name}|${value}|FILE|--quiet")
+    "${first}${name}|${value}|FILE" "${first}${name}=${value}|FILE"
+    "${first}FILE|${name}|${value}" "${first}FILE|${name}=${value}"
+    "${first}${name}|${value}|--|FILE"
+    "${first}--quiet|${name}|${value}|FILE|--quiet")
   # --notation braces is what auto reads textbook.fd as: the same output.
-  if(NOT name STREQUAL "--notation" AND reference_result STREQUAL plain_result)
+  if(NOT name STREQUAL "--notation" AND reference_result STREQUAL baseline)
     message(SEND_ERROR "${name} ${value} changes nothing in the output")
   endif()
 endforeach()

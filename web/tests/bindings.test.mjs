@@ -86,3 +86,28 @@ test("the textbook notations are read into the same analysis, and say how", () =
   // Asked for braces, the letters are prose: the input ends early.
   assert.equal(analyse({input: "AB -> C.", notation: "braces"}).status, "incomplete_input");
 });
+
+test("the SQL script comes as fdnormal --sql writes it, or says why not", () => {
+  const orders = readFileSync(join(root, "examples/orders.fd"), "utf8");
+  const cases = [
+    ["sqlite", "3nf", "orders_3nf_sqlite"],
+    ["postgresql", "3nf", "orders_3nf_postgresql"],
+  ];
+  for (const [dialect, decomposition, golden] of cases) {
+    const outcome = analyse({input: orders, sql: {dialect, decomposition}});
+    const expected = readFileSync(join(root, "tests/sql/cases", `${golden}.out`), "utf8");
+    assert.equal(outcome.sql, expected, golden);
+    assert.equal(JSON.parse(outcome.json).sql, expected, golden);
+    assert.equal(outcome.sql_error, "", golden);
+  }
+  // The 3NF script needs every key; the report is whole all the same.
+  const cut = analyse({input: orders, max_keys: 1, sql: {dialect: "sqlite", decomposition: "3nf"}});
+  assert.equal(cut.status, "ok");
+  assert.equal(cut.sql, "");
+  assert.match(cut.sql_error, /needs every candidate key/);
+  assert.equal("sql" in JSON.parse(cut.json), false);
+  // A dialect the writer does not know is refused like any option value.
+  const bad = analyse({input: orders, sql: {dialect: "mysql"}});
+  assert.equal(bad.status, "bad_request");
+  assert.match(bad.error, /^--dialect: /);
+});

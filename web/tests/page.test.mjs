@@ -237,6 +237,43 @@ test("a key limit gives the first keys and says what is not known", async (t) =>
   assert.deepEqual(keys, report.keys.map((k) => `{${k.join(",")}}`));
 });
 
+test("the SQL section writes the script for the chosen database", async (t) => {
+  const golden = (name) => readFileSync(join(root, "tests/sql/cases", `${name}.out`), "utf8");
+  const page = await openPage(t);
+  await page.selectOption("#example", "orders");
+  assert.equal(await answered(page), "done");
+  // Closed, the section asks for nothing: the JSON stays fdnormal --json's.
+  assert.equal(await page.textContent("#sql-out"), "");
+  await page.click("#sql-details summary");
+  await page.waitForFunction(() => document.getElementById("sql-out").textContent !== "");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.textContent("#sql-out"), golden("orders_3nf_sqlite"));
+  await page.selectOption("#sql-dialect", "postgresql");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.textContent("#sql-out"), golden("orders_3nf_postgresql"));
+  await page.click("#sql-section [data-copy=sql]");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), golden("orders_3nf_postgresql"));
+  assert.equal(JSON.parse(await page.textContent("#json-out")).sql, golden("orders_3nf_postgresql"));
+
+  await page.selectOption("#sql-decomposition", "bcnf");
+  assert.equal(await answered(page), "done");
+  assert.match(await page.textContent("#sql-out"), /^-- The BCNF decomposition of the relation as PostgreSQL tables/);
+  // A link keeps the choice.
+  const shared = await openPage(t, {fragment: await page.getAttribute("#share", "href")});
+  await shared.waitForFunction(() => document.getElementById("sql-out").textContent !== "");
+  assert.equal(await answered(shared), "done");
+  assert.equal(await shared.inputValue("#sql-dialect"), "postgresql");
+  assert.equal(await shared.inputValue("#sql-decomposition"), "bcnf");
+  assert.equal(await shared.textContent("#sql-out"), await page.textContent("#sql-out"));
+
+  // Without every key there is no 3NF script, and the section says why.
+  await page.selectOption("#sql-decomposition", "3nf");
+  await page.fill("#max-keys", "1");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.textContent("#sql-out"), "");
+  assert.match(await page.textContent("#sql-note"), /needs every candidate key/);
+});
+
 test("the closure calculator and the decomposition checker answer", async (t) => {
   const page = await openPage(t);
   await page.selectOption("#example", "address");

@@ -8,6 +8,7 @@
 
 #include "attribute_set.h"
 #include "schema.h"
+#include "trace.h"
 
 namespace fdkeys {
 
@@ -24,6 +25,10 @@ struct cover_step {
   dependency before;
   dependency after;
   attribute_id attribute = attribute_set::npos;
+  /// The closure that proves the step (reduced_left: of `after`'s left side
+  /// under F; dropped_redundant: of its left side under the rest of the
+  /// list as it stands); empty for the other kinds.
+  closure_trace proof;
 };
 
 /// G equivalent to F with no trivial dependency, no extraneous left-side

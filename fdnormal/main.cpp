@@ -53,6 +53,8 @@ int run(int argc, char** argv) {
   request.keys_only = options.keys_only;
   request.explain = options.explain;
   request.max_keys = options.max_keys;
+  request.implications = options.implications;
+  request.projection = options.projection;
   // A malformed value is refused before anything is read.
   const std::string bad_value = fdkeys::option_value_error(request);
   if (!bad_value.empty()) return fail(bad_value);
@@ -60,6 +62,17 @@ int run(int argc, char** argv) {
   fdkeys::input_result input = fdkeys::read_input(options.file);
   if (!input.ok) return fail(input.error);
   request.input = std::move(input.text);
+  if (options.equivalent) {
+    const std::string& second = *options.equivalent;
+    if (second == "-" && options.file == "-") {
+      return fail("--equivalent: standard input is already the input; give "
+                  "FILE or FILE2 as a file");
+    }
+    fdkeys::input_result other = fdkeys::read_input(second);
+    if (!other.ok) return fail(other.error);
+    request.equivalent_input = std::move(other.text);
+    request.equivalent_name = second == "-" ? "<stdin>" : second;
+  }
 
   fdkeys::progress_line progress(
       stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
@@ -86,6 +99,18 @@ int run(int argc, char** argv) {
     }
     if (outcome.warnings.size() > shown) {
       std::cerr << "fdnormal: " << outcome.warnings.size() - shown
+                << " more warnings not shown\n";
+    }
+    const std::size_t second_shown =
+        std::min(outcome.equivalent_warnings.size(), kShownWarnings);
+    for (std::size_t i = 0; i < second_shown; ++i) {
+      std::cerr << fdkeys::warning_line(request.equivalent_name,
+                                        outcome.equivalent_warnings[i])
+                << "\n";
+    }
+    if (outcome.equivalent_warnings.size() > second_shown) {
+      std::cerr << "fdnormal: "
+                << outcome.equivalent_warnings.size() - second_shown
                 << " more warnings not shown\n";
     }
   }

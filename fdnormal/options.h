@@ -25,6 +25,9 @@ struct command_line {
   std::optional<std::string> check;     // --check PARTS
   bool explain = false;                 // --explain
   bool json = false;                    // --json
+  std::vector<std::string> implications;  // --implies "X -> Y", each
+  std::optional<std::string> equivalent;  // --equivalent FILE2
+  std::optional<std::string> projection;  // --project SET
 };
 
 struct parse_result {

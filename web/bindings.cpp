@@ -3,10 +3,13 @@
 //
 // Request:  {"input": "...", "relation": "{A}" | null, "closures": ["{A}"],
 //            "check": "..." | null, "explain": false, "max_keys": 0,
-//            "text": false}
+//            "text": false, "implications": ["{A} -> {B}"],
+//            "second": "<a second set, for equivalence>" | null,
+//            "project": "{A,B}" | null}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
 //            "internal_error", "error": "...", "warnings": [{"line",
-//            "column", "message"}], "keys_complete": true, "text": "...",
+//            "column", "message"}], "second_warnings": [the same, of the
+//            second set], "keys_complete": true, "text": "...",
 //            "json": "<the report's JSON, exactly as fdnormal --json writes it>"}
 
 #include <emscripten.h>
@@ -55,6 +58,12 @@ analysis_request request_from_json(const json& request) {
   }
   result.explain = request.value("explain", false);
   result.max_keys = request.value("max_keys", std::size_t{0});
+  if (auto it = request.find("implications"); it != request.end()) {
+    result.implications = it->get<std::vector<std::string>>();
+  }
+  result.equivalent_input = optional_string(request, "second");
+  result.equivalent_name = "second set";
+  result.projection = optional_string(request, "project");
   return result;
 }
 
@@ -70,15 +79,20 @@ const char* status_name(analysis_status status) {
   return "internal_error";
 }
 
-json outcome_to_json(const analysis_outcome& outcome) {
+json warning_list(const std::vector<notation_warning>& list) {
   json warnings = json::array();
-  for (const notation_warning& w : outcome.warnings) {
+  for (const notation_warning& w : list) {
     warnings.push_back(
         {{"line", w.line}, {"column", w.column}, {"message", w.message}});
   }
+  return warnings;
+}
+
+json outcome_to_json(const analysis_outcome& outcome) {
   return {{"status", status_name(outcome.status)},
           {"error", outcome.error},
-          {"warnings", std::move(warnings)},
+          {"warnings", warning_list(outcome.warnings)},
+          {"second_warnings", warning_list(outcome.equivalent_warnings)},
           {"keys_complete", outcome.keys_complete},
           {"text", outcome.text},
           {"json", outcome.json}};

@@ -24,6 +24,15 @@ void sort_unique(dependency_list& list) {
 
 dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   const std::size_t n = s.attribute_count();
+  std::size_t traced = 0;
+  auto tracing = [&] {
+    if (steps == nullptr || n > kTracedCoverAttributes ||
+        traced == kTracedCoverSteps) {
+      return false;
+    }
+    ++traced;
+    return true;
+  };
   auto note = [&](cover_step::kind what, const dependency& before,
                   const dependency& after, attribute_id a,
                   closure_trace proof = {}) {
@@ -72,8 +81,8 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
       reduced.lhs.erase(b);
       if (under_f.implies(reduced)) {
         note(cover_step::kind::reduced_left, d, reduced, b,
-             steps != nullptr ? trace_closure(under_f, reduced.lhs)
-                              : closure_trace());
+             tracing() ? trace_closure(under_f, reduced.lhs)
+                       : closure_trace());
         d = std::move(reduced);
       }
     }
@@ -90,8 +99,8 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
     if (remaining.implies(list[i])) {
       note(cover_step::kind::dropped_redundant, list[i], list[i],
            attribute_set::npos,
-           steps != nullptr ? trace_closure(remaining, list[i].lhs)
-                            : closure_trace());
+           tracing() ? trace_closure(remaining, list[i].lhs)
+                     : closure_trace());
       remaining.drop(i);
       kept[i] = false;
     } else {

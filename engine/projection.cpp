@@ -146,10 +146,17 @@ projection_result project(const schema& s, const attribute_set& part,
   result.attributes = part;
   left_side_search search(s, part, std::max<std::size_t>(limits.max_closures, 1));
   result.complete = search.run();
-  schema projected(s.names());
-  projected.reserve_dependencies(search.found().size());
+  // Most of what is found follows from what was found before it (smaller
+  // left sides come first): those go at once, so the cover's quadratic
+  // redundancy test runs on what is left.
+  dependency_list kept;
   for (const dependency& d : search.found()) {
-    projected.add_dependency(d.lhs, d.rhs);
+    if (!d.rhs.is_subset_of(closure_by_passes(kept, d.lhs))) kept.push_back(d);
+  }
+  schema projected(s.names());
+  projected.reserve_dependencies(kept.size());
+  for (dependency& d : kept) {
+    projected.add_dependency(std::move(d.lhs), std::move(d.rhs));
   }
   result.dependencies = minimal_cover(projected);
   return result;

@@ -31,11 +31,13 @@ void sort_parts(std::vector<relation_part>& parts) {
                    });
 }
 
-// --explain writes out a closure for each attribute tried in each key's
-// reduction: that is |U| closures a key. Written for the first keys of
-// relations a student works by hand; beyond, the sentences alone.
+// --explain writes out closures: one for each attribute tried in each key's
+// reduction (|U| closures a key), each of up to |U| steps. Written for
+// relations a student works by hand, and for their first keys and
+// violations; beyond, the sentences alone (the cover keeps the same limits,
+// kTracedCoverAttributes).
 constexpr std::size_t kWorkedKeys = 20;
-constexpr std::size_t kWorkedKeyAttributes = 100;
+constexpr std::size_t kWorkedAttributes = kTracedCoverAttributes;
 constexpr std::size_t kWorkedViolations = 100;
 
 key_work work_key(closure_engine& engine, const attribute_set& superkey) {
@@ -58,16 +60,18 @@ key_work work_key(closure_engine& engine, const attribute_set& superkey) {
 hand_work work_by_hand(const report& r) {
   hand_work work;
   const schema& relation = r.relation;
-  closure_engine engine(relation);
   const key_search_result& keys = r.keys;
-  if (relation.attribute_count() <= kWorkedKeyAttributes) {
-    for (std::size_t i = 0;
-         i < keys.origins.size() && i < keys.keys.size() && i < kWorkedKeys;
-         ++i) {
-      const key_origin& origin = keys.origins[i];
-      work.keys.push_back(work_key(
-          engine, origin.from_universe ? relation.all() : origin.superkey));
-    }
+  if (relation.attribute_count() > kWorkedAttributes) {
+    work.keys_cut = !keys.keys.empty();
+    return work;
+  }
+  closure_engine engine(relation);
+  for (std::size_t i = 0;
+       i < keys.origins.size() && i < keys.keys.size() && i < kWorkedKeys;
+       ++i) {
+    const key_origin& origin = keys.origins[i];
+    work.keys.push_back(work_key(
+        engine, origin.from_universe ? relation.all() : origin.superkey));
   }
   work.keys_cut = work.keys.size() < keys.keys.size();
   if (r.keys_only) return work;
@@ -110,13 +114,15 @@ equivalence_section compare_with(const schema& relation, const schema& second,
   const std::size_t size = section.both.attribute_count();
   section.answer =
       compare_dependency_sets(size, section.first, section.second);
-  if (explain) {
+  if (explain && size <= kWorkedAttributes) {
     closure_engine by_second(size, section.second);
     for (const dependency& d : section.answer.first_not_implied) {
+      if (section.first_traces.size() == kWorkedViolations) break;
       section.first_traces.push_back(trace_closure(by_second, d.lhs));
     }
     closure_engine by_first(size, section.first);
     for (const dependency& d : section.answer.second_not_implied) {
+      if (section.second_traces.size() == kWorkedViolations) break;
       section.second_traces.push_back(trace_closure(by_first, d.lhs));
     }
   }
@@ -204,8 +210,9 @@ report compute_report(schema s, const report_request& request) {
                                 &projection.keys_complete);
     projection.form =
         part_normal_form(relation, *request.projection, request.limits);
-    if (request.explain) {
+    if (request.explain && relation.attribute_count() <= kWorkedAttributes) {
       for (const dependency& d : projection.result.dependencies) {
+        if (projection.traces.size() == kWorkedViolations) break;
         projection.traces.push_back(trace_closure(closures, d.lhs));
       }
     }

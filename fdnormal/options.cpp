@@ -146,6 +146,7 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   // Course questions: one value per use, so a FILE after them stays FILE.
   app.add_option("--implies", c.implications)
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   std::string equivalent;
   CLI::Option* equivalent_option =

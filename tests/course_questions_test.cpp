@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "analysis.h"
 #include "closure.h"
 #include "decomposition.h"
 #include "implication.h"
@@ -213,6 +216,68 @@ TEST(Implication, AgreesWithBruteForceOnSeededSchemas) {
       }
     }
   }
+}
+
+// The same through fdnormal's JSON: what the writer puts in "proof" is what
+// the checker accepts, for --implies written as a user writes it.
+TEST(Implication, TheJsonDerivationsCheckOnSeededSchemas) {
+  mask_oracle::generator gen(2327);
+  auto braced = [](mask x) {
+    std::string out = "{";
+    for (int a = 0; a < 32; ++a) {
+      if ((x >> a & 1) == 0) continue;
+      if (out.size() > 1) out += ",";
+      out += static_cast<char>('A' + a);
+    }
+    return out + "}";
+  };
+  auto to_mask = [](const nlohmann::json& names) {
+    mask x = 0;
+    for (const auto& name : names) {
+      x |= mask{1} << (name.get<std::string>()[0] - 'A');
+    }
+    return x;
+  };
+  int held = 0;
+  for (int round = 0; round < 200; ++round) {
+    const mask_oracle::relation r = gen.next(6);
+    mask occurring = 0;
+    fdkeys::analysis_request request;
+    for (const fd& d : r.deps) {
+      if (!request.input.empty()) request.input += ", ";
+      request.input += braced(d.lhs) + " -> " + braced(d.rhs);
+      occurring |= d.lhs | d.rhs;
+    }
+    request.input += ".";
+    std::vector<fd> goals;
+    for (int i = 0; i < 4; ++i) {
+      goals.push_back({gen.subset_of(occurring), gen.subset_of(occurring)});
+      request.implications.push_back(braced(goals.back().lhs) + " -> " +
+                                     braced(goals.back().rhs));
+    }
+    SCOPED_TRACE(request.input);
+    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);
+    ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << outcome.error;
+    const nlohmann::json answers = nlohmann::json::parse(outcome.json)["implications"];
+    ASSERT_EQ(answers.size(), goals.size());
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+      const nlohmann::json& answer = answers[i];
+      const bool holds = subset(goals[i].rhs, closure(r.deps, goals[i].lhs));
+      ASSERT_EQ(answer["holds"].get<bool>(), holds);
+      ASSERT_EQ(answer.contains("proof"), holds);
+      if (!holds) continue;
+      ++held;
+      std::vector<line> proof;
+      for (const nlohmann::json& l : answer["proof"]) {
+        proof.push_back({to_mask(l["lhs"]), to_mask(l["rhs"]),
+                         l["rule"].get<std::string>(),
+                         l["uses"].get<std::vector<std::size_t>>(),
+                         l.contains("with") ? to_mask(l["with"]) : 0});
+      }
+      ASSERT_EQ(check_proof(r.deps, proof, goals[i]), "");
+    }
+  }
+  EXPECT_GT(held, 100);
 }
 
 TEST(Equivalence, AgreesWithBruteForceOnSeededSchemas) {

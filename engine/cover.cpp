@@ -81,8 +81,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
       reduced.lhs.erase(b);
       if (under_f.implies(reduced)) {
         note(cover_step::kind::reduced_left, d, reduced, b,
-             tracing() ? trace_closure(under_f, reduced.lhs)
-                       : closure_trace());
+             tracing() ? trace_closure(under_f, reduced.lhs) : closure_trace());
         d = std::move(reduced);
       }
     }
@@ -99,8 +98,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
     if (remaining.implies(list[i])) {
       note(cover_step::kind::dropped_redundant, list[i], list[i],
            attribute_set::npos,
-           tracing() ? trace_closure(remaining, list[i].lhs)
-                     : closure_trace());
+           tracing() ? trace_closure(remaining, list[i].lhs) : closure_trace());
       remaining.drop(i);
       kept[i] = false;
     } else {

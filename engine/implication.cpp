@@ -74,8 +74,8 @@ class derivation {
     attribute_set joined = pieces.front().first;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
       joined |= pieces[i].first;
-      line = add({x_, joined}, proof_rule::union_rule,
-                 {line, pieces[i].second});
+      line =
+          add({x_, joined}, proof_rule::union_rule, {line, pieces[i].second});
     }
     // What t takes from x itself: x -> S augmented with it is x -> S+it.
     const attribute_set inside = (t & x_) - joined;

@@ -19,12 +19,12 @@
 namespace fdkeys {
 
 enum class proof_rule {
-  given,          // a member of the list; uses nothing
-  reflexivity,    // rhs inside lhs; uses nothing
-  augmentation,   // from X -> Y: X+Z -> Y+Z, Z in `with`
-  transitivity,   // from X -> Y and Y -> Z: X -> Z
-  union_rule,     // from X -> Y and X -> Z: X -> Y+Z
-  decomposition   // from X -> Y: X -> Z, Z inside Y
+  given,         // a member of the list; uses nothing
+  reflexivity,   // rhs inside lhs; uses nothing
+  augmentation,  // from X -> Y: X+Z -> Y+Z, Z in `with`
+  transitivity,  // from X -> Y and Y -> Z: X -> Z
+  union_rule,    // from X -> Y and X -> Z: X -> Y+Z
+  decomposition  // from X -> Y: X -> Z, Z inside Y
 };
 
 const char* proof_rule_name(proof_rule rule);  // "given" ... "decomposition"
@@ -40,8 +40,8 @@ struct proof_line {
 struct implication_answer {
   dependency goal;
   bool holds = false;
-  closure_trace closure;            // of goal.lhs, whole
-  std::vector<proof_line> proof;    // when it holds; ends in goal exactly
+  closure_trace closure;          // of goal.lhs, whole
+  std::vector<proof_line> proof;  // when it holds; ends in goal exactly
 };
 
 /// Decides goal under the engine's list and, when it holds, derives it.

@@ -32,10 +32,7 @@ class left_side_search {
  public:
   left_side_search(const schema& s, const attribute_set& part,
                    std::size_t budget)
-      : engine_(s),
-        part_(part),
-        found_(s.attribute_count()),
-        budget_(budget) {
+      : engine_(s), part_(part), found_(s.attribute_count()), budget_(budget) {
     attribute_set left = s.empty_set();
     for (const dependency& d : s.dependencies()) left |= d.lhs;
     candidates_ = (part & left).members();
@@ -144,7 +141,8 @@ projection_result project(const schema& s, const attribute_set& part,
                           const projection_limits& limits) {
   projection_result result;
   result.attributes = part;
-  left_side_search search(s, part, std::max<std::size_t>(limits.max_closures, 1));
+  left_side_search search(s, part,
+                          std::max<std::size_t>(limits.max_closures, 1));
   result.complete = search.run();
   // Most of what is found follows from what was found before it (smaller
   // left sides come first): those go at once, so the cover's quadratic
@@ -165,9 +163,9 @@ projection_result project(const schema& s, const attribute_set& part,
 projection_limits projection_limits_for(const schema& s) {
   const std::size_t work = s.attribute_count() + s.dependencies().size() + 1;
   projection_limits limits;
-  limits.max_closures = std::clamp<std::size_t>(
-      (std::size_t{1} << 28) / work, std::size_t{1} << 12,
-      std::size_t{1} << 20);
+  limits.max_closures =
+      std::clamp<std::size_t>((std::size_t{1} << 28) / work,
+                              std::size_t{1} << 12, std::size_t{1} << 20);
   return limits;
 }
 

@@ -14,8 +14,8 @@ closure_trace trace_closure(closure_engine& engine, const attribute_set& x) {
   trace.result = engine.closure(x, &steps);
   trace.steps.reserve(steps.size());
   for (closure_step& step : steps) {
-    trace.steps.push_back({engine.dependencies()[step.dependency_index],
-                           std::move(step.added)});
+    trace.steps.push_back(
+        {engine.dependencies()[step.dependency_index], std::move(step.added)});
   }
   return trace;
 }

@@ -280,18 +280,18 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     auto x = to_set(relation, lhs, unknown);
     auto y = x ? to_set(relation, rhs, unknown) : std::nullopt;
     if (!y) {
-      return refuse(std::move(outcome),
-                    "--implies: " + unknown +
-                        " is not an attribute of the relation");
+      return refuse(
+          std::move(outcome),
+          "--implies: " + unknown + " is not an attribute of the relation");
     }
     wanted.implications.push_back({std::move(*x), std::move(*y)});
   }
   if (options.projection) {
     auto x = to_set(relation, *options.projection, unknown);
     if (!x) {
-      return refuse(std::move(outcome),
-                    "--project: " + unknown +
-                        " is not an attribute of the relation");
+      return refuse(
+          std::move(outcome),
+          "--project: " + unknown + " is not an attribute of the relation");
     }
     wanted.projection = std::move(*x);
     wanted.projection_budget = projection_limits_for(relation);

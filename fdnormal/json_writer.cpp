@@ -143,7 +143,8 @@ class json_report {
           step["rhs"] = set(line.line.rhs);
           step["rule"] = proof_rule_name(line.rule);
           step["uses"] = line.uses;
-          if (line.rule == proof_rule::augmentation) step["with"] = set(line.with);
+          if (line.rule == proof_rule::augmentation)
+            step["with"] = set(line.with);
           proof.push_back(std::move(step));
         }
         item["proof"] = std::move(proof);

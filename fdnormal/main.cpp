@@ -65,8 +65,9 @@ int run(int argc, char** argv) {
   if (options.equivalent) {
     const std::string& second = *options.equivalent;
     if (second == "-" && options.file == "-") {
-      return fail("--equivalent: standard input is already the input; give "
-                  "FILE or FILE2 as a file");
+      return fail(
+          "--equivalent: standard input is already the input; give "
+          "FILE or FILE2 as a file");
     }
     fdkeys::input_result other = fdkeys::read_input(second);
     if (!other.ok) return fail(other.error);

@@ -76,8 +76,7 @@ hand_work work_by_hand(const report& r) {
   work.keys_cut = work.keys.size() < keys.keys.size();
   if (r.keys_only) return work;
   const std::vector<violation>& violations = r.normal_form.violations;
-  for (std::size_t i = 0; i < violations.size() && i < kWorkedViolations;
-       ++i) {
+  for (std::size_t i = 0; i < violations.size() && i < kWorkedViolations; ++i) {
     work.violations.push_back(trace_closure(engine, violations[i].lhs));
   }
   for (const decomposition_step& step : r.decomposition.steps) {
@@ -112,8 +111,7 @@ equivalence_section compare_with(const schema& relation, const schema& second,
   section.first = moved(relation);
   section.second = moved(second);
   const std::size_t size = section.both.attribute_count();
-  section.answer =
-      compare_dependency_sets(size, section.first, section.second);
+  section.answer = compare_dependency_sets(size, section.first, section.second);
   if (explain && size <= kWorkedAttributes) {
     closure_engine by_second(size, section.second);
     for (const dependency& d : section.answer.first_not_implied) {

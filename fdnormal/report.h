@@ -66,7 +66,7 @@ struct check_section {
 
 /// --equivalent: both sets over the union of their attributes.
 struct equivalence_section {
-  schema both;  // names only
+  schema both;             // names only
   dependency_list first;   // F, over both's ids
   dependency_list second;  // FILE2's set, over both's ids
   equivalence_answer answer;

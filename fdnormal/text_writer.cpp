@@ -210,14 +210,14 @@ class text_report {
       const closure_trace& t = answer.closure;
       std::string text = writer_.dependency_text(answer.goal);
       if (answer.holds) {
-        line(text + ": follows; " + writer_.set(t.start) + "+ = " +
-             writer_.set(t.result));
+        line(text + ": follows; " + writer_.set(t.start) +
+             "+ = " + writer_.set(t.result));
         for (std::size_t n = 0; n < answer.proof.size(); ++n) {
           line("  " + proof_line_text(writer_, answer.proof[n], n + 1));
         }
       } else {
-        line(text + ": does not follow; " + writer_.set(t.start) + "+ = " +
-             writer_.set(t.result) + " lacks " +
+        line(text + ": does not follow; " + writer_.set(t.start) +
+             "+ = " + writer_.set(t.result) + " lacks " +
              writer_.set(answer.goal.rhs - t.result));
       }
       if (i < steps_.implications.size()) steps(steps_.implications[i]);
@@ -254,8 +254,9 @@ class text_report {
                  : "not decided: the set is too large to check exactly"));
     heading("Dependencies of the projection");
     if (!p.result.complete) {
-      line("not complete: the search for left sides stopped at its budget "
-           "of closures; the dependencies listed hold, but there may be more");
+      line(
+          "not complete: the search for left sides stopped at its budget "
+          "of closures; the dependencies listed hold, but there may be more");
     }
     dependency_set(p.result.dependencies);
     steps(steps_.projection);

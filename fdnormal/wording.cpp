@@ -113,8 +113,8 @@ std::vector<std::string> key_lines(const report& r) {
       const dependency& d = r.relation.dependencies()[origin.dependency];
       lines.push_back(key + ": from the key " + w.set(origin.known_key) +
                       " and " + w.dependency_text(d) + ": " + w.set(d.lhs) +
-                      " + (" + w.set(origin.known_key) + " - " +
-                      w.set(d.rhs) + ") = " + w.set(origin.superkey) +
+                      " + (" + w.set(origin.known_key) + " - " + w.set(d.rhs) +
+                      ") = " + w.set(origin.superkey) +
                       " determines U, reduced to " + key);
     }
     if (i >= r.work.keys.size()) continue;
@@ -206,9 +206,10 @@ void violation_closures(const report& r, std::vector<std::string>& lines) {
     std::string line = w.set(v.lhs) + " -> {" + w.name(v.rhs) + "} breaks " +
                        normal_form_name(v.form) + ": ";
     if (i >= r.work.violations.size()) {
-      lines.push_back("the closures of the other violations are not written "
-                      "out (" + std::to_string(violations.size() - i) +
-                      " more)");
+      lines.push_back(
+          "the closures of the other violations are not written "
+          "out (" +
+          std::to_string(violations.size() - i) + " more)");
       return;
     }
     switch (v.form) {
@@ -339,16 +340,14 @@ std::vector<std::string> implication_lines(const notation_writer& w,
     lines.push_back(w.dependency_text(step.fired) + " adds " +
                     w.set(step.added));
   }
-  lines.push_back("no dependency adds more: " + w.set(t.start) + "+ = " +
-                  w.set(t.result));
+  lines.push_back("no dependency adds more: " + w.set(t.start) +
+                  "+ = " + w.set(t.result));
   const attribute_set missing = answer.goal.rhs - t.result;
-  lines.push_back(answer.holds
-                      ? w.set(answer.goal.rhs) + " lies in " +
-                            w.set(t.start) + "+, so " +
-                            w.dependency_text(answer.goal) + " follows"
-                      : w.set(t.start) + "+ lacks " + w.set(missing) +
-                            ", so " + w.dependency_text(answer.goal) +
-                            " does not follow");
+  lines.push_back(
+      answer.holds ? w.set(answer.goal.rhs) + " lies in " + w.set(t.start) +
+                         "+, so " + w.dependency_text(answer.goal) + " follows"
+                   : w.set(t.start) + "+ lacks " + w.set(missing) + ", so " +
+                         w.dependency_text(answer.goal) + " does not follow");
   return lines;
 }
 
@@ -395,9 +394,10 @@ std::vector<std::string> projection_lines(const report& r,
                     ", and no smaller set inside it does as much");
   }
   if (!p.result.complete) {
-    lines.push_back("the search for left sides stopped at its budget of "
-                    "closures: the dependencies listed hold, but there may "
-                    "be more");
+    lines.push_back(
+        "the search for left sides stopped at its budget of "
+        "closures: the dependencies listed hold, but there may "
+        "be more");
   }
   return lines;
 }

@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "analysis.h"
 #include "closure.h"
@@ -55,8 +54,8 @@ std::string check_proof(const std::vector<fd>& given,
   if (proof.empty()) return "empty derivation";
   for (std::size_t n = 0; n < proof.size(); ++n) {
     const line& l = proof[n];
-    const std::string where = "line " + std::to_string(n + 1) + " (" +
-                              l.rule + "): ";
+    const std::string where =
+        "line " + std::to_string(n + 1) + " (" + l.rule + "): ";
     std::vector<const line*> cited;
     for (std::size_t u : l.uses) {
       if (u < 1 || u > n) return where + "cites a line not before it";
@@ -67,7 +66,8 @@ std::string check_proof(const std::vector<fd>& given,
     if (l.rule == "given") {
       ok = arity(0);
       bool member = false;
-      for (const fd& d : given) member = member || (d.lhs == l.lhs && d.rhs == l.rhs);
+      for (const fd& d : given)
+        member = member || (d.lhs == l.lhs && d.rhs == l.rhs);
       ok = ok && member;
     } else if (l.rule == "reflexivity") {
       ok = arity(0) && subset(l.rhs, l.lhs);
@@ -75,8 +75,8 @@ std::string check_proof(const std::vector<fd>& given,
       ok = arity(1) && l.lhs == (cited[0]->lhs | l.with) &&
            l.rhs == (cited[0]->rhs | l.with);
     } else if (l.rule == "transitivity") {
-      ok = arity(2) && cited[0]->lhs == l.lhs && cited[0]->rhs == cited[1]->lhs &&
-           cited[1]->rhs == l.rhs;
+      ok = arity(2) && cited[0]->lhs == l.lhs &&
+           cited[0]->rhs == cited[1]->lhs && cited[1]->rhs == l.rhs;
     } else if (l.rule == "union") {
       ok = arity(2) && cited[0]->lhs == l.lhs && cited[1]->lhs == l.lhs &&
            l.rhs == (cited[0]->rhs | cited[1]->rhs);
@@ -85,7 +85,9 @@ std::string check_proof(const std::vector<fd>& given,
     } else {
       return where + "unknown rule";
     }
-    if (!ok) return where + letters(l.lhs) + "->" + letters(l.rhs) + " does not follow";
+    if (!ok)
+      return where + letters(l.lhs) + "->" + letters(l.rhs) +
+             " does not follow";
   }
   if (proof.back().lhs != goal.lhs || proof.back().rhs != goal.rhs) {
     return "the last line is not the goal";
@@ -95,12 +97,14 @@ std::string check_proof(const std::vector<fd>& given,
 
 // Replays a trace from its start set: each step's left side reached before
 // it fires, it adds exactly what it says, the end is the closure.
-std::string replay(const std::vector<fd>& deps, const fdkeys::closure_trace& t) {
+std::string replay(const std::vector<fd>& deps,
+                   const fdkeys::closure_trace& t) {
   mask reached = mask_oracle::to_mask(t.start);
   for (const fdkeys::traced_step& step : t.steps) {
     const fd d = mask_oracle::to_fd(step.fired);
     bool member = false;
-    for (const fd& e : deps) member = member || (e.lhs == d.lhs && e.rhs == d.rhs);
+    for (const fd& e : deps)
+      member = member || (e.lhs == d.lhs && e.rhs == d.rhs);
     if (!member) return "fires a dependency not in the list";
     if (!subset(d.lhs, reached)) return "fires before its left side is reached";
     if (mask_oracle::to_mask(step.added) != (d.rhs & ~reached)) {
@@ -133,7 +137,8 @@ constexpr implication_case implication_cases[] = {
     {"A->B, B->D", 4, "AC->A", true, 1, "trivial: reflexivity alone"},
     {"A->B, B->D", 4, "B->D", true, 1, "a member: given alone"},
     {"A->BC", 4, "A->C", true, 2, "part of a member: decomposition"},
-    {"A->B, A->C", 4, "A->BC", true, 3, "two members with one left side: union"},
+    {"A->B, A->C", 4, "A->BC", true, 3,
+     "two members with one left side: union"},
     {"A->B, B->C, CD->E", 5, "AD->E", true, 8,
      "a left side from X and from the closure: augmentation"},
     {"->A, A->B", 3, "C->B", true, 5, "the empty left side fires at once"},
@@ -176,11 +181,17 @@ TEST(Implication, TheCheckerRefusesWrongDerivations) {
   };
   const broken cases[] = {
       {0, {0b0001, 0b0100, "given", {}, 0}, "given but not a member"},
-      {2, {0b0001, 0b1000, "transitivity", {2, 1}, 0}, "uses in the wrong order"},
+      {2,
+       {0b0001, 0b1000, "transitivity", {2, 1}, 0},
+       "uses in the wrong order"},
       {2, {0b0001, 0b1000, "transitivity", {1, 3}, 0}, "cites itself"},
-      {2, {0b0001, 0b1000, "union", {1, 2}, 0}, "union of different left sides"},
+      {2,
+       {0b0001, 0b1000, "union", {1, 2}, 0},
+       "union of different left sides"},
       {2, {0b0001, 0b1010, "decomposition", {1}, 0}, "decomposition adds"},
-      {2, {0b0011, 0b1010, "augmentation", {2}, 0b0010}, "augmentation with too little"},
+      {2,
+       {0b0011, 0b1010, "augmentation", {2}, 0b0010},
+       "augmentation with too little"},
       {2, {0b0001, 0b0001, "reflexivity", {}, 0}, "not the goal"},
   };
   for (const broken& c : cases) {
@@ -201,8 +212,8 @@ TEST(Implication, AgreesWithBruteForceOnSeededSchemas) {
     fdkeys::closure_engine engine(s);
     for (int trial = 0; trial < 20; ++trial) {
       const fd goal{gen.subset_of(r.all()), gen.subset_of(r.all())};
-      SCOPED_TRACE(mask_oracle::text(r) + " goal " + letters(goal.lhs) +
-                   "->" + letters(goal.rhs));
+      SCOPED_TRACE(mask_oracle::text(r) + " goal " + letters(goal.lhs) + "->" +
+                   letters(goal.rhs));
       const fdkeys::implication_answer answer =
           fdkeys::prove(engine, to_dependency(r.n, goal));
       const mask expected = closure(r.deps, goal.lhs);
@@ -256,9 +267,11 @@ TEST(Implication, TheJsonDerivationsCheckOnSeededSchemas) {
                                      braced(goals.back().rhs));
     }
     SCOPED_TRACE(request.input);
-    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, false, true);
     ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << outcome.error;
-    const nlohmann::json answers = nlohmann::json::parse(outcome.json)["implications"];
+    const nlohmann::json answers =
+        nlohmann::json::parse(outcome.json)["implications"];
     ASSERT_EQ(answers.size(), goals.size());
     for (std::size_t i = 0; i < goals.size(); ++i) {
       const nlohmann::json& answer = answers[i];
@@ -291,7 +304,7 @@ TEST(Equivalence, AgreesWithBruteForceOnSeededSchemas) {
       d.lhs &= f.all();
       d.rhs &= f.all();
     }
-    if (round % 4 == 0) g.deps = f.deps;  // equivalent pairs, now and then,
+    if (round % 4 == 0) g.deps = f.deps;      // equivalent pairs, now and then,
     if (round % 8 == 0 && !g.deps.empty()) {  // or one member dropped
       g.deps.pop_back();
     }
@@ -300,14 +313,16 @@ TEST(Equivalence, AgreesWithBruteForceOnSeededSchemas) {
     const fdkeys::schema sg = mask_oracle::to_schema(g);
     const fdkeys::equivalence_answer answer = fdkeys::compare_dependency_sets(
         static_cast<std::size_t>(f.n), sf.dependencies(), sg.dependencies());
-    auto not_implied = [](const std::vector<fd>& of, const std::vector<fd>& by) {
+    auto not_implied = [](const std::vector<fd>& of,
+                          const std::vector<fd>& by) {
       std::vector<fd> out;
       for (const fd& d : of) {
         if (!subset(d.rhs, closure(by, d.lhs))) out.push_back(d);
       }
       return out;
     };
-    auto same = [](const fdkeys::dependency_list& got, const std::vector<fd>& want) {
+    auto same = [](const fdkeys::dependency_list& got,
+                   const std::vector<fd>& want) {
       if (got.size() != want.size()) return false;
       for (std::size_t i = 0; i < got.size(); ++i) {
         const fd d = mask_oracle::to_fd(got[i]);

@@ -31,7 +31,8 @@ std::string replay(const fdkeys::closure_trace& t) {
   return reached == to_mask(t.result) ? "" : "ends elsewhere";
 }
 
-bool fires_only_given(const fdkeys::closure_trace& t, const std::vector<fd>& f) {
+bool fires_only_given(const fdkeys::closure_trace& t,
+                      const std::vector<fd>& f) {
   for (const fdkeys::traced_step& step : t.steps) {
     const fd d = mask_oracle::to_fd(step.fired);
     bool member = false;
@@ -70,7 +71,8 @@ TEST(ExplainWork, EveryClosureReplaysOnSeededSchemas) {
 
     for (const fdkeys::cover_step& step : rep.cover_steps) {
       using kind = fdkeys::cover_step::kind;
-      if (step.what != kind::reduced_left && step.what != kind::dropped_redundant) {
+      if (step.what != kind::reduced_left &&
+          step.what != kind::dropped_redundant) {
         continue;
       }
       const fdkeys::closure_trace& t = step.proof;

@@ -10,8 +10,7 @@
 //            "internal_error", "error": "...", "warnings": [{"line",
 //            "column", "message"}], "second_warnings": [the same, of the
 //            second set], "keys_complete": true, "text": "...",
-//            "json": "<the report's JSON, exactly as fdnormal --json writes
-//            it>"}
+//            "json": "<the report's JSON, exactly as fdnormal --json writes it>"}
 
 #include <emscripten.h>
 #include <emscripten/bind.h>

@@ -24,9 +24,26 @@ void sort_unique(dependency_list& list) {
 
 dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   const std::size_t n = s.attribute_count();
+  std::size_t traced = 0;
+  auto tracing = [&] {
+    if (steps == nullptr || n > kTracedCoverAttributes ||
+        traced == kTracedCoverSteps) {
+      return false;
+    }
+    ++traced;
+    return true;
+  };
   auto note = [&](cover_step::kind what, const dependency& before,
-                  const dependency& after, attribute_id a) {
-    if (steps != nullptr) steps->push_back({what, before, after, a});
+                  const dependency& after, attribute_id a,
+                  closure_trace proof = {}) {
+    if (steps == nullptr) return;
+    cover_step step;
+    step.what = what;
+    step.before = before;
+    step.after = after;
+    step.attribute = a;
+    step.proof = std::move(proof);
+    steps->push_back(std::move(step));
   };
 
   // Split right sides; drop the trivial single dependencies.
@@ -63,7 +80,8 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
       dependency reduced = d;
       reduced.lhs.erase(b);
       if (under_f.implies(reduced)) {
-        note(cover_step::kind::reduced_left, d, reduced, b);
+        note(cover_step::kind::reduced_left, d, reduced, b,
+             tracing() ? trace_closure(under_f, reduced.lhs) : closure_trace());
         d = std::move(reduced);
       }
     }
@@ -78,10 +96,11 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);
     if (remaining.implies(list[i])) {
+      note(cover_step::kind::dropped_redundant, list[i], list[i],
+           attribute_set::npos,
+           tracing() ? trace_closure(remaining, list[i].lhs) : closure_trace());
       remaining.drop(i);
       kept[i] = false;
-      note(cover_step::kind::dropped_redundant, list[i], list[i],
-           attribute_set::npos);
     } else {
       remaining.set_active(i, true);
     }

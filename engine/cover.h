@@ -8,6 +8,7 @@
 
 #include "attribute_set.h"
 #include "schema.h"
+#include "trace.h"
 
 namespace fdkeys {
 
@@ -24,7 +25,18 @@ struct cover_step {
   dependency before;
   dependency after;
   attribute_id attribute = attribute_set::npos;
+  /// The closure that proves the step (reduced_left: of `after`'s left side
+  /// under F; dropped_redundant: of its left side under the rest of the
+  /// list as it stands); empty for the other kinds and past the limits
+  /// below.
+  closure_trace proof;
 };
+
+/// Steps carry their proof only while they are few and short enough to be
+/// read: for relations of at most this many attributes, and for the first
+/// steps of those kinds.
+constexpr std::size_t kTracedCoverAttributes = 100;
+constexpr std::size_t kTracedCoverSteps = 1000;
 
 /// G equivalent to F with no trivial dependency, no extraneous left-side
 /// attribute, no redundant dependency and no two sharing a left side. Steps:

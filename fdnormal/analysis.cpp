@@ -11,6 +11,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "asetio.h"
@@ -19,6 +20,7 @@
 #include "json_writer.h"
 #include "notation_warnings.h"
 #include "option_values.h"
+#include "projection.h"
 #include "report.h"
 #include "sql_writer.h"
 #include "text_writer.h"
@@ -53,8 +55,26 @@ struct parsed_options {
   std::vector<name_list> closures;
   std::optional<std::vector<name_list>> check;
   sql_options sql;
+  std::vector<std::pair<name_list, name_list>> implications;
+  std::optional<name_list> projection;
   std::string error;
 };
+
+// "X -> Y": two sets as --closure takes them, around the first arrow.
+parsed_value<std::pair<name_list, name_list>> parse_implication(
+    const std::string& text) {
+  parsed_value<std::pair<name_list, name_list>> out;
+  const std::size_t arrow = text.find("->");
+  if (arrow == std::string::npos) {
+    out.error = "needs a dependency with an arrow, such as \"{A} -> {B}\"";
+    return out;
+  }
+  auto lhs = parse_set(std::string_view(text).substr(0, arrow));
+  auto rhs = parse_set(std::string_view(text).substr(arrow + 2));
+  out.error = !lhs.error.empty() ? lhs.error : rhs.error;
+  out.value = {std::move(lhs.value), std::move(rhs.value)};
+  return out;
+}
 
 parsed_options parse_options(const analysis_request& request) {
   parsed_options out;
@@ -107,7 +127,38 @@ parsed_options parse_options(const analysis_request& request) {
     }
     out.sql.table = request.sql_table;
   }
+  for (const std::string& text : request.implications) {
+    auto value = parse_implication(text);
+    if (!value.error.empty()) {
+      out.error = "--implies: " + value.error;
+      return out;
+    }
+    out.implications.push_back(std::move(value.value));
+  }
+  if (request.projection) {
+    auto value = parse_set(*request.projection);
+    if (!value.error.empty()) {
+      out.error = "--project: " + value.error;
+      return out;
+    }
+    out.projection = std::move(value.value);
+  }
   return out;
+}
+
+// Where a text ends, as FILE:LINE:COLUMN gives it (the column of the place
+// after the last byte).
+std::string end_place(const std::string& text) {
+  std::size_t line = 1, column = 1;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
 }
 
 // The first attribute of fs that the relation leaves out, or "".
@@ -280,6 +331,42 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
       return refuse(std::move(outcome), std::move(types.error));
     }
     options.sql.types = std::move(types.types);
+  }
+  for (const auto& [lhs, rhs] : options.implications) {
+    auto x = to_set(relation, lhs, unknown);
+    auto y = x ? to_set(relation, rhs, unknown) : std::nullopt;
+    if (!y) {
+      return refuse(
+          std::move(outcome),
+          "--implies: " + unknown + " is not an attribute of the relation");
+    }
+    wanted.implications.push_back({std::move(*x), std::move(*y)});
+  }
+  if (options.projection) {
+    auto x = to_set(relation, *options.projection, unknown);
+    if (!x) {
+      return refuse(
+          std::move(outcome),
+          "--project: " + unknown + " is not an attribute of the relation");
+    }
+    wanted.projection = std::move(*x);
+    wanted.projection_budget = projection_limits_for(relation);
+  }
+  if (request.equivalent_input) {
+    const std::string& text = *request.equivalent_input;
+    outcome.equivalent_warnings = scan_notation(text).warnings;
+    ::func_dep_set second;
+    caught_cerr notices;  // the warnings say it, with the place
+    std::istringstream in(text);
+    in >> second;
+    if (in.fail()) {
+      outcome.status = analysis_status::incomplete_input;
+      outcome.error = request.equivalent_name + ":" + end_place(text) +
+                      ": input ended before the terminating '.' (a "
+                      "dependency set ends with a full stop)";
+      return outcome;
+    }
+    wanted.second = schema_from_library(second);
   }
 
   const report r = compute_report(std::move(relation), wanted);

@@ -52,6 +52,11 @@ struct analysis_request {
   std::string sql_table = "source";       // --table NAME
   std::optional<std::string> sql_types;   // the text of --types FILE
   std::string sql_types_source = "-";     // FILE of FILE:LINE:COLUMN
+  std::vector<std::string> implications;  // --implies "X -> Y", each
+  /// --equivalent FILE2: its text and the name its places are given with.
+  std::optional<std::string> equivalent_input;
+  std::string equivalent_name = "-";
+  std::optional<std::string> projection;  // --project SET
 };
 
 enum class analysis_status {
@@ -66,6 +71,7 @@ struct analysis_outcome {
   analysis_status status = analysis_status::ok;
   std::string error;  // one line, without the program name, when not ok
   std::vector<notation_warning> warnings;
+  std::vector<notation_warning> equivalent_warnings;  // of FILE2's text
   /// What the library's reader itself reports on std::cerr (its notice
   /// for each name cut at 80 characters), caught here instead: keyfind's
   /// own lines, for a caller that speaks as keyfind does (fdnormal --keys).

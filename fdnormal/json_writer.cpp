@@ -55,6 +55,11 @@ class json_report {
                                : json());
       member("decomposition_bcnf", decomposition());
       if (report_.check) member("check", check());
+      if (!report_.implications.empty()) {
+        member("implications", implications());
+      }
+      if (report_.equivalence) member("equivalence", equivalence());
+      if (report_.projection) member("projection", projection());
     }
     if (input && input->sql) member("sql", *input->sql);
     if (report_.explain) member("explanation", explanation_member());
@@ -135,6 +140,63 @@ class json_report {
     out["lost"] = dependencies(check.lost);
     return out;
   }
+  json implications() const {
+    json out = json::array();
+    for (const implication_answer& answer : report_.implications) {
+      json item = json::object();
+      item["lhs"] = set(answer.goal.lhs);
+      item["rhs"] = set(answer.goal.rhs);
+      item["holds"] = answer.holds;
+      item["closure"] = set(answer.closure.result);
+      if (answer.holds) {
+        json proof = json::array();
+        for (const proof_line& line : answer.proof) {
+          json step = json::object();
+          step["lhs"] = set(line.line.lhs);
+          step["rhs"] = set(line.line.rhs);
+          step["rule"] = proof_rule_name(line.rule);
+          step["uses"] = line.uses;
+          if (line.rule == proof_rule::augmentation)
+            step["with"] = set(line.with);
+          proof.push_back(std::move(step));
+        }
+        item["proof"] = std::move(proof);
+      }
+      out.push_back(std::move(item));
+    }
+    return out;
+  }
+  json equivalence() const {
+    const equivalence_section& e = *report_.equivalence;
+    const notation_writer both(e.both);
+    auto list = [&](const dependency_list& deps) {
+      json out = json::array();
+      for (const dependency& d : deps) {
+        json lhs = json::array(), rhs = json::array();
+        for (attribute_id a : d.lhs.members()) lhs.push_back(both.name(a));
+        for (attribute_id a : d.rhs.members()) rhs.push_back(both.name(a));
+        out.push_back({{"lhs", std::move(lhs)}, {"rhs", std::move(rhs)}});
+      }
+      return out;
+    };
+    json out = json::object();
+    out["equivalent"] = e.answer.equivalent;
+    out["first_not_implied"] = list(e.answer.first_not_implied);
+    out["second_not_implied"] = list(e.answer.second_not_implied);
+    return out;
+  }
+  json projection() const {
+    const projection_section& p = *report_.projection;
+    json out = json::object();
+    out["attributes"] = set(p.result.attributes);
+    out["dependencies"] = dependencies(p.result.dependencies);
+    out["keys"] = sets(p.keys);
+    out["normal_form"] = p.form ? json(normal_form_name(*p.form)) : json();
+    // Only where a search ran out of budget, as for parts.
+    if (!p.result.complete) out["complete"] = false;
+    if (!p.keys_complete) out["keys_complete"] = false;
+    return out;
+  }
   json explanation_member() const {
     json out = json::object();
     if (!report_.closures.empty()) out["closures"] = steps_.closures;
@@ -145,6 +207,11 @@ class json_report {
       out["synthesis_3nf"] = steps_.synthesis_3nf;
       out["decomposition_bcnf"] = steps_.decomposition_bcnf;
       if (report_.check) out["check"] = steps_.check;
+      if (!report_.implications.empty()) {
+        out["implications"] = steps_.implications;
+      }
+      if (report_.equivalence) out["equivalence"] = steps_.equivalence;
+      if (report_.projection) out["projection"] = steps_.projection;
     }
     return out;
   }

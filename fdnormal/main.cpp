@@ -58,6 +58,8 @@ int run(int argc, char** argv) {
   request.sql_decomposition = options.decomposition;
   request.sql_dialect = options.dialect;
   request.sql_table = options.table;
+  request.implications = options.implications;
+  request.projection = options.projection;
   // A malformed value is refused before anything is read.
   const std::string bad_value = fdkeys::option_value_error(request);
   if (!bad_value.empty()) return fail(bad_value);
@@ -70,6 +72,18 @@ int run(int argc, char** argv) {
     if (!types.ok) return fail(types.error);
     request.sql_types = std::move(types.text);
     request.sql_types_source = *options.types_file;
+  }
+  if (options.equivalent) {
+    const std::string& second = *options.equivalent;
+    if (second == "-" && options.file == "-") {
+      return fail(
+          "--equivalent: standard input is already the input; give "
+          "FILE or FILE2 as a file");
+    }
+    fdkeys::input_result other = fdkeys::read_input(second);
+    if (!other.ok) return fail(other.error);
+    request.equivalent_input = std::move(other.text);
+    request.equivalent_name = second == "-" ? "<stdin>" : second;
   }
 
   fdkeys::progress_line progress(
@@ -106,6 +120,18 @@ int run(int argc, char** argv) {
     }
     if (outcome.warnings.size() > shown) {
       std::cerr << "fdnormal: " << outcome.warnings.size() - shown
+                << " more warnings not shown\n";
+    }
+    const std::size_t second_shown =
+        std::min(outcome.equivalent_warnings.size(), kShownWarnings);
+    for (std::size_t i = 0; i < second_shown; ++i) {
+      std::cerr << fdkeys::warning_line(request.equivalent_name,
+                                        outcome.equivalent_warnings[i])
+                << "\n";
+    }
+    if (outcome.equivalent_warnings.size() > second_shown) {
+      std::cerr << "fdnormal: "
+                << outcome.equivalent_warnings.size() - second_shown
                 << " more warnings not shown\n";
     }
   }

@@ -71,7 +71,17 @@ std::string usage_text() {
          "  --check PARTS    also check a decomposition, such as\n"
          "                   \"{A,B,C} {C,D}\": lossless, lost dependencies,\n"
          "                   each part's keys and normal form\n"
-         "  --explain        the steps under each section\n"
+         "  --implies DEP    also whether the dependencies imply DEP, such as\n"
+         "                   \"{A} -> {D}\", with a derivation by Armstrong's\n"
+         "                   axioms (may be repeated)\n"
+         "  --equivalent FILE2\n"
+         "                   also whether the dependencies of FILE2 are\n"
+         "                   equivalent, and which of each the other does\n"
+         "                   not imply\n"
+         "  --project SET    also the dependencies that hold on SET (a\n"
+         "                   minimal cover), its keys and its normal form\n"
+         "  --explain        the steps under each section, with the\n"
+         "                   closures behind them\n"
          "  --json           one JSON object instead of the text\n"
          "  --notation WORD  braces ({A,B} -> {C}.), letters (AB -> C),\n"
          "                   names (EmpNo, ProjNo -> Hours) or auto, the\n"
@@ -143,6 +153,19 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   std::string types_file;
   CLI::Option* types_option =
       app.add_option("--types", types_file)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // Course questions: one value per use, so a FILE after them stays FILE.
+  app.add_option("--implies", c.implications)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  std::string equivalent;
+  CLI::Option* equivalent_option =
+      app.add_option("--equivalent", equivalent)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string projection;
+  CLI::Option* projection_option =
+      app.add_option("--project", projection)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("FILE", files);
   // notation: which reading of the input (--notation WORD)
@@ -235,6 +258,8 @@ parse_result parse_command_line(int argc, const char* const* argv) {
     }
   }
   if (types_option->count() > 0) c.types_file = types_file;
+  if (equivalent_option->count() > 0) c.equivalent = equivalent;
+  if (projection_option->count() > 0) c.projection = projection;
   if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");

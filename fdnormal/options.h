@@ -32,6 +32,9 @@ struct command_line {
   std::string dialect = "sqlite";              // --dialect sqlite|postgresql
   std::string table = "source";                // --table NAME
   std::optional<std::string> types_file;       // --types FILE
+  std::vector<std::string> implications;  // --implies "X -> Y", each
+  std::optional<std::string> equivalent;  // --equivalent FILE2
+  std::optional<std::string> projection;  // --project SET
 };
 
 struct parse_result {

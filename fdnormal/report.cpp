@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace fdkeys {
@@ -30,6 +31,102 @@ void sort_parts(std::vector<relation_part>& parts) {
                    });
 }
 
+// --explain writes out closures: one for each attribute tried in each key's
+// reduction (|U| closures a key), each of up to |U| steps. Written for
+// relations a student works by hand, and for their first keys and
+// violations; beyond, the sentences alone (the cover keeps the same limits,
+// kTracedCoverAttributes).
+constexpr std::size_t kWorkedKeys = 20;
+constexpr std::size_t kWorkedAttributes = kTracedCoverAttributes;
+constexpr std::size_t kWorkedViolations = 100;
+
+key_work work_key(closure_engine& engine, const attribute_set& superkey) {
+  key_work work;
+  work.superkey = superkey;
+  attribute_set current = superkey;
+  const std::size_t all = engine.universe_size();
+  for (attribute_id a = superkey.first(); a != attribute_set::npos;
+       a = superkey.next(a)) {
+    attribute_set rest = current;
+    rest.erase(a);
+    key_trial trial{a, false, trace_closure(engine, rest)};
+    trial.dropped = trial.closure.result.count() == all;
+    if (trial.dropped) current = std::move(rest);
+    work.trials.push_back(std::move(trial));
+  }
+  return work;
+}
+
+hand_work work_by_hand(const report& r) {
+  hand_work work;
+  const schema& relation = r.relation;
+  const key_search_result& keys = r.keys;
+  if (relation.attribute_count() > kWorkedAttributes) {
+    work.keys_cut = !keys.keys.empty();
+    return work;
+  }
+  closure_engine engine(relation);
+  for (std::size_t i = 0;
+       i < keys.origins.size() && i < keys.keys.size() && i < kWorkedKeys;
+       ++i) {
+    const key_origin& origin = keys.origins[i];
+    work.keys.push_back(work_key(
+        engine, origin.from_universe ? relation.all() : origin.superkey));
+  }
+  work.keys_cut = work.keys.size() < keys.keys.size();
+  if (r.keys_only) return work;
+  const std::vector<violation>& violations = r.normal_form.violations;
+  for (std::size_t i = 0; i < violations.size() && i < kWorkedViolations; ++i) {
+    work.violations.push_back(trace_closure(engine, violations[i].lhs));
+  }
+  for (const decomposition_step& step : r.decomposition.steps) {
+    work.splits.push_back(step.what == decomposition_step::kind::split
+                              ? trace_closure(engine, step.violating.lhs)
+                              : closure_trace());
+  }
+  return work;
+}
+
+// The second set's names joined to the relation's; both lists moved over.
+equivalence_section compare_with(const schema& relation, const schema& second,
+                                 bool explain) {
+  std::vector<std::string> names = relation.names();
+  names.insert(names.end(), second.names().begin(), second.names().end());
+  equivalence_section section;
+  section.both = schema(std::move(names));
+  auto moved = [&](const schema& from) {
+    dependency_list out;
+    for (const dependency& d : from.dependencies()) {
+      dependency copy{section.both.empty_set(), section.both.empty_set()};
+      for (attribute_id a : d.lhs.members()) {
+        copy.lhs.insert(*section.both.find(from.name(a)));
+      }
+      for (attribute_id a : d.rhs.members()) {
+        copy.rhs.insert(*section.both.find(from.name(a)));
+      }
+      out.push_back(std::move(copy));
+    }
+    return out;
+  };
+  section.first = moved(relation);
+  section.second = moved(second);
+  const std::size_t size = section.both.attribute_count();
+  section.answer = compare_dependency_sets(size, section.first, section.second);
+  if (explain && size <= kWorkedAttributes) {
+    closure_engine by_second(size, section.second);
+    for (const dependency& d : section.answer.first_not_implied) {
+      if (section.first_traces.size() == kWorkedViolations) break;
+      section.first_traces.push_back(trace_closure(by_second, d.lhs));
+    }
+    closure_engine by_first(size, section.first);
+    for (const dependency& d : section.answer.second_not_implied) {
+      if (section.second_traces.size() == kWorkedViolations) break;
+      section.second_traces.push_back(trace_closure(by_first, d.lhs));
+    }
+  }
+  return section;
+}
+
 }  // namespace
 
 report compute_report(schema s, const report_request& request) {
@@ -46,7 +143,10 @@ report compute_report(schema s, const report_request& request) {
   key_options.progress = request.progress;
   key_options.record_origins = request.explain;
   r.keys = candidate_keys(relation, key_options);
-  if (request.keys_only) return r;
+  if (request.keys_only) {
+    if (request.explain) r.work = work_by_hand(r);
+    return r;
+  }
   if (r.keys.complete) r.prime = split_prime(relation, r.keys.keys);
 
   closure_engine closures(relation);
@@ -93,6 +193,30 @@ report compute_report(schema s, const report_request& request) {
     check.lost = lost_dependencies(relation, *request.check, r.minimal_cover);
     r.check = std::move(check);
   }
+
+  for (const dependency& goal : request.implications) {
+    r.implications.push_back(prove(closures, goal));
+  }
+  if (request.second) {
+    r.equivalence = compare_with(relation, *request.second, request.explain);
+  }
+  if (request.projection) {
+    projection_section projection;
+    projection.result =
+        project(relation, *request.projection, request.projection_budget);
+    projection.keys = part_keys(relation, *request.projection, request.limits,
+                                &projection.keys_complete);
+    projection.form =
+        part_normal_form(relation, *request.projection, request.limits);
+    if (request.explain && relation.attribute_count() <= kWorkedAttributes) {
+      for (const dependency& d : projection.result.dependencies) {
+        if (projection.traces.size() == kWorkedViolations) break;
+        projection.traces.push_back(trace_closure(closures, d.lhs));
+      }
+    }
+    r.projection = std::move(projection);
+  }
+  if (request.explain) r.work = work_by_hand(r);
   return r;
 }
 

@@ -16,9 +16,12 @@
 #include "closure.h"
 #include "cover.h"
 #include "decomposition.h"
+#include "implication.h"
 #include "keys.h"
 #include "normal_forms.h"
+#include "projection.h"
 #include "schema.h"
+#include "trace.h"
 
 namespace fdkeys {
 
@@ -30,6 +33,12 @@ struct report_request {
   std::size_t max_keys = 0;  // 0: no limit
   std::function<bool(std::size_t keys_found)> progress;
   decomposition_limits limits;
+  std::vector<dependency> implications;  // --implies, in the order given
+  /// --equivalent: the second set, over its own names (which need not be
+  /// the relation's).
+  std::optional<schema> second;
+  std::optional<attribute_set> projection;  // --project
+  projection_limits projection_budget;
 };
 
 struct closure_answer {
@@ -55,6 +64,50 @@ struct check_section {
   dependency_list lost;  // of the minimal cover
 };
 
+/// --equivalent: both sets over the union of their attributes.
+struct equivalence_section {
+  schema both;             // names only
+  dependency_list first;   // F, over both's ids
+  dependency_list second;  // FILE2's set, over both's ids
+  equivalence_answer answer;
+  // With explain: for each dependency not implied, the closure of its left
+  // side under the other set (parallel to the answer's lists).
+  std::vector<closure_trace> first_traces;
+  std::vector<closure_trace> second_traces;
+};
+
+/// --project: the projection's cover, its keys and its normal form.
+struct projection_section {
+  projection_result result;
+  std::vector<attribute_set> keys;
+  bool keys_complete = true;
+  std::optional<normal_form> form;  // nullopt: too large to decide
+  // With explain: the closure under F of each dependency's left side.
+  std::vector<closure_trace> traces;
+};
+
+/// One attribute tried while a superkey shrinks to a key.
+struct key_trial {
+  attribute_id attribute;
+  bool dropped;           // (rest)+ is still U
+  closure_trace closure;  // of the superkey without the attribute
+};
+
+/// How a key was reached from its superkey, attribute by attribute.
+struct key_work {
+  attribute_set superkey;
+  std::vector<key_trial> trials;
+};
+
+/// The closures behind --explain's sentences, for a student to check.
+struct hand_work {
+  std::vector<key_work> keys;  // the first keys only (see report.cpp)
+  bool keys_cut = false;       // fewer than all keys are worked
+  std::vector<closure_trace> violations;  // parallel to the first ones
+  /// Parallel to the decomposition's steps: X+ under F for each split.
+  std::vector<closure_trace> splits;
+};
+
 struct report {
   schema relation;  // U and F as read, F in the library's order
   key_search_result keys;
@@ -71,6 +124,10 @@ struct report {
   bool explain = false;    // the steps were kept
   std::size_t max_keys = 0;
   decomposition_limits limits;  // what bounded the searches inside parts
+  std::vector<implication_answer> implications;
+  std::optional<equivalence_section> equivalence;
+  std::optional<projection_section> projection;
+  hand_work work;  // with explain
 };
 
 /// Computes every section the request asks for. The sets in the request

@@ -29,6 +29,9 @@ class text_report {
     synthesis();
     decomposition();
     check();
+    implications();
+    equivalence();
+    projection();
     return std::move(out_);
   }
 
@@ -211,6 +214,66 @@ class text_report {
                        "preserved"));
     dependency_set(check.lost);
     steps(steps_.check);
+  }
+
+  void implications() {
+    if (report_.implications.empty()) return;
+    heading("Implications");
+    for (std::size_t i = 0; i < report_.implications.size(); ++i) {
+      const implication_answer& answer = report_.implications[i];
+      const closure_trace& t = answer.closure;
+      std::string text = writer_.dependency_text(answer.goal);
+      if (answer.holds) {
+        line(text + ": follows; " + writer_.set(t.start) +
+             "+ = " + writer_.set(t.result));
+        for (std::size_t n = 0; n < answer.proof.size(); ++n) {
+          line("  " + proof_line_text(writer_, answer.proof[n], n + 1));
+        }
+      } else {
+        line(text + ": does not follow; " + writer_.set(t.start) +
+             "+ = " + writer_.set(t.result) + " lacks " +
+             writer_.set(answer.goal.rhs - t.result));
+      }
+      if (i < steps_.implications.size()) steps(steps_.implications[i]);
+    }
+  }
+  void equivalence() {
+    if (!report_.equivalence) return;
+    const equivalence_section& e = *report_.equivalence;
+    const notation_writer both(e.both);
+    heading("Equivalence");
+    line(e.answer.equivalent
+             ? "equivalent: each set implies every dependency of the other"
+             : "not equivalent");
+    heading("Not implied by the second set");
+    for (const dependency& d : e.answer.first_not_implied) {
+      line(both.dependency_text(d));
+    }
+    line(".");
+    heading("Not implied by the input");
+    for (const dependency& d : e.answer.second_not_implied) {
+      line(both.dependency_text(d));
+    }
+    line(".");
+    steps(steps_.equivalence);
+  }
+  void projection() {
+    if (!report_.projection) return;
+    const projection_section& p = *report_.projection;
+    heading("Projection");
+    line_set(p.result.attributes);
+    keys_line(p.keys, p.keys_complete);
+    line(std::string("  normal form ") +
+         (p.form ? normal_form_name(*p.form)
+                 : "not decided: the set is too large to check exactly"));
+    heading("Dependencies of the projection");
+    if (!p.result.complete) {
+      line(
+          "not complete: the search for left sides stopped at its budget "
+          "of closures; the dependencies listed hold, but there may be more");
+    }
+    dependency_set(p.result.dependencies);
+    steps(steps_.projection);
   }
 
   const report& report_;

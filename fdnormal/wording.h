@@ -5,6 +5,7 @@
 #ifndef FDKEYS_FDNORMAL_WORDING_H_
 #define FDKEYS_FDNORMAL_WORDING_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ class notation_writer {
 /// Why v breaks its form, as one sentence without a final full stop.
 std::string violation_reason(const notation_writer& w, const violation& v);
 
+/// A closure on one line, as worked by hand: "{A}+ = {A,B,D}: {A} -> {B}
+/// adds {B}, {B} -> {D} adds {D}".
+std::string trace_text(const notation_writer& w, const closure_trace& t);
+
+/// Line `number` of a derivation: "3. {A} -> {D} (transitivity of 1 and 2)".
+std::string proof_line_text(const notation_writer& w, const proof_line& line,
+                            std::size_t number);
+
 /// The steps of every section, one sentence a line.
 struct explanation {
   std::vector<std::vector<std::string>> closures;  // one list per answer
@@ -42,6 +51,9 @@ struct explanation {
   std::vector<std::string> synthesis_3nf;
   std::vector<std::string> decomposition_bcnf;
   std::vector<std::string> check;
+  std::vector<std::vector<std::string>> implications;  // one list per answer
+  std::vector<std::string> equivalence;
+  std::vector<std::string> projection;
 };
 
 explanation explain_report(const report& r);

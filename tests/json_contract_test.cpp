@@ -38,6 +38,14 @@ void check_sets_ordered(const json& value, const std::string& where,
   if (value.is_object()) {
     for (const auto& member : value.items()) {
       if (member.key() == "explanation" || member.key() == "warnings") continue;
+      // Answers in the order asked, derivations in the order derived: only
+      // the sets inside them are in set order.
+      if (member.key() == "implications" || member.key() == "proof") {
+        for (const json& item : member.value()) {
+          check_sets_ordered(item, where + "." + member.key() + "[]", problems);
+        }
+        continue;
+      }
       check_sets_ordered(member.value(), where + "." + member.key(), problems);
     }
     return;
@@ -164,6 +172,15 @@ TEST(JsonContract, AnalyseKeepsItWithEveryOption) {
       }
       if (!all.empty()) {
         request.check = oracle::braced(all) + " " + oracle::braced(first);
+      }
+      // The course questions: the first dependency turned round (which may
+      // or may not follow), a projection onto its attributes, and another
+      // set for equivalence.
+      if (round % 3 != 1) {
+        request.implications.push_back(oracle::braced(read[0].right) + " -> " +
+                                       oracle::braced(read[0].left));
+        request.projection = oracle::braced(first);
+        request.equivalent_input = generate.next(7, 9).text;
       }
     }
     const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);

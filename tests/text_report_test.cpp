@@ -76,6 +76,14 @@ TEST(TextReport, EveryDependencySetReadsBack) {
     fdkeys::analysis_request request;
     request.input = c.text;
     request.explain = round % 2 == 1;
+    // The course questions add sets of their own (not implied, projected).
+    const oracle::dependency_list read = oracle::canonical(c.deps);
+    if (round % 3 == 0 && !read.empty()) {
+      request.implications.push_back(oracle::braced(read[0].right) + " -> " +
+                                     oracle::braced(read[0].left));
+      request.projection = oracle::braced(read[0].left);
+      request.equivalent_input = generate.next(7, 9).text;
+    }
     const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, true, false);
     ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok);
     check_sets(outcome.text);

@@ -17,6 +17,9 @@ const controls = {
   sqlDetails: $("sql-details"),
   sqlDialect: $("sql-dialect"),
   sqlDecomposition: $("sql-decomposition"),
+  implies: $("implies-in"),
+  second: $("second-in"),
+  project: $("project-in"),
 };
 const statusLine = $("status");
 const stopButton = $("stop");
@@ -117,7 +120,17 @@ function request() {
     sql: controls.sqlDetails.open
         ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value}
         : null,
+    ...courseRequest(),
   };
+}
+
+// The course questions: several dependencies to derive, separated by ";",
+// a second set for equivalence, a set to project onto.
+function courseRequest() {
+  const implications = controls.implies.value.split(";").map((d) => d.trim()).filter(Boolean);
+  const second = controls.second.value;
+  const project = controls.project.value.trim();
+  return {implications, second: second.trim() ? second : null, project: project || null};
 }
 
 function run() {
@@ -184,6 +197,9 @@ function fragmentParameters() {
   if (r.sql) {
     parameters.set("sql", `${r.sql.dialect},${r.sql.decomposition}`);
   }
+  if (r.implications.length) parameters.set("implies", controls.implies.value.trim());
+  if (r.second) parameters.set("second", r.second);
+  if (r.project) parameters.set("project", r.project);
   return parameters;
 }
 
@@ -221,6 +237,9 @@ function loadFromFragment() {
   controls.sqlDetails.open = parameters.has("sql");
   controls.sqlDialect.value = dialect === "postgresql" ? "postgresql" : "sqlite";
   controls.sqlDecomposition.value = decomposition === "bcnf" ? "bcnf" : "3nf";
+  controls.implies.value = parameters.get("implies") ?? "";
+  controls.second.value = parameters.get("second") ?? "";
+  controls.project.value = parameters.get("project") ?? "";
   matchExample();
   return true;
 }
@@ -339,7 +358,8 @@ function clearResults() {
   outcomeText = "";
   outcomeSql = "";
   for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
-                    "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out"]) {
+                    "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out",
+                    "implies-out", "equivalence-out", "projection-out"]) {
     $(id).replaceChildren();
   }
   for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
@@ -448,6 +468,9 @@ function render(outcome) {
   $("closure-out").textContent = closure
       ? `${setText(closure.of)}+ = ${setText(closure.closure)}` : "";
   renderCheck(r.check);
+  renderImplications(r.implications);
+  renderEquivalence(r.equivalence, outcome.second_warnings ?? []);
+  renderProjection(r.projection);
   renderExplanation(r.explanation);
   // Shown indented; copied as written.
   $("json-out").textContent = shown(outcome.json.length < longestShown
@@ -502,17 +525,82 @@ function renderCheck(check) {
           : "Every dependency is preserved."));
 }
 
+// Each derivation as numbered lines naming their rule, as fdnormal writes them.
+function proofLineText(line, number) {
+  const uses = line.uses.length ? ` of ${line.uses.join(" and ")}` : "";
+  const using = line.with ? ` with ${setText(line.with)}` : "";
+  return `${number}. ${dependencyText(line)} (${line.rule}${uses}${using})`;
+}
+
+function implicationText(answer) {
+  const closure = `${setText(answer.lhs)}+ = ${setText(answer.closure)}`;
+  return answer.holds ? `${dependencyText(answer)}: follows; ${closure}`
+      : `${dependencyText(answer)}: does not follow; ${closure}`;
+}
+
+function renderImplications(implications) {
+  const out = $("implies-out");
+  out.replaceChildren();
+  for (const answer of implications ?? []) {
+    const item = element("div", undefined, answer.holds ? "implied" : "not-implied");
+    item.append(element("p", implicationText(answer)));
+    if (answer.proof) {
+      const list = element("ol", undefined, "proof");
+      answer.proof.forEach((line, i) => list.append(element("li", proofLineText(line, i + 1))));
+      item.append(list);
+    }
+    out.append(item);
+  }
+}
+
+function renderEquivalence(equivalence, warnings) {
+  const out = $("equivalence-out");
+  out.replaceChildren();
+  for (const w of warnings) {
+    out.append(element("p", `Second set, line ${w.line}, column ${w.column}: ${w.message}`, "note"));
+  }
+  if (!equivalence) return;
+  out.append(element("p", equivalence.equivalent ? "Equivalent." : "Not equivalent."));
+  const lists = [["first_not_implied", "Not implied by the second set"],
+                 ["second_not_implied", "Not implied by the first set"]];
+  for (const [member, title] of lists) {
+    if (!equivalence[member].length) continue;
+    out.append(element("h4", title));
+    const list = element("ul", undefined, "sets");
+    for (const d of equivalence[member]) list.append(element("li", dependencyText(d)));
+    out.append(list);
+  }
+}
+
+function projectionSummary(projection) {
+  const keys = projection.keys.map(setText).join(", ");
+  return `${setText(projection.attributes)}: ${projection.keys.length === 1 ? "key" : "keys"} ${keys}; ` +
+      `${projection.normal_form ?? "normal form not decided"}` +
+      (projection.complete === false ? "; the search stopped: there may be more dependencies" : "");
+}
+
+function renderProjection(projection) {
+  const out = $("projection-out");
+  out.replaceChildren();
+  if (!projection) return;
+  out.append(element("p", projectionSummary(projection)));
+  const list = element("ul", undefined, "sets");
+  fillList(list, projection.dependencies, (d) => element("li", dependencyText(d)));
+  out.append(list);
+}
+
 // The explanation holds, per section, its steps one sentence each (and a
 // list of steps per closure asked for).
 const explanationSections = [
   ["closures", "Closures"], ["keys", "Candidate keys"], ["minimal_cover", "Minimal cover"],
   ["normal_form", "Normal form"], ["synthesis_3nf", "3NF synthesis"],
   ["decomposition_bcnf", "BCNF decomposition"], ["check", "Checked decomposition"],
+  ["implications", "Implications"], ["equivalence", "Equivalence"], ["projection", "Projection"],
 ];
 
 function explanationSteps(explanation, member) {
   const steps = explanation?.[member] ?? [];
-  return member === "closures" ? steps.flat() : steps;
+  return member === "closures" || member === "implications" ? steps.flat() : steps;
 }
 
 function explanationText(explanation) {
@@ -561,6 +649,11 @@ const copyTexts = {
   closure: () => $("closure-out").textContent,
   check: () => report?.check && lines(report.check.relations, partText),
   explanation: () => report && explanationText(report.explanation),
+  implications: () => report && (report.implications ?? []).map((answer) =>
+      [implicationText(answer), ...(answer.proof ?? []).map((line, i) => proofLineText(line, i + 1))].join("\n")).join("\n"),
+  equivalence: () => $("equivalence-out").innerText,
+  projection: () => report?.projection && [projectionSummary(report.projection),
+      ...report.projection.dependencies.map(dependencyText)].join("\n"),
 };
 
 async function copy(what) {
@@ -589,7 +682,8 @@ if (!loadFromFragment()) {
 }
 
 controls.input.addEventListener("input", () => { matchExample(); schedule(); });
-for (const control of [controls.relation, controls.maxKeys, controls.closure, controls.check]) {
+for (const control of [controls.relation, controls.maxKeys, controls.closure, controls.check,
+                       controls.implies, controls.second, controls.project]) {
   control.addEventListener("input", schedule);
 }
 controls.notation.addEventListener("change", run);

@@ -5,10 +5,14 @@
 //            "check": "..." | null, "explain": false, "max_keys": 0,
 //            "text": false, "notation": "auto" | "braces" | "letters" |
 //            "names", "sql": {"dialect": "sqlite" | "postgresql",
-//            "decomposition": "3nf" | "bcnf", "table": "source"} | null}
+//            "decomposition": "3nf" | "bcnf", "table": "source"} | null,
+//            "implications": ["{A} -> {B}"],
+//            "second": "<a second set, for equivalence>" | null,
+//            "project": "{A,B}" | null}
 // Outcome:  {"status": "ok" | "incomplete_input" | "bad_request" |
 //            "notation_error" | "internal_error", "error": "...",
 //            "warnings": [{"line", "column", "message"}],
+//            "second_warnings": [the same, of the second set],
 //            "keys_complete": true, "text": "...",
 //            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
 //            "notation": "braces" | "letters" | "names",
@@ -70,6 +74,12 @@ analysis_request request_from_json(const json& request) {
     result.sql_decomposition = it->value("decomposition", std::string("3nf"));
     result.sql_table = it->value("table", std::string("source"));
   }
+  if (auto it = request.find("implications"); it != request.end()) {
+    result.implications = it->get<std::vector<std::string>>();
+  }
+  result.equivalent_input = optional_string(request, "second");
+  result.equivalent_name = "second set";
+  result.projection = optional_string(request, "project");
   return result;
 }
 
@@ -87,19 +97,24 @@ const char* status_name(analysis_status status) {
   return "internal_error";
 }
 
-json outcome_to_json(const analysis_outcome& outcome) {
+json warning_list(const std::vector<notation_warning>& list) {
   json warnings = json::array();
-  for (const notation_warning& w : outcome.warnings) {
+  for (const notation_warning& w : list) {
     warnings.push_back(
         {{"line", w.line}, {"column", w.column}, {"message", w.message}});
   }
+  return warnings;
+}
+
+json outcome_to_json(const analysis_outcome& outcome) {
   json renamed = json::array();
   for (const renamed_attribute& r : outcome.renamed) {
     renamed.push_back({{"name", r.name}, {"original", r.original}});
   }
   return {{"status", status_name(outcome.status)},
           {"error", outcome.error},
-          {"warnings", std::move(warnings)},
+          {"warnings", warning_list(outcome.warnings)},
+          {"second_warnings", warning_list(outcome.equivalent_warnings)},
           {"keys_complete", outcome.keys_complete},
           {"text", outcome.text},
           {"json", outcome.json},

@@ -11,9 +11,8 @@ string(FIND "${section}" "\n.SH " end)  # the first is EXAMPLES itself
 string(SUBSTRING "${section}" 1 -1 section)
 string(FIND "${section}" "\n.SH " end)
 string(SUBSTRING "${section}" 0 ${end} section)
-if(section MATCHES ";")
-  message(FATAL_ERROR "EXAMPLES holds a ';', which this test cannot read")
-endif()
+# A ';' would split CMake's list of lines: it travels as a token instead.
+string(REPLACE ";" "<semicolon>" section "${section}")
 
 # roff as the terminal shows it.
 function(plain text out)
@@ -22,6 +21,7 @@ function(plain text out)
   string(REPLACE "\\-" "-" text "${text}")
   string(REPLACE "\\&" "" text "${text}")
   string(REPLACE "\\e" "\\" text "${text}")
+  string(REPLACE "<semicolon>" ";" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

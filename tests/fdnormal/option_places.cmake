@@ -19,7 +19,10 @@ set(value_options
   "--notation|braces"
   "--decomposition|bcnf|--sql"
   "--dialect|postgresql|--sql"
-  "--table|orders|--sql")
+  "--table|orders|--sql"
+  "--implies|{A} -> {D}"
+  "--project|{A,B,D}"
+  "--equivalent|${INPUT}")
 set(flag_options --keys --explain --json --quiet --sql)
 
 function(run_fdnormal tag input)

@@ -111,3 +111,23 @@ test("the SQL script comes as fdnormal --sql writes it, or says why not", () => 
   assert.equal(bad.status, "bad_request");
   assert.match(bad.error, /^--dialect: /);
 });
+
+test("the course questions travel in the request, and the second set's warnings apart", () => {
+  const outcome = analyse({
+    input: "{A} -> {B}, {B} -> {C}.",
+    implications: ["{A} -> {C}", "{C} -> {A}"],
+    second: "{A,} -> {B} -> {C}.",  // a trap: {A,B} -> {C}
+    project: "{A,C}",
+  });
+  assert.equal(outcome.status, "ok");
+  assert.deepEqual(outcome.warnings, []);
+  assert.deepEqual(outcome.second_warnings.map((w) => [w.line, w.column]), [[1, 3]]);
+  const report = JSON.parse(outcome.json);
+  assert.deepEqual(report.implications.map((i) => [i.holds, i.proof?.length]), [[true, 3], [false, undefined]]);
+  assert.deepEqual(report.equivalence.second_not_implied, []);
+  assert.deepEqual(report.equivalence.first_not_implied, [{lhs: ["A"], rhs: ["B"]}, {lhs: ["B"], rhs: ["C"]}]);
+  assert.deepEqual(report.projection.dependencies, [{lhs: ["A"], rhs: ["C"]}]);
+  const early = analyse({input: "{A} -> {B}.", second: "{A} -> {B}"});
+  assert.equal(early.status, "incomplete_input");
+  assert.match(early.error, /^second set:1:11: input ended before/);
+});

@@ -296,6 +296,35 @@ test("the closure calculator and the decomposition checker answer", async (t) =>
   assert.match(await page.textContent("#error"), /--check: Town is not an attribute/);
 });
 
+test("a derivation, an equivalence and a projection answer as fdnormal does", async (t) => {
+  const page = await openPage(t);
+  const textbook = readFileSync(join(root, "tests/fdnormal/cases/course_textbook.in"), "utf8");
+  assert.equal(await enter(page, textbook), "done");
+  await page.fill("#implies-in", "{A} -> {H}; {B} -> {C}");
+  await answered(page);
+  const implied = await page.locator("#implies-out > div").allInnerTexts();
+  assert.equal(implied.length, 2);
+  assert.match(implied[0], /^\{A\} -> \{H\}: follows; \{A\}\+ = \{A,B,C,H\}/);
+  assert.deepEqual(await listed(page, "#implies-out ol.proof"), [
+    "1. {A} -> {B} (given)", "2. {B} -> {H} (given)", "3. {A} -> {H} (transitivity of 1 and 2)"]);
+  assert.match(implied[1], /\{B\} -> \{C\}: does not follow; \{B\}\+ = \{B,H\}/);
+
+  await page.fill("#second-in", readFileSync(join(root, "tests/fdnormal/cases/textbook_other.fd"), "utf8"));
+  await answered(page);
+  const equivalence = await page.textContent("#equivalence-out");
+  assert.match(equivalence, /Not equivalent\./);
+  assert.match(equivalence, /Not implied by the second set\{B\} -> \{H\}\{C,G\} -> \{H\}/);
+
+  await page.fill("#project-in", "{A, B, H}");
+  await answered(page);
+  assert.equal(await page.textContent("#projection-out p"), "{A,B,H}: key {A}; 2NF");
+  assert.deepEqual(await listed(page, "#projection-out ul"), ["{A} -> {B}", "{B} -> {H}"]);
+  // A second set that ends early is refused, naming it.
+  await page.fill("#second-in", "{A} -> {B}");
+  assert.equal(await answered(page), "error");
+  assert.match(await page.textContent("#error"), /^second set:1:11: input ended before/);
+});
+
 test("explain shows the steps of each section", async (t) => {
   const page = await openPage(t);
   await page.check("#explain");

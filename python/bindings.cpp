@@ -65,22 +65,11 @@ class signal_watch {
   bool stopped_ = false;
 };
 
-// --implies and --notation: request.implications and request.notation, on
-// the branches that add them ("teach", "notation"). Until those are merged
-// only the defaults are accepted; then the bodies of these two functions
-// become the assignments `request.implications = implications;` and
-// `request.notation = notation;`, and the library refuses a malformed value
-// itself (a bad_request, raised as ValueError).
-[[noreturn]] void not_implemented(const std::string& why) {
-  PyErr_SetString(PyExc_NotImplementedError, why.c_str());
-  throw py::error_already_set();
-}
-
-void set_implications(analysis_request& /*request*/,
+// The library refuses a malformed value itself (a bad_request, raised as
+// ValueError).
+void set_implications(analysis_request& request,
                       const name_list& implications) {
-  if (!implications.empty()) {
-    not_implemented("implies: this build has no implication check yet");
-  }
+  request.implications = implications;
 }
 
 void set_notation(analysis_request& request, const std::string& notation) {

@@ -95,11 +95,11 @@ def analyse(text, *, relation=None, closures=(), check=None, implies=(),
     relation   extra attributes, a set in the notation ("{A,B,C}")
     closures   sets whose closure to list ("{A}" or several)
     check      a decomposition to check ("{A,B} {B,C}", or a list of sets)
-    implies    dependencies to decide ("{A} -> {C}"), when the build has it
+    implies    dependencies to decide, each with a derivation ("{A} -> {C}")
     explain    add the explanations
     max_keys   stop the key search after this many keys (0: no limit)
-    notation   "auto", "braces", "letters" or "names" (this build reads
-               braces only: any but "auto" raises NotImplementedError)
+    notation   "auto" (the default, which tells them apart), "braces",
+               "letters" (AB -> C) or "names" (EmpNo, ProjNo -> Hours)
 
     Raises ValueError for a malformed option value, IncompleteInputError
     when the text ends early; warns with NotationWarning as fdnormal does.

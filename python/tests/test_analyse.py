@@ -111,8 +111,8 @@ def test_check_as_list_of_sets():
      "--closure"),
     (lambda: fdkeys.analyse("{A} -> {B}.", notation="morse"), ValueError,
      "--notation takes braces, letters, names or auto, not 'morse'"),
-    (lambda: fdkeys.analyse("{A} -> {B}.", implies=["{A} -> {B}"]),
-     NotImplementedError, "implies"),
+    (lambda: fdkeys.analyse("{A} -> {B}.", implies=["{A} {B}"]),
+     ValueError, "--implies"),
 ])
 def test_refused_arguments(call, error, message):
     with pytest.raises(error, match=message):

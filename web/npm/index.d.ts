@@ -75,13 +75,13 @@ export interface AnalyseOptions {
   closures?: string | string[];
   /** A decomposition to check: "{A,B} {B,C}" or a list of sets. */
   check?: string | string[] | null;
-  /** Dependencies to decide (not in this build: only [] is accepted). */
+  /** Dependencies to decide, each with a derivation ("{A} -> {C}"). */
   implies?: string | string[];
   /** Add the explanations. */
   explain?: boolean;
   /** Stop the key search after this many keys; 0: no limit. */
   maxKeys?: number;
-  /** "auto" (the only reading of this build). */
+  /** How the text is written; "auto" tells the notations apart. */
   notation?: "auto" | "braces" | "letters" | "names";
   /** Called now and then during the key search with the keys found. */
   onProgress?: (keysFound: number) => void;

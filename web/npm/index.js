@@ -47,11 +47,6 @@ function request(text, options) {
   if (!["auto", "braces", "letters", "names"].includes(notation)) {
     throw new AnalysisError("bad_request", `--notation takes braces, letters, names or auto, not '${notation}'`);
   }
-  // web/bindings.cpp ignores request members it does not know: until it
-  // reads "implications", only the default passes.
-  if (implications.length > 0) {
-    throw new AnalysisError("bad_request", "implies: this build has no implication check yet");
-  }
   return JSON.stringify({
     input: text,
     relation,

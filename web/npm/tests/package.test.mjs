@@ -96,7 +96,7 @@ test("requests refused before the engine runs", async () => {
     ["unknown option", "{A} -> {B}.", {max_keys: 1}, TypeError],
     ["negative maxKeys", "{A} -> {B}.", {maxKeys: -1}, RangeError],
     ["closures not strings", "{A} -> {B}.", {closures: [1]}, TypeError],
-    ["implies", "{A} -> {B}.", {implies: ["{A} -> {B}"]}, AnalysisError],
+    ["implies without an arrow", "{A} -> {B}.", {implies: ["{A} {B}"]}, /--implies/],
     ["no such notation", "{A} -> {B}.", {notation: "morse"}, /--notation takes braces, letters, names or auto, not 'morse'/],
   ];
   for (const [why, text, given, type] of cases) {

@@ -18,7 +18,8 @@ try {
   await analyse("{A} -> {B}", {check: ["{A}", "{B}"]});
 } catch (e) {
   if (e instanceof AnalysisError) {
-    const status: "bad_request" | "incomplete_input" | "internal_error" = e.status;
+    const status: "bad_request" | "incomplete_input" | "notation_error" |
+        "internal_error" = e.status;
     void status;
   }
 }

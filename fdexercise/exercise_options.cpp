@@ -191,8 +191,7 @@ exercise_parse_result parse_exercise_command_line(int argc,
       r.form = normal_form_from_name(text);
       if (!r.form) return bad("1NF, 2NF, 3NF or BCNF");
     } else {
-      if (text.empty()) return bad("a folder");
-      c.output_dir = text;
+      c.output_dir = text;  // CLI11 refuses an empty value already
     }
   }
   return result;

@@ -56,6 +56,10 @@ if(TARGET fdnormal)
           RENAME fdnormal)
 endif()
 
+if(TARGET fdexercise)
+  install(TARGETS fdexercise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 # pkg-config: the prefix is found from the file's own place, so the same
 # file serves /usr, /usr/local and an unpacked package. Link order: the
 # adapter needs the engine and fdlib.

@@ -25,6 +25,11 @@ set(programs keyfind fdfamily)
 if(FDNORMAL)
   list(APPEND programs fdnormal)
 endif()
+# Programs that read no input: checked with a run of their own.
+set(exercise_programs)
+if(FDEXERCISE)
+  list(APPEND exercise_programs fdexercise)
+endif()
 
 if(MODE STREQUAL "build")
   file(REMOVE_RECURSE ${WORKDIR})
@@ -57,7 +62,7 @@ if(MODE STREQUAL "build")
       ${LIBDIR}/cmake/fdkeys/fdkeys-targets.cmake
       ${LIBDIR}/pkgconfig/fdkeys.pc
       share/doc/fdkeys/copyright share/doc/fdkeys/changelog.gz)
-  foreach(prog IN LISTS programs)
+  foreach(prog IN LISTS programs exercise_programs)
     list(APPEND files bin/${prog} share/man/man1/${prog}.1.gz)
   endforeach()
   if(ENGINE)
@@ -124,7 +129,15 @@ if(MODE STREQUAL "lintian")
 endif()
 
 if(MODE STREQUAL "programs")
-  foreach(prog IN LISTS programs)
+  foreach(prog IN LISTS exercise_programs)
+    execute_process(COMMAND ${usr}/bin/${prog} --seed 7 --form 2NF
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(READ ${SOURCE_DIR}/tests/fdexercise/cases/seed7-2nf.out expected)
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL expected)
+      message(SEND_ERROR "${prog} --seed 7 --form 2NF gave ${rc}:\n${out}${err}")
+    endif()
+  endforeach()
+  foreach(prog IN LISTS programs exercise_programs)
     set(program ${usr}/bin/${prog})
     execute_process(COMMAND ${program} --version RESULT_VARIABLE rc
                     OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -132,11 +145,13 @@ if(MODE STREQUAL "programs")
       message(SEND_ERROR "${prog} --version gave ${rc}: ${out}${err}")
     endif()
     # The same comparison as the example tests, on the unpacked program.
-    run("${prog} on textbook.fd" ${CMAKE_COMMAND}
-        -DPROGRAM=${program} -DINPUT=${examples}/textbook.fd
-        -DEXPECTED=${examples}/expected/textbook.${prog}.out
-        -DWORKDIR=${scratch}
-        -P ${SOURCE_DIR}/tests/golden/run_golden.cmake)
+    if(NOT prog IN_LIST exercise_programs)
+      run("${prog} on textbook.fd" ${CMAKE_COMMAND}
+          -DPROGRAM=${program} -DINPUT=${examples}/textbook.fd
+          -DEXPECTED=${examples}/expected/textbook.${prog}.out
+          -DWORKDIR=${scratch}
+          -P ${SOURCE_DIR}/tests/golden/run_golden.cmake)
+    endif()
 
     set(page ${usr}/share/man/man1/${prog}.1.gz)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80

@@ -245,7 +245,7 @@ class search {
         if (++misses > 100 * dependencies_) return false;
       }
     }
-    cover(deps, random_.below(deps.size()));
+    cover(deps, static_cast<std::size_t>(random_.below(deps.size())));
     for (std::size_t i = 0; i < deps.size(); ++i) {
       if (repeated(deps, i)) return false;
     }
@@ -351,6 +351,33 @@ std::optional<normal_form> normal_form_from_name(const std::string& name) {
   return std::nullopt;
 }
 
+std::string request_out_of_range(const exercise_request& r) {
+  if (r.attributes < 1 || r.attributes > max_exercise_attributes) {
+    return "attributes must be 1 to 26, not " + std::to_string(r.attributes);
+  }
+  if (r.dependencies < 1 || r.dependencies > max_exercise_dependencies) {
+    return "dependencies must be 1 to 100, not " +
+           std::to_string(r.dependencies);
+  }
+  if (r.count < 1 || r.count > max_exercise_count) {
+    return "count must be 1 to 1000, not " + std::to_string(r.count);
+  }
+  if (r.keys && *r.keys < 1) return "keys must be at least 1, not 0";
+  return "";
+}
+
+std::optional<std::uint64_t> seed_from_text(const std::string& text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return std::nullopt;  // past 2^64 - 1
+    v = v * 10 + digit;
+  }
+  return v;
+}
+
 std::string impossible_request(const exercise_request& r) {
   const std::size_t n = r.attributes;
   if (n == 1) {
@@ -385,6 +412,11 @@ std::string impossible_request(const exercise_request& r) {
 exercise_sheet make_exercises(const exercise_request& request,
                               std::size_t tries_per_exercise) {
   exercise_sheet sheet;
+  if (const std::string why = request_out_of_range(request); !why.empty()) {
+    sheet.ok = false;
+    sheet.error = why;
+    return sheet;
+  }
   if (const std::string why = impossible_request(request); !why.empty()) {
     sheet.ok = false;
     sheet.error = why;

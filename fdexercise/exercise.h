@@ -49,6 +49,15 @@ struct exercise_sheet {
   std::vector<exercise> exercises;
 };
 
+/// Why the request's sizes lie outside what fdexercise makes (one line,
+/// without the program name), or "": attributes 1 to 26, dependencies 1 to
+/// 100, count 1 to 1000. make_exercises refuses them too.
+std::string request_out_of_range(const exercise_request& request);
+
+/// A seed written in plain decimal digits, 0 to 2^64 - 1; nullopt for
+/// anything else (a sign, blanks, an empty text, a larger number).
+std::optional<std::uint64_t> seed_from_text(const std::string& text);
+
 /// Why no schema at all has the asked properties (one line, without the
 /// program name), or "" when some schema may. Only the sizes and the kind
 /// of form, never a search: a request that passes may still not be found.

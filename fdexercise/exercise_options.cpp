@@ -34,16 +34,9 @@ exercise_parse_result refuse(const std::string& why) {
 // Plain decimal digits in [low, high]; nothing else.
 bool parse_number(const std::string& text, std::uint64_t low,
                   std::uint64_t high, std::uint64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;  // past 2^64 - 1
-    v = v * 10 + digit;
-  }
-  if (v < low || v > high) return false;
-  value = v;
+  const std::optional<std::uint64_t> v = seed_from_text(text);
+  if (!v || *v < low || *v > high) return false;
+  value = *v;
   return true;
 }
 

@@ -111,6 +111,7 @@ exercise_parse_result parse_exercise_command_line(int argc,
   for (value_option& o : options) {
     app.add_option(o.name, o.values)
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
   try {

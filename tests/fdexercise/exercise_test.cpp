@@ -293,6 +293,8 @@ TEST(ExerciseOptions, RefusesOnOneLine) {
   const option_case cases[] = {
       {{"--seed"}, "option '--seed' needs a value"},
       {{"--seed", "1", "--seed", "2"}, "option '--seed' given more than once"},
+      {{"--form=2NF", "--form=3NF"}, "option '--form' given more than once"},
+      {{"--seed", "1", "2"}, "unexpected argument '2'; fdexercise reads no input"},
       {{"--seed=-1"}, "--seed needs a whole number from 0 to "
                       "18446744073709551615, not '-1'"},
       {{"--seed", "18446744073709551616"},

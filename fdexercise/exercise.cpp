@@ -112,7 +112,7 @@ class search {
         keys_(request.keys),
         form_(form),
         random_(seed),
-        all_(attributes_ == 32 ? ~mask{0} : (mask{1} << attributes_) - 1),
+        all_((mask{1} << attributes_) - 1),  // 26 at most
         key_limit_(std::max<std::size_t>(request.keys.value_or(0), 64)),
         // Left sides of up to 3 read well and leave more than 100 distinct
         // dependencies from 5 attributes on (fewer attributes need no cap);
@@ -175,9 +175,16 @@ class search {
  private:
   // Tries and work both bounded: work counts what a key search costs, so a
   // search on 26 attributes gives up in seconds too, on every machine.
+  static constexpr std::uint64_t most_work = 40000000;
   bool within(std::size_t tries) const {
-    constexpr std::uint64_t most_work = 40000000;
     return tries_ < tries && work_ < most_work;
+  }
+
+  // Fitted to timings: a fixed cost per schema, then about n * m per key
+  // found and for the normal form.
+  std::uint64_t cost(std::size_t keys_found) const {
+    return 1000 + static_cast<std::uint64_t>(attributes_) * dependencies_ *
+                      (10 + keys_found);
   }
 
   attribute_set to_set(mask m) const {
@@ -290,11 +297,13 @@ class search {
     for (const draft& d : deps) s.add_dependency(to_set(d.lhs), to_set(d.rhs));
     key_search_options options;
     options.max_keys = key_limit_;
+    // A schema with a great many keys (a large --keys allows them) must not
+    // outlast the budget in one search.
+    options.progress = [this](std::size_t found) {
+      return work_ + cost(found) < most_work;
+    };
     const key_search_result found = candidate_keys(s, options);
-    // Fitted to timings: a fixed cost per schema, then about n * m per
-    // key found and for the normal form.
-    work_ += 1000 + static_cast<std::uint64_t>(attributes_) * dependencies_ *
-                        (10 + found.keys.size());
+    work_ += cost(found.keys.size());
     if (!found.complete) {  // more keys than key_limit_: far off
       return 6 + 4 * (keys_ ? key_limit_ + 1 - *keys_ : 250);
     }

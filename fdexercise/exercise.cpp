@@ -88,8 +88,8 @@ std::string form_impossible(const exercise_request& r, normal_form form) {
   if (r.keys && *r.keys > most) {
     return name + " has a non-prime attribute" +
            (form == normal_form::first ? " and a composite key" : "") +
-           ", which leaves room for at most " + plural(most, "key") + " among " +
-           plural(n, "attribute");
+           ", which leaves room for at most " + plural(most, "key") +
+           " among " + plural(n, "attribute");
   }
   return "";
 }
@@ -148,9 +148,10 @@ class search {
         }
       }
       if (current == 0) {
-        std::sort(state.begin(), state.end(), [](const draft& x, const draft& y) {
-          return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
-        });
+        std::sort(state.begin(), state.end(),
+                  [](const draft& x, const draft& y) {
+                    return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
+                  });
         if (std::find(taken.begin(), taken.end(), state) == taken.end()) {
           return state;
         }
@@ -199,8 +200,11 @@ class search {
   // read well, and every dependency stays possible.
   std::size_t side_size(std::size_t most) {
     const std::uint64_t u = random_.below(16);
-    std::size_t size = u < 8 ? 1 : u < 12 ? 2 : u < 14 ? 3
-                                 : 1 + static_cast<std::size_t>(random_.below(most));
+    std::size_t size = u < 8    ? 1
+                       : u < 12 ? 2
+                       : u < 14
+                           ? 3
+                           : 1 + static_cast<std::size_t>(random_.below(most));
     return std::min(size, most);
   }
 
@@ -313,8 +317,8 @@ class search {
     const std::size_t want = form_index(form_);
     if (have < want) {
       // Fewer violations of the next form are a step towards it.
-      p += 3 * (want - have - 1) + 1 + std::min<std::size_t>(
-                                          verdict.violations.size(), 4);
+      p += 3 * (want - have - 1) + 1 +
+           std::min<std::size_t>(verdict.violations.size(), 4);
     } else if (have > want) {
       p += 3 * (have - want);
     }
@@ -338,7 +342,8 @@ class search {
 // Exercise i's own stream: the seed and the place mixed, not consecutive
 // seeds, so that neighbouring sheets share no exercises.
 std::uint64_t exercise_seed(std::uint64_t seed, std::size_t number) {
-  seeded_random mix(seed ^ (0xD1B54A32D192ED03u * static_cast<std::uint64_t>(number)));
+  seeded_random mix(seed ^
+                    (0xD1B54A32D192ED03u * static_cast<std::uint64_t>(number)));
   return mix.next();
 }
 
@@ -411,7 +416,8 @@ std::string impossible_request(const exercise_request& r) {
     return "one dependency X -> Y makes X the only key";
   }
   if (r.keys && *r.keys > 2 && r.dependencies == 2) {
-    return "two dependencies X -> Y and V -> W leave at most 2 keys, one inside "
+    return "two dependencies X -> Y and V -> W leave at most 2 keys, one "
+           "inside "
            "U - Y and one inside U - W";
   }
   if (r.form) return form_impossible(r, *r.form);
@@ -440,19 +446,21 @@ exercise_sheet make_exercises(const exercise_request& request,
     const std::uint64_t seed = exercise_seed(request.seed, number);
     seeded_random choice(seed ^ 0x5851F42D4C957F2Du);
     const normal_form form =
-        request.form ? *request.form
-                     : possible[static_cast<std::size_t>(choice.below(possible.size()))];
+        request.form
+            ? *request.form
+            : possible[static_cast<std::size_t>(choice.below(possible.size()))];
     search s(request, form, seed);
     std::optional<std::vector<draft>> found = s.run(tries_per_exercise, taken);
     if (!found) {
       sheet.ok = false;
-      sheet.error = "gave up on exercise " + std::to_string(number) +
-                    " after " + std::to_string(s.tries()) +
-                    " schemas: none of " + plural(request.attributes, "attribute") +
-                    " and " + plural(request.dependencies, "dependency") +
-                    " in " + normal_form_name(form) +
-                    (request.keys ? " with " + plural(*request.keys, "key") : "") +
-                    " found (try another seed or other sizes)";
+      sheet.error =
+          "gave up on exercise " + std::to_string(number) + " after " +
+          std::to_string(s.tries()) + " schemas: none of " +
+          plural(request.attributes, "attribute") + " and " +
+          plural(request.dependencies, "dependency") + " in " +
+          normal_form_name(form) +
+          (request.keys ? " with " + plural(*request.keys, "key") : "") +
+          " found (try another seed or other sizes)";
       sheet.exercises.clear();
       return sheet;
     }

@@ -37,8 +37,8 @@ constexpr std::size_t max_exercise_count = 1000;
 
 /// One schema with what the engine found in it.
 struct exercise {
-  std::size_t number = 1;  // its place on the sheet, from 1
-  schema relation;         // dependencies in set order
+  std::size_t number = 1;           // its place on the sheet, from 1
+  schema relation;                  // dependencies in set order
   std::vector<attribute_set> keys;  // every candidate key, in set order
   normal_form form = normal_form::first;
 };

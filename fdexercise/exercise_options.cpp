@@ -26,8 +26,8 @@ std::string printable(const std::string& arg) {
 exercise_parse_result refuse(const std::string& why) {
   exercise_parse_result r;
   r.what = exercise_parse_result::action::refuse;
-  r.error = std::string(kProgram) + ": " + why + " (see " + kProgram +
-            " --help)\n";
+  r.error =
+      std::string(kProgram) + ": " + why + " (see " + kProgram + " --help)\n";
   return r;
 }
 
@@ -80,7 +80,8 @@ std::string exercise_usage_text() {
          "Exit status: 0 done, 2 bad usage, impossible or not found,\n"
          "unwritable output.\n\n"
          "Example:\n"
-         "  " + kProgram + " --seed 7 --attributes 6 --form 3NF --keys 2\n";
+         "  " +
+         kProgram + " --seed 7 --attributes 6 --form 3NF --keys 2\n";
 }
 
 exercise_parse_result parse_exercise_command_line(int argc,
@@ -104,9 +105,9 @@ exercise_parse_result parse_exercise_command_line(int argc,
   bool version = false;
   app.add_flag("--help", help);
   app.add_flag("--version", version);
-  value_option options[] = {{"--seed", {}},  {"--attributes", {}},
+  value_option options[] = {{"--seed", {}},         {"--attributes", {}},
                             {"--dependencies", {}}, {"--form", {}},
-                            {"--keys", {}},  {"--count", {}},
+                            {"--keys", {}},         {"--count", {}},
                             {"--output-dir", {}}};
   for (value_option& o : options) {
     app.add_option(o.name, o.values)
@@ -167,7 +168,8 @@ exercise_parse_result parse_exercise_command_line(int argc,
       r.seed = v;
       c.seed_given = true;
     } else if (name == "--attributes") {
-      if (!number(1, max_exercise_attributes)) return bad("a number from 1 to 26");
+      if (!number(1, max_exercise_attributes))
+        return bad("a number from 1 to 26");
       r.attributes = static_cast<std::size_t>(v);
     } else if (name == "--dependencies") {
       if (!number(1, max_exercise_dependencies)) {

@@ -42,8 +42,8 @@ int write_files(const std::filesystem::path& dir,
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    return fail("cannot make folder '" + dir.string() + "': " +
-                error.message());
+    return fail("cannot make folder '" + dir.string() +
+                "': " + error.message());
   }
   std::string names;
   for (std::size_t i = 0; i < texts.size(); ++i) {

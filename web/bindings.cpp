@@ -144,9 +144,12 @@ exercise_request exercise_request_from_json(const json& request) {
   result.seed = *seed;
   result.attributes = request.value("attributes", result.attributes);
   result.dependencies = request.value("dependencies", result.dependencies);
-  if (const std::optional<std::string> form = optional_string(request, "form")) {
+  if (const std::optional<std::string> form =
+          optional_string(request, "form")) {
     result.form = normal_form_from_name(*form);
-    if (!result.form) throw std::invalid_argument("form: not 1NF, 2NF, 3NF or BCNF");
+    if (!result.form) {
+      throw std::invalid_argument("form: not 1NF, 2NF, 3NF or BCNF");
+    }
   }
   if (auto it = request.find("keys"); it != request.end() && !it->is_null()) {
     result.keys = it->get<std::size_t>();
@@ -173,9 +176,10 @@ std::string exercise_json(const std::string& request_text) {
     }
     const exercise_sheet sheet = make_exercises(request);
     if (!sheet.ok) return to_text(exercise_failure("refused", sheet.error));
-    return to_text({{"status", "ok"},
-                    {"error", ""},
-                    {"text", exercise_text(sheet.exercises.front(), request.seed)}});
+    return to_text(
+        {{"status", "ok"},
+         {"error", ""},
+         {"text", exercise_text(sheet.exercises.front(), request.seed)}});
   } catch (const std::bad_alloc&) {
     return to_text(exercise_failure("internal_error", "out of memory"));
   } catch (const std::exception& e) {

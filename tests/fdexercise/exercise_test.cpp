@@ -4,6 +4,8 @@
 // fdnormal's report; the refusals held against an enumeration of every
 // small schema; the random stream and the command line.
 
+#include "exercise.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "analysis.h"
-#include "exercise.h"
 #include "exercise_options.h"
 #include "exercise_random.h"
 #include "from_library.h"
@@ -75,8 +76,7 @@ struct sheet_case {
 
 // The property every exercise must have, checked without the engine:
 // its text read by the library's reader, keys and form by brute force.
-void expect_exercise_fits(const std::string& text,
-                          const exercise_request& r) {
+void expect_exercise_fits(const std::string& text, const exercise_request& r) {
   SCOPED_TRACE(text);
   const std::string prose = text.substr(0, text.find('\n'));
   EXPECT_EQ(prose.find_first_of("{."), std::string::npos)
@@ -184,15 +184,18 @@ struct refusal_case {
 
 TEST(ImpossibleRequest, SaysWhy) {
   const refusal_case cases[] = {
-      {request(1, 1), "1 attribute admits no dependency X -> Y with Y outside X"},
+      {request(1, 1),
+       "1 attribute admits no dependency X -> Y with Y outside X"},
       {request(3, 13),
        "3 attributes admit only 12 distinct dependencies X -> Y (X not empty, "
        "Y not empty and outside X)"},
       {request(4, 3, std::nullopt, 7),
        "4 attributes have at most 6 candidate keys (the sets of 2 of them)"},
       {request(5, 1, normal_form::third),
-       "one dependency X -> Y makes X the only key, so the relation is in BCNF"},
-      {request(5, 1, std::nullopt, 2), "one dependency X -> Y makes X the only key"},
+       "one dependency X -> Y makes X the only key, so the relation is in "
+       "BCNF"},
+      {request(5, 1, std::nullopt, 2),
+       "one dependency X -> Y makes X the only key"},
       {request(5, 2, std::nullopt, 3),
        "two dependencies X -> Y and V -> W leave at most 2 keys, one inside "
        "U - Y and one inside U - W"},
@@ -247,8 +250,8 @@ std::set<std::pair<normal_form, std::size_t>> every_schema(int n,
       seen |= pool[i].lhs | pool[i].rhs;
     }
     if (seen == all) {
-      found.insert({mask_oracle::form(r, all),
-                    mask_oracle::keys(r, all).size()});
+      found.insert(
+          {mask_oracle::form(r, all), mask_oracle::keys(r, all).size()});
     }
     std::size_t i = m;
     while (i > 0 && pick[i - 1] == pool.size() - m + i - 1) --i;
@@ -294,20 +297,24 @@ TEST(ExerciseOptions, RefusesOnOneLine) {
       {{"--seed"}, "option '--seed' needs a value"},
       {{"--seed", "1", "--seed", "2"}, "option '--seed' given more than once"},
       {{"--form=2NF", "--form=3NF"}, "option '--form' given more than once"},
-      {{"--seed", "1", "2"}, "unexpected argument '2'; fdexercise reads no input"},
-      {{"--seed=-1"}, "--seed needs a whole number from 0 to "
-                      "18446744073709551615, not '-1'"},
+      {{"--seed", "1", "2"},
+       "unexpected argument '2'; fdexercise reads no input"},
+      {{"--seed=-1"},
+       "--seed needs a whole number from 0 to "
+       "18446744073709551615, not '-1'"},
       {{"--seed", "18446744073709551616"},
        "--seed needs a whole number from 0 to 18446744073709551615, not "
        "'18446744073709551616'"},
-      {{"--attributes", "27"}, "--attributes needs a number from 1 to 26, not '27'"},
+      {{"--attributes", "27"},
+       "--attributes needs a number from 1 to 26, not '27'"},
       {{"--attributes=0"}, "--attributes needs a number from 1 to 26, not '0'"},
       {{"--dependencies", "x"},
        "--dependencies needs a number from 1 to 100, not 'x'"},
       {{"--form", "4NF"}, "--form needs 1NF, 2NF, 3NF or BCNF, not '4NF'"},
       {{"--form", "bcnf"}, "--form needs 1NF, 2NF, 3NF or BCNF, not 'bcnf'"},
       {{"--keys", "0"}, "--keys needs a whole number of at least 1, not '0'"},
-      {{"--count", "1001"}, "--count needs a number from 1 to 1000, not '1001'"},
+      {{"--count", "1001"},
+       "--count needs a number from 1 to 1000, not '1001'"},
       {{"--output-dir="}, "option '--output-dir' needs a value"},
       {{"--help=1"}, "option '--help' takes no value"},
       {{"--frm", "2NF"}, "unknown option '--frm'"},
@@ -328,12 +335,18 @@ TEST(ExerciseOptions, RefusesOnOneLine) {
 }
 
 TEST(ExerciseOptions, ReadsEveryValueInBothSpellings) {
-  const char* argv[] = {"fdexercise",     "--seed=18446744073709551615",
-                        "--attributes",   "7",
-                        "--dependencies=9", "--form",
-                        "3NF",            "--keys=2",
-                        "--count",        "3",
-                        "--output-dir",   "sheet"};
+  const char* argv[] = {"fdexercise",
+                        "--seed=18446744073709551615",
+                        "--attributes",
+                        "7",
+                        "--dependencies=9",
+                        "--form",
+                        "3NF",
+                        "--keys=2",
+                        "--count",
+                        "3",
+                        "--output-dir",
+                        "sheet"};
   const fdkeys::exercise_parse_result r =
       fdkeys::parse_exercise_command_line(12, argv);
   ASSERT_EQ(r.what, fdkeys::exercise_parse_result::action::run) << r.error;

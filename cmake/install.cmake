@@ -58,6 +58,9 @@ endif()
 
 if(TARGET fdexercise)
   install(TARGETS fdexercise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES packaging/fdexercise.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME fdexercise)
 endif()
 
 # pkg-config: the prefix is found from the file's own place, so the same

@@ -72,6 +72,9 @@ if(MODE STREQUAL "build")
   if(FDNORMAL)
     list(APPEND files share/bash-completion/completions/fdnormal)
   endif()
+  if(FDEXERCISE)
+    list(APPEND files share/bash-completion/completions/fdexercise)
+  endif()
   if(WEB_DIR)
     list(APPEND files share/fdkeys/web/index.html)
   endif()
@@ -251,6 +254,30 @@ exit $status
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^complete -F _fdnormal fdnormal\n")
     message(FATAL_ERROR "completion (${rc}):\n${out}\n${err}")
+  endif()
+
+  # fdexercise's, by the same script.
+  if(FDEXERCISE)
+    file(MAKE_DIRECTORY ${scratch}/sheets)
+    set(cases
+      "fdexercise --fo:--form"
+      "fdexercise --form :1NF|2NF|3NF|BCNF"
+      "fdexercise --form = B:BCNF"
+      "fdexercise --seed :"
+      "fdexercise --seed 7 --se:"
+      "fdexercise --output-dir sh:sheets"
+      "fdexercise --:--attributes|--count|--dependencies|--form|--help|--keys|--output-dir|--seed|--version")
+    string(REPLACE ";" "\n" input "${cases}")
+    file(WRITE ${scratch}/exercise_cases "${input}\n")
+    string(REPLACE "fdnormal" "fdexercise" exercise_script "${script}")
+    execute_process(COMMAND ${BASH} --norc --noprofile -c "${exercise_script}"
+                            bash ${usr}/share/bash-completion/completions/fdexercise
+                    WORKING_DIRECTORY ${scratch}
+                    INPUT_FILE ${scratch}/exercise_cases
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^complete -F _fdexercise fdexercise\n")
+      message(FATAL_ERROR "fdexercise completion (${rc}):\n${out}\n${err}")
+    endif()
   endif()
   return()
 endif()

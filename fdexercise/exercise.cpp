@@ -69,7 +69,6 @@ std::string form_impossible(const exercise_request& r, normal_form form) {
     return "one dependency X -> Y makes X the only key, so the relation is in "
            "BCNF";
   }
-  const std::string name = normal_form_name(form);
   if (n < 3) {
     return "below BCNF needs at least 3 attributes (" + plural(n, "attribute") +
            " asked)";
@@ -86,9 +85,12 @@ std::string form_impossible(const exercise_request& r, normal_form form) {
   std::uint64_t most = most_keys(n - 1);
   if (form == normal_form::first && n - 1 < 3) most = 1;
   if (r.keys && *r.keys > most) {
-    return name + " has a non-prime attribute" +
-           (form == normal_form::first ? " and a composite key" : "") +
-           ", which leaves room for at most " + plural(most, "key") +
+    const std::string needs =
+        form == normal_form::first
+            ? "below 2NF a relation has a non-prime attribute and a composite "
+              "key"
+            : "in 2NF but not 3NF a relation has a non-prime attribute";
+    return needs + ", which leaves room for at most " + plural(most, "key") +
            " among " + plural(n, "attribute");
   }
   return "";

@@ -205,11 +205,11 @@ TEST(ImpossibleRequest, SaysWhy) {
        "3NF but not BCNF needs a second key: a dependency X -> A with A prime "
        "and X no superkey makes one"},
       {request(5, 4, normal_form::second, 7),
-       "2NF has a non-prime attribute, which leaves room for at most 6 keys "
-       "among 5 attributes"},
+       "in 2NF but not 3NF a relation has a non-prime attribute, which leaves "
+       "room for at most 6 keys among 5 attributes"},
       {request(3, 4, normal_form::first, 2),
-       "1NF has a non-prime attribute and a composite key, which leaves room "
-       "for at most 1 key among 3 attributes"},
+       "below 2NF a relation has a non-prime attribute and a composite key, "
+       "which leaves room for at most 1 key among 3 attributes"},
       {request(2, 2, normal_form::boyce_codd, 2), ""},
       {request(4, 50), ""},
       {request(26, 100, normal_form::third, 10400600), ""},

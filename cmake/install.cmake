@@ -4,8 +4,9 @@
 # The programs, their manual pages (gzipped), the libraries with their
 # headers flat in include/fdkeys/, the CMake package (fdkeys::fdlib,
 # fdkeys::fdengine, fdkeys::fdengine_adapter), the pkg-config file, the bash
-# completion of fdnormal and, when FDKEYS_WEB_DIR names a built site, the web
-# page. Targets that this tree does not build yet are left out, not refused.
+# completion of fdnormal and fdexercise and, when FDKEYS_WEB_DIR names a
+# built site, the web page. Targets that this tree does not build yet are
+# left out, not refused.
 # Included from the top CMakeLists.txt after every target exists.
 
 include(CMakePackageConfigHelpers)
@@ -54,6 +55,13 @@ if(TARGET fdnormal)
   install(FILES packaging/fdnormal.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME fdnormal)
+endif()
+
+if(TARGET fdexercise)
+  install(TARGETS fdexercise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES packaging/fdexercise.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME fdexercise)
 endif()
 
 # pkg-config: the prefix is found from the file's own place, so the same

@@ -52,6 +52,8 @@ from it.
    normal form (1NF to BCNF) with the dependencies that break it, a 3NF
    synthesis, a BCNF decomposition and the check of a given decomposition,
    as text or JSON, on schemas of hundreds of attributes.
+ * fdexercise: normalisation exercises with a given size, normal form
+   and number of candidate keys, the same for the same seed everywhere.
  * keyfind and fdfamily: the two reference programs that list the
    candidate keys.
 .

@@ -73,6 +73,8 @@ function startWorker() {
   };
   const wasm = embeddedWasm();
   worker.postMessage({type: "init", wasm}, wasm ? [wasm] : []);
+  // A new worker knows nothing of the one it replaces.
+  if (pendingExercise) worker.postMessage(pendingExercise);
 }
 
 function onWorkerMessage(event) {
@@ -81,6 +83,10 @@ function onWorkerMessage(event) {
     finish();
     showFailure(`The analysis could not be loaded: ${message.error}`);
     setState("error");
+    return;
+  }
+  if (message.type === "exercise") {
+    onExercise(message);
     return;
   }
   if (message.id !== runId) return;  // an answer to an older request
@@ -625,6 +631,79 @@ function renderExplanation(explanation) {
   }
 }
 
+// ---- Exercises -----------------------------------------------------------
+
+// While an exercise's answer is hidden the analysis runs as always, out of
+// sight; asking for it, editing the input or choosing an example shows it.
+const exerciseControls = {
+  form: $("exercise-form"),
+  attributes: $("exercise-attributes"),
+  dependencies: $("exercise-dependencies"),
+  seed: $("exercise-seed"),
+  make: $("new-exercise"),
+  show: $("show-answer"),
+  status: $("exercise-status"),
+};
+let exerciseId = 0;
+let pendingExercise = null;  // posted again if the worker is replaced
+let answerHidden = false;
+
+function hideAnswer(hidden) {
+  answerHidden = hidden;
+  $("results").hidden = hidden;
+  exerciseControls.show.disabled = !hidden;
+}
+
+// 64 bits of the browser's randomness as decimal text: a JavaScript number
+// holds only 53.
+function freshSeed() {
+  const words = new BigUint64Array(1);
+  crypto.getRandomValues(words);
+  return words[0].toString();
+}
+
+function wholeNumber(control, fallback) {
+  const value = Number.parseInt(control.value, 10);
+  return Number.isFinite(value) ? Math.max(value, 0) : fallback;
+}
+
+function newExercise() {
+  exerciseId += 1;
+  pendingExercise = {type: "exercise", id: exerciseId, request: {
+    seed: exerciseControls.seed.value.trim() || freshSeed(),
+    attributes: wholeNumber(exerciseControls.attributes, 5),
+    dependencies: wholeNumber(exerciseControls.dependencies, 4),
+    form: exerciseControls.form.value || null,
+    keys: null,
+  }};
+  exerciseControls.status.textContent = "Making an exercise…";
+  worker.postMessage(pendingExercise);
+}
+
+function onExercise(message) {
+  if (message.id !== exerciseId) return;
+  pendingExercise = null;
+  const outcome = message.outcome;
+  if (outcome.status !== "ok") {
+    exerciseControls.status.textContent = outcome.error;
+    return;
+  }
+  controls.input.value = outcome.text;
+  matchExample();
+  hideAnswer(true);
+  exerciseControls.status.textContent =
+      `${outcome.text.slice(0, outcome.text.indexOf(" ("))}: the answer is hidden until you ask for it.`;
+  run();
+}
+
+function showAnswer() {
+  hideAnswer(false);
+  exerciseControls.status.textContent = "";
+  controls.explain.checked = true;
+  run();
+  $("results").focus();
+}
+
 // ---- Copying -----------------------------------------------------------
 
 function lines(items, format) {
@@ -681,7 +760,11 @@ if (!loadFromFragment()) {
   matchExample();
 }
 
-controls.input.addEventListener("input", () => { matchExample(); schedule(); });
+controls.input.addEventListener("input", () => {
+  if (answerHidden) hideAnswer(false);
+  matchExample();
+  schedule();
+});
 for (const control of [controls.relation, controls.maxKeys, controls.closure, controls.check,
                        controls.implies, controls.second, controls.project]) {
   control.addEventListener("input", schedule);
@@ -696,6 +779,7 @@ controls.example.addEventListener("change", () => {
   const chosen = examples.find((e) => e.name === controls.example.value);
   if (!chosen) return;
   controls.input.value = chosen.text;
+  if (answerHidden) hideAnswer(false);
   run();
 });
 controls.input.addEventListener("keydown", (event) => {
@@ -708,6 +792,8 @@ document.addEventListener("keydown", (event) => {
   if (event.key === "Escape" && busy) stop();
 });
 stopButton.addEventListener("click", stop);
+exerciseControls.make.addEventListener("click", newExercise);
+exerciseControls.show.addEventListener("click", showAnswer);
 for (const button of document.querySelectorAll("[data-copy]")) {
   button.addEventListener("click", () => copy(button.dataset.copy));
 }

@@ -20,6 +20,12 @@
 //            "error_line": 0, "error_column": 0,
 //            "sql": "<the script of fdnormal --sql>", "sql_error": "..."}
 //           (a "notation_error" also places its error by line and column)
+//
+// Exercise: {"seed": "7" (decimal text: a JavaScript number holds only 53
+//            bits), "attributes": 5, "dependencies": 4, "form": "2NF" | null,
+//            "keys": 2 | null}
+// Outcome:  {"status": "ok" | "refused" | "bad_request" | "internal_error",
+//            "error": "...", "text": "<exactly what fdexercise writes>"}
 
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -29,10 +35,12 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
+#include "exercise.h"
 
 namespace fdkeys {
 namespace {
@@ -170,9 +178,65 @@ std::string analyse_json(const std::string& request_text,
   }
 }
 
+json exercise_failure(const char* status, const std::string& error) {
+  return {{"status", status}, {"error", error}, {"text", ""}};
+}
+
+exercise_request exercise_request_from_json(const json& request) {
+  exercise_request result;
+  const std::optional<std::uint64_t> seed =
+      seed_from_text(request.at("seed").get<std::string>());
+  if (!seed) throw std::invalid_argument("seed: not a whole number below 2^64");
+  result.seed = *seed;
+  result.attributes = request.value("attributes", result.attributes);
+  result.dependencies = request.value("dependencies", result.dependencies);
+  if (const std::optional<std::string> form =
+          optional_string(request, "form")) {
+    result.form = normal_form_from_name(*form);
+    if (!result.form) {
+      throw std::invalid_argument("form: not 1NF, 2NF, 3NF or BCNF");
+    }
+  }
+  if (auto it = request.find("keys"); it != request.end() && !it->is_null()) {
+    result.keys = it->get<std::size_t>();
+  }
+  return result;
+}
+
+/// One exercise, written exactly as fdexercise writes it for the same seed.
+std::string exercise_json(const std::string& request_text) {
+  try {
+    exercise_request request;
+    try {
+      request = exercise_request_from_json(json::parse(request_text));
+    } catch (const std::exception& e) {
+      return to_text(exercise_failure(
+          "bad_request", std::string("malformed request: ") + e.what()));
+    }
+    if (const std::string why = request_out_of_range(request); !why.empty()) {
+      return to_text(exercise_failure("bad_request", why));
+    }
+    if (const std::string why = impossible_request(request); !why.empty()) {
+      return to_text(exercise_failure(
+          "refused", "no schema has these properties: " + why));
+    }
+    const exercise_sheet sheet = make_exercises(request);
+    if (!sheet.ok) return to_text(exercise_failure("refused", sheet.error));
+    return to_text(
+        {{"status", "ok"},
+         {"error", ""},
+         {"text", exercise_text(sheet.exercises.front(), request.seed)}});
+  } catch (const std::bad_alloc&) {
+    return to_text(exercise_failure("internal_error", "out of memory"));
+  } catch (const std::exception& e) {
+    return to_text(exercise_failure("internal_error", e.what()));
+  }
+}
+
 }  // namespace
 }  // namespace fdkeys
 
 EMSCRIPTEN_BINDINGS(fdnormal) {
   emscripten::function("analyse", &fdkeys::analyse_json);
+  emscripten::function("exercise", &fdkeys::exercise_json);
 }

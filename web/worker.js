@@ -4,9 +4,11 @@
 //
 // Messages in:  {type: "init", wasm?: ArrayBuffer}   (once, first)
 //               {type: "analyse", id, request}
+//               {type: "exercise", id, request}
 // Messages out: {type: "ready"} | {type: "failed", error}
 //               {type: "progress", id, keys}
 //               {type: "result", id, outcome}
+//               {type: "exercise", id, outcome}
 "use strict";
 
 let analysisModule = null;
@@ -22,6 +24,16 @@ function analyse(message) {
   postMessage({type: "result", id: message.id, outcome});
 }
 
+function makeExercise(message) {
+  const outcome = JSON.parse(analysisModule.exercise(JSON.stringify(message.request)));
+  postMessage({type: "exercise", id: message.id, outcome});
+}
+
+function handle(message) {
+  if (message.type === "exercise") makeExercise(message);
+  else analyse(message);
+}
+
 async function start(wasm) {
   // The one-file build defines the factory before this script; the served
   // build loads it next to this file.
@@ -31,7 +43,7 @@ async function start(wasm) {
   const options = wasm ? {wasmBinary: new Uint8Array(wasm)} : {};
   analysisModule = await createAnalysisModule(options);
   postMessage({type: "ready"});
-  while (waiting.length) analyse(waiting.shift());
+  while (waiting.length) handle(waiting.shift());
 }
 
 onmessage = (event) => {
@@ -39,8 +51,8 @@ onmessage = (event) => {
   if (message.type === "init") {
     start(message.wasm).catch((error) =>
       postMessage({type: "failed", error: String(error)}));
-  } else if (message.type === "analyse") {
-    if (analysisModule) analyse(message);
+  } else if (message.type === "analyse" || message.type === "exercise") {
+    if (analysisModule) handle(message);
     else waiting.push(message);
   }
 };

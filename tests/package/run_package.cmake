@@ -28,6 +28,11 @@ set(programs keyfind fdfamily)
 if(FDNORMAL)
   list(APPEND programs fdnormal)
 endif()
+# Programs that read no input: checked with a run of their own.
+set(exercise_programs)
+if(FDEXERCISE)
+  list(APPEND exercise_programs fdexercise)
+endif()
 
 if(MODE STREQUAL "build")
   file(REMOVE_RECURSE ${WORKDIR})
@@ -60,7 +65,7 @@ if(MODE STREQUAL "build")
       ${LIBDIR}/cmake/fdkeys/fdkeys-targets.cmake
       ${LIBDIR}/pkgconfig/fdkeys.pc
       share/doc/fdkeys/copyright share/doc/fdkeys/changelog.gz)
-  foreach(prog IN LISTS programs)
+  foreach(prog IN LISTS programs exercise_programs)
     list(APPEND files bin/${prog} share/man/man1/${prog}.1.gz)
   endforeach()
   if(ENGINE)
@@ -69,6 +74,9 @@ if(MODE STREQUAL "build")
   endif()
   if(FDNORMAL)
     list(APPEND files share/bash-completion/completions/fdnormal)
+  endif()
+  if(FDEXERCISE)
+    list(APPEND files share/bash-completion/completions/fdexercise)
   endif()
   if(WEB_DIR)
     list(APPEND files share/fdkeys/web/index.html)
@@ -130,7 +138,15 @@ if(MODE STREQUAL "lintian")
 endif()
 
 if(MODE STREQUAL "programs")
-  foreach(prog IN LISTS programs)
+  foreach(prog IN LISTS exercise_programs)
+    execute_process(COMMAND ${usr}/bin/${prog} --seed 7 --form 2NF
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(READ ${SOURCE_DIR}/tests/fdexercise/cases/seed7-2nf.out expected)
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL expected)
+      message(SEND_ERROR "${prog} --seed 7 --form 2NF gave ${rc}:\n${out}${err}")
+    endif()
+  endforeach()
+  foreach(prog IN LISTS programs exercise_programs)
     set(program ${usr}/bin/${prog})
     execute_process(COMMAND ${program} --version RESULT_VARIABLE rc
                     OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -138,11 +154,13 @@ if(MODE STREQUAL "programs")
       message(SEND_ERROR "${prog} --version gave ${rc}: ${out}${err}")
     endif()
     # The same comparison as the example tests, on the unpacked program.
-    run("${prog} on textbook.fd" ${CMAKE_COMMAND}
-        -DPROGRAM=${program} -DINPUT=${examples}/textbook.fd
-        -DEXPECTED=${examples}/expected/textbook.${prog}.out
-        -DWORKDIR=${scratch}
-        -P ${SOURCE_DIR}/tests/golden/run_golden.cmake)
+    if(NOT prog IN_LIST exercise_programs)
+      run("${prog} on textbook.fd" ${CMAKE_COMMAND}
+          -DPROGRAM=${program} -DINPUT=${examples}/textbook.fd
+          -DEXPECTED=${examples}/expected/textbook.${prog}.out
+          -DWORKDIR=${scratch}
+          -P ${SOURCE_DIR}/tests/golden/run_golden.cmake)
+    endif()
 
     set(page ${usr}/share/man/man1/${prog}.1.gz)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80
@@ -242,6 +260,30 @@ exit $status
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^complete -F _fdnormal fdnormal\n")
     message(FATAL_ERROR "completion (${rc}):\n${out}\n${err}")
+  endif()
+
+  # fdexercise's, by the same script.
+  if(FDEXERCISE)
+    file(MAKE_DIRECTORY ${scratch}/sheets)
+    set(cases
+      "fdexercise --fo:--form"
+      "fdexercise --form :1NF|2NF|3NF|BCNF"
+      "fdexercise --form = B:BCNF"
+      "fdexercise --seed :"
+      "fdexercise --seed 7 --se:"
+      "fdexercise --output-dir sh:sheets"
+      "fdexercise --:--attributes|--count|--dependencies|--form|--help|--keys|--output-dir|--seed|--version")
+    string(REPLACE ";" "\n" input "${cases}")
+    file(WRITE ${scratch}/exercise_cases "${input}\n")
+    string(REPLACE "fdnormal" "fdexercise" exercise_script "${script}")
+    execute_process(COMMAND ${BASH} --norc --noprofile -c "${exercise_script}"
+                            bash ${usr}/share/bash-completion/completions/fdexercise
+                    WORKING_DIRECTORY ${scratch}
+                    INPUT_FILE ${scratch}/exercise_cases
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^complete -F _fdexercise fdexercise\n")
+      message(FATAL_ERROR "fdexercise completion (${rc}):\n${out}\n${err}")
+    endif()
   endif()
   return()
 endif()

@@ -35,6 +35,7 @@ function(package_test mode)
              -DCXX=${CMAKE_CXX_COMPILER}
              -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
              -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
+             -DFDEXERCISE=$<TARGET_EXISTS:fdexercise>
              -DWEB_DIR=${FDKEYS_WEB_DIR}
              -DPYTHON=$<$<TARGET_EXISTS:fdkeys_python>:${FDKEYS_PYTHON_EXECUTABLE}>
              -DPYTHON_DIR=${FDKEYS_PYTHON_DIR}

@@ -131,3 +131,46 @@ test("the course questions travel in the request, and the second set's warnings 
   assert.equal(early.status, "incomplete_input");
   assert.match(early.error, /^second set:1:11: input ended before/);
 });
+
+// fdexercise's golden runs, made again by the page's module: the same seed
+// gives the same bytes in WebAssembly (32-bit size_t) as natively.
+test("an exercise is fdexercise's, byte for byte, for every golden seed", () => {
+  const cases = join(root, "tests/fdexercise/cases");
+  const names = ["seed7-2nf", "keys-3nf", "twelve-1nf", "sheet"];
+  for (const name of names) {
+    const args = readFileSync(join(cases, `${name}.args`), "utf8").trim().split("\n")
+        .flatMap((arg) => arg.includes("=") ? arg.split("=") : [arg]);
+    const option = (flag) => {
+      const at = args.indexOf(flag);
+      return at === -1 ? null : args[at + 1];
+    };
+    const numberOf = (flag, fallback) => (option(flag) === null ? fallback : Number(option(flag)));
+    const outcome = JSON.parse(analysisModule.exercise(JSON.stringify({
+      seed: option("--seed"),
+      attributes: numberOf("--attributes", 5),
+      dependencies: numberOf("--dependencies", 4),
+      form: option("--form"),
+      keys: option("--keys") === null ? null : Number(option("--keys")),
+    })));
+    assert.equal(outcome.status, "ok", name);
+    // A sheet's first exercise is the one exercise of the same seed.
+    const expected = readFileSync(join(cases, `${name}.out`), "utf8").split("\n\n")[0];
+    assert.equal(outcome.text, expected.endsWith("\n") ? expected : `${expected}\n`, name);
+  }
+});
+
+test("an exercise request that cannot be met is refused with the reason", () => {
+  const cases = [
+    [{seed: "-1"}, "bad_request", /^malformed request: seed: /],
+    [{attributes: 5}, "bad_request", /^malformed request: /],
+    [{seed: "1", attributes: 0}, "bad_request", /^attributes must be 1 to 26, not 0$/],
+    [{seed: "1", form: "4NF"}, "bad_request", /^malformed request: form: /],
+    [{seed: "1", form: "3NF", keys: 1}, "refused", /^no schema has these properties: 3NF but not BCNF needs a second key/],
+  ];
+  for (const [request, status, error] of cases) {
+    const outcome = JSON.parse(analysisModule.exercise(JSON.stringify(request)));
+    assert.equal(outcome.status, status, JSON.stringify(request));
+    assert.match(outcome.error, error, JSON.stringify(request));
+    assert.equal(outcome.text, "");
+  }
+});

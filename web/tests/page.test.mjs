@@ -338,6 +338,49 @@ test("explain shows the steps of each section", async (t) => {
   assert.equal(await page.isVisible("#explain-section"), false);
 });
 
+test("New exercise gives fdexercise's exercise with its answer hidden; Show the answer explains it", async (t) => {
+  const page = await openPage(t);
+  await page.selectOption("#exercise-form", "2NF");
+  await page.fill("#exercise-attributes", "5");
+  await page.fill("#exercise-dependencies", "4");
+  await page.fill("#exercise-seed", "7");
+  await page.click("#new-exercise");
+  await page.waitForFunction(() => document.getElementById("input").value.startsWith("Exercise 1 (seed 7)"));
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.inputValue("#input"),
+               readFileSync(join(root, "tests/fdexercise/cases/seed7-2nf.out"), "utf8"));
+  assert.equal(await page.isVisible("#normal-form-out"), false, "the answer is hidden");
+  assert.match(await page.textContent("#exercise-status"), /^Exercise 1: the answer is hidden/);
+
+  await page.click("#show-answer");
+  assert.equal(await answered(page), "done");
+  assert.equal(await page.textContent("#normal-form-out"), "2NF");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+  assert.ok(await page.isChecked("#explain"));
+  assert.ok(await page.isVisible("#explain-out li"));
+  assert.ok(await page.isDisabled("#show-answer"));
+
+  // Without a seed, a new one each time, named in the exercise.
+  await page.fill("#exercise-seed", "");
+  await page.click("#new-exercise");
+  await page.waitForFunction(() => !document.getElementById("input").value.startsWith("Exercise 1 (seed 7)"));
+  assert.match(await page.inputValue("#input"), /^Exercise 1 \(seed \d+\): normalise R\(A,B,C,D,E\)/);
+  assert.equal(await answered(page), "done");
+  // Typing shows the answer again; a refusal says why and leaves the input.
+  await page.locator("#input").press("End");
+  await page.locator("#input").pressSequentially(" ");
+  assert.equal(await answered(page), "done");
+  assert.ok(await page.isVisible("#normal-form-out"));
+  const kept = await page.inputValue("#input");
+  await page.fill("#exercise-attributes", "2");
+  await page.fill("#exercise-dependencies", "2");
+  await page.click("#new-exercise");
+  await page.waitForFunction(() => document.getElementById("exercise-status").textContent.startsWith("no schema"));
+  assert.equal(await page.textContent("#exercise-status"),
+               "no schema has these properties: below BCNF needs at least 3 attributes (2 attributes asked)");
+  assert.equal(await page.inputValue("#input"), kept);
+});
+
 test("a shared link restores the input and the options", async (t) => {
   const page = await openPage(t);
   const input = "Shared: a cycle.\n{A} -> {B}\n{B} -> {C}\n{C} -> {A}\n.\n";
@@ -379,7 +422,8 @@ test("everything can be reached and used with the keyboard alone", async (t) => 
     assert.notEqual(focused.outline, "none", `focus is visible on ${focused.id}`);
   }
   for (const id of ["example", "input", "relation", "max-keys", "explain", "share",
-                    "closure-in", "check-in", "notation", "json"]) {
+                    "closure-in", "check-in", "notation", "json",
+                    "exercise-form", "exercise-seed", "new-exercise"]) {
     assert.ok(reached.includes(id), `Tab reaches ${id}`);
   }
 

@@ -428,8 +428,10 @@ class postgres_run {
       std::size_t checked = 0;
       bool refuted = false;
       bool ok = true;
+      // The first refutation of a round must bring a row that the sample
+      // lacks (the candidate held on it); later ones may bring the same.
       const auto grow = [&](const std::pair<raw_row, raw_row>& pair) {
-        if (!sample.hold_pair(pair.first, pair.second)) {
+        if (!sample.hold_pair(pair.first, pair.second) && !refuted) {
           out_.error = "PostgreSQL: the table changed while it was checked";
           return false;
         }

@@ -87,7 +87,7 @@ discover_outcome run_discover(const discover_command& command,
                                            command.nulls, limit, reading);
       if (!read.ok) return failure(2, read.error);
       report.source = {"sqlite", command.table,
-                       "table " + one_line(command.table) + " of " +
+                       "SQLite table " + one_line(command.table) + " of " +
                            one_line(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
@@ -115,7 +115,7 @@ discover_outcome run_discover(const discover_command& command,
       if (!found.ok) return failure(2, found.error);
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
-                       "table " + one_line(command.table) + " (PostgreSQL)"};
+                       "PostgreSQL table " + one_line(command.table)};
       report.rows = found.rows;
       report.originals = std::move(found.names);
       report.checked_in_server = found.checked_in_server;

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <new>
 
-#include "options.h"
-#include "progress.h"
-#include "run.h"
+#include "discover_options.h"
+#include "discover_progress.h"
+#include "discover_run.h"
 
 namespace {
 

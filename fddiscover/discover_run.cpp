@@ -1,12 +1,12 @@
-// run.cpp - Sources to a report: each source hands over names and codes
+// discover_run.cpp - Sources to a report: each source hands over names and codes
 // (or, from PostgreSQL, a finished result), and one report is written.
 
-#include "run.h"
+#include "discover_run.h"
 
 #include <unistd.h>
 
 #include "csv_reader.h"
-#include "report.h"
+#include "discover_report.h"
 #include "sql_source.h"
 
 namespace fdkeys {

@@ -1,6 +1,6 @@
-// progress.cpp - Carriage return and erase-to-end-of-line, rate-limited.
+// discover_progress.cpp - Carriage return and erase-to-end-of-line, rate-limited.
 
-#include "progress.h"
+#include "discover_progress.h"
 
 namespace fdkeys {
 

@@ -1,8 +1,8 @@
-// options.cpp - The command line through CLI11, with fddiscover's own help,
+// discover_options.cpp - The command line through CLI11, with fddiscover's own help,
 // version and one-line refusals (CLI11's help flag and its multi-line
 // error screens are off, as in fdnormal).
 
-#include "options.h"
+#include "discover_options.h"
 
 #include <CLI/CLI.hpp>
 #include <utility>
@@ -98,6 +98,9 @@ discover_parse_result parse_discover_command_line(int argc,
   static const char* const kFlags[] = {
       "--help",  "--version", "--no-header", "--keys",
       "--json",  "--quiet",   "--validate-in-server"};
+  static const char* const kValueOptions[] = {
+      "--delimiter", "--sqlite",  "--postgres", "--table",
+      "--nulls",     "--max-lhs", "--threads",  "--memory"};
   std::vector<std::string> args;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -111,7 +114,16 @@ discover_parse_result parse_discover_command_line(int argc,
         return refuse("option '" + std::string(flag) + "' takes no value");
       }
     }
-    args.push_back(arg);
+    // CLI11 reads "--opt=" as "--opt" and then takes the next argument.
+    bool empty_value = false;
+    for (const char* option : kValueOptions) {
+      if (arg == std::string(option) + "=") {
+        args.push_back(option);
+        args.emplace_back();
+        empty_value = true;
+      }
+    }
+    if (!empty_value) args.push_back(arg);
   }
 
   CLI::App app(kProgram, kProgram);

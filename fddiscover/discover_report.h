@@ -1,12 +1,12 @@
-// report.h - What one run found, and the two ways of writing it: the
+// discover_report.h - What one run found, and the two ways of writing it: the
 // notation (so that fdnormal reads it as it is) and one JSON object.
 //
 // The writers compute nothing beyond names and order: columns become
 // notation names by the engine's one rule (notation_names.h), and every set
 // and list is written in set order of those names.
 
-#ifndef FDKEYS_FDDISCOVER_REPORT_H_
-#define FDKEYS_FDDISCOVER_REPORT_H_
+#ifndef FDKEYS_FDDISCOVER_DISCOVER_REPORT_H_
+#define FDKEYS_FDDISCOVER_DISCOVER_REPORT_H_
 
 #include <cstddef>
 #include <string>
@@ -46,4 +46,4 @@ std::string incomplete_reason(const discovery_report& report);
 
 }  // namespace fdkeys
 
-#endif  // FDKEYS_FDDISCOVER_REPORT_H_
+#endif  // FDKEYS_FDDISCOVER_DISCOVER_REPORT_H_

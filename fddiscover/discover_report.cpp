@@ -1,6 +1,6 @@
-// report.cpp - Indices to notation names, sorted in set order, written.
+// discover_report.cpp - Indices to notation names, sorted in set order, written.
 
-#include "report.h"
+#include "discover_report.h"
 
 #include <algorithm>
 #include <map>

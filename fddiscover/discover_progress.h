@@ -1,8 +1,8 @@
-// progress.h - The progress line of a long discovery on a terminal: the
+// discover_progress.h - The progress line of a long discovery on a terminal: the
 // phase, the rows, the candidates checked.
 
-#ifndef FDKEYS_FDDISCOVER_PROGRESS_H_
-#define FDKEYS_FDDISCOVER_PROGRESS_H_
+#ifndef FDKEYS_FDDISCOVER_DISCOVER_PROGRESS_H_
+#define FDKEYS_FDDISCOVER_DISCOVER_PROGRESS_H_
 
 #include <chrono>
 #include <cstddef>
@@ -41,4 +41,4 @@ class discovery_progress_line {
 
 }  // namespace fdkeys
 
-#endif  // FDKEYS_FDDISCOVER_PROGRESS_H_
+#endif  // FDKEYS_FDDISCOVER_DISCOVER_PROGRESS_H_

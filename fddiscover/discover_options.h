@@ -1,12 +1,12 @@
-// options.h - fddiscover's command line, parsed into a plain value.
+// discover_options.h - fddiscover's command line, parsed into a plain value.
 //
 // Parsing writes nothing and exits nowhere: the result says what to print
 // (--help, --version), which one-line refusal to give, or what to run.
 // Every option that takes a value takes exactly one, as --opt V or
 // --opt=V, before or after FILE.
 
-#ifndef FDKEYS_FDDISCOVER_OPTIONS_H_
-#define FDKEYS_FDDISCOVER_OPTIONS_H_
+#ifndef FDKEYS_FDDISCOVER_DISCOVER_OPTIONS_H_
+#define FDKEYS_FDDISCOVER_DISCOVER_OPTIONS_H_
 
 #include <cstddef>
 #include <string>
@@ -56,4 +56,4 @@ std::string discover_usage_text();
 
 }  // namespace fdkeys
 
-#endif  // FDKEYS_FDDISCOVER_OPTIONS_H_
+#endif  // FDKEYS_FDDISCOVER_DISCOVER_OPTIONS_H_

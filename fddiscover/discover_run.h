@@ -1,14 +1,14 @@
-// run.h - One run of fddiscover from its parsed command line: read the
+// discover_run.h - One run of fddiscover from its parsed command line: read the
 // source, search, write. The streams stay with main.
 
-#ifndef FDKEYS_FDDISCOVER_RUN_H_
-#define FDKEYS_FDDISCOVER_RUN_H_
+#ifndef FDKEYS_FDDISCOVER_DISCOVER_RUN_H_
+#define FDKEYS_FDDISCOVER_DISCOVER_RUN_H_
 
 #include <cstddef>
 #include <string>
 
-#include "options.h"
-#include "progress.h"
+#include "discover_options.h"
+#include "discover_progress.h"
 
 namespace fdkeys {
 
@@ -26,4 +26,4 @@ discover_outcome run_discover(const discover_command& command,
 
 }  // namespace fdkeys
 
-#endif  // FDKEYS_FDDISCOVER_RUN_H_
+#endif  // FDKEYS_FDDISCOVER_DISCOVER_RUN_H_

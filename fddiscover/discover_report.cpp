@@ -83,7 +83,7 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
 std::string incomplete_reason(const discovery_report& report) {
   if (report.max_lhs == 0) return "the search was stopped";
   return "only left sides and keys of at most " +
-         count_text(report.max_lhs, "column", "columns") + " (--max-lhs)";
+         count_text(report.max_lhs, "column", "columns") + ", as --max-lhs asks";
 }
 
 std::string text_output(const discovery_report& report) {

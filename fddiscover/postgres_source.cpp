@@ -119,55 +119,86 @@ raw_row row_of(const PGresult* r, int row, int first_column, std::size_t width) 
   return out;
 }
 
-// Rows of the table, each as many times as it was taken from the table.
+// Rows of the table, each as many times as it was taken from the table,
+// kept as codes: NULL is 0, each distinct text of a column a number from 1.
 class row_sample {
  public:
-  void add(raw_row row) {
-    bytes_ += cost(row);
-    ++counts_[row];
-    rows_.push_back(std::move(row));
+  explicit row_sample(std::size_t width) : width_(width), values_(width) {}
+
+  void add(const raw_row& row) {
+    std::vector<std::uint32_t> codes(width_, 0);
+    for (std::size_t c = 0; c < width_; ++c) {
+      if (!row[c]) continue;
+      auto [at, added] = values_[c].emplace(
+          *row[c], static_cast<std::uint32_t>(values_[c].size() + 1));
+      if (added) value_bytes_ += row[c]->size() + 64;
+      codes[c] = at->second;
+    }
+    add_codes(codes);
   }
   /// Makes the sample hold x and y as two rows of its own; true when it
   /// changed (x and y are two different rows of the table).
   bool hold_pair(const raw_row& x, const raw_row& y) {
-    const std::size_t before = rows_.size();
+    const std::size_t before = size();
+    const std::vector<std::uint32_t> cx = known(x);
+    const std::vector<std::uint32_t> cy = known(y);
     if (x == y) {
-      while (counts_[x] < 2) add(x);
+      for (std::size_t n = count(cx, x); n < 2; ++n) add(x);
     } else {
-      if (counts_[x] == 0) add(x);
-      if (counts_[y] == 0) add(y);
+      if (count(cx, x) == 0) add(x);
+      if (count(cy, y) == 0) add(y);
     }
-    return rows_.size() != before;
+    return size() != before;
   }
-  std::size_t size() const { return rows_.size(); }
-  std::size_t bytes() const { return bytes_; }
-  bool encode(std::size_t width, null_rule nulls, std::size_t limit,
-              encoded_table& out) const {
-    table_builder builder(width, nulls, limit);
-    if (!builder.reserve(rows_.size())) return false;
-    for (const raw_row& row : rows_) {
-      for (std::size_t c = 0; c < width; ++c) {
-        if (!(row[c] ? builder.add(c, *row[c]) : builder.add_null(c))) {
-          return false;
-        }
+  std::size_t size() const { return cells_.size() / std::max<std::size_t>(width_, 1); }
+  std::size_t bytes() const {
+    return cells_.capacity() * sizeof(std::uint32_t) + value_bytes_ +
+           counts_.size() * (96 + width_ * sizeof(std::uint32_t));
+  }
+  /// The sample under the NULL rule: under `distinct` each NULL a new code.
+  encoded_table encode(null_rule nulls) const {
+    encoded_table table;
+    table.rows = size();
+    table.columns.assign(width_, std::vector<std::uint32_t>(table.rows));
+    for (std::size_t c = 0; c < width_; ++c) {
+      std::uint32_t next = static_cast<std::uint32_t>(values_[c].size() + 1);
+      for (std::size_t r = 0; r < table.rows; ++r) {
+        const std::uint32_t code = cells_[r * width_ + c];
+        table.columns[c][r] =
+            code == 0 && nulls == null_rule::distinct ? next++ : code;
       }
     }
-    out = builder.finish();
-    return true;
+    return table;
   }
 
  private:
-  static std::size_t cost(const raw_row& row) {
-    std::size_t n = sizeof(raw_row) + row.size() * sizeof(row[0]);
-    for (const std::optional<std::string>& v : row) {
-      if (v && v->size() >= sizeof(std::string)) n += v->size() + 1;
+  void add_codes(const std::vector<std::uint32_t>& codes) {
+    cells_.insert(cells_.end(), codes.begin(), codes.end());
+    ++counts_[codes];
+  }
+  // The codes of a row, or an empty vector when some value is new.
+  std::vector<std::uint32_t> known(const raw_row& row) const {
+    std::vector<std::uint32_t> codes(width_, 0);
+    for (std::size_t c = 0; c < width_; ++c) {
+      if (!row[c]) continue;
+      const auto at = values_[c].find(*row[c]);
+      if (at == values_[c].end()) return {};
+      codes[c] = at->second;
     }
-    return 2 * n;  // the row and its count's copy
+    return codes;
+  }
+  std::size_t count(const std::vector<std::uint32_t>& codes,
+                    const raw_row&) const {
+    if (codes.empty() && width_ > 0) return 0;
+    const auto at = counts_.find(codes);
+    return at == counts_.end() ? 0 : at->second;
   }
 
-  std::vector<raw_row> rows_;
-  std::map<raw_row, std::size_t> counts_;
-  std::size_t bytes_ = 0;
+  std::size_t width_;
+  std::vector<std::map<std::string, std::uint32_t>> values_;
+  std::vector<std::uint32_t> cells_;  // row by row
+  std::map<std::vector<std::uint32_t>, std::size_t> counts_;
+  std::size_t value_bytes_ = 0;
 };
 
 class postgres_run {
@@ -401,7 +432,7 @@ class postgres_run {
     result rows = db_.run("SELECT " + select_ + " FROM " + from_ +
                           " ORDER BY random() LIMIT " + std::to_string(first));
     if (!rows) return fail();
-    row_sample sample;
+    row_sample sample(width);
     for (int r = 0; r < PQntuples(rows.get()); ++r) {
       sample.add(row_of(rows.get(), r, 0, width));
     }
@@ -415,12 +446,12 @@ class postgres_run {
         " in the server need more memory than --memory allows (" +
         memory_size_text(limit) + ")";
     for (;;) {
-      encoded_table table;
-      if (sample.bytes() > limit ||
-          !sample.encode(width, request_.nulls, limit - sample.bytes(), table)) {
+      // The sample and its encoding for the search, side by side.
+      if (sample.bytes() + sample.size() * width * 4 > limit) {
         out_.error = no_room;
         return false;
       }
+      encoded_table table = sample.encode(request_.nulls);
       ++out_.rounds;
       discovery_result found = discover(table, request_.discovery);
       table = encoded_table();

@@ -190,11 +190,19 @@ struct csv_reader::state {
   void parse(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size() && !failed) {
-      const void* nl = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
-      const std::size_t end =
-          nl == nullptr ? bytes.size()
-                        : static_cast<std::size_t>(
-                              static_cast<const char*>(nl) - bytes.data()) + 1;
+      // Pieces end after each CR and LF: a record can only end there, so a
+      // new record starts at a piece's start, however the input is cut.
+      std::size_t end = bytes.size();
+      const void* nl = std::memchr(bytes.data() + pos, '\n', end - pos);
+      if (nl != nullptr) {
+        end = static_cast<std::size_t>(static_cast<const char*>(nl) -
+                                       bytes.data()) + 1;
+      }
+      const void* cr = std::memchr(bytes.data() + pos, '\r', end - pos);
+      if (cr != nullptr) {
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) -
+                                       bytes.data()) + 1;
+      }
       const std::string_view piece = bytes.substr(pos, end - pos);
       if (at_record_start &&
           piece.find_first_not_of("\r\n") != std::string_view::npos) {

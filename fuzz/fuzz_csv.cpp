@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
 
   // The same bytes in chunks whose sizes come from the text itself.
-  const std::size_t step = 1 + (text.empty() ? 0 : static_cast<unsigned char>(
-                                                       text[text.size() / 2]) % 13);
+  const std::size_t middle =
+      text.empty() ? 0 : static_cast<unsigned char>(text[text.size() / 2]);
+  const std::size_t step = 1 + middle % 13;
   fdkeys::csv_reader reader("f.csv", format, nulls, limit);
   for (std::size_t at = 0; at < text.size(); at += step) {
     if (!reader.feed(text.substr(at, step))) break;

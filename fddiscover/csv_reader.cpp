@@ -244,6 +244,9 @@ csv_reader::csv_reader(std::string name, const csv_format& format,
   state_->limit = memory_limit;
   csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL);
   csv_set_space_func(&state_->parser, no_space);
+  // libcsv grows a field's buffer by this much at a time: its default of
+  // 128 bytes makes a field of megabytes cost a copy per 128 bytes.
+  csv_set_blk_size(&state_->parser, std::size_t{1} << 20);
   csv_set_delim(&state_->parser, static_cast<unsigned char>(format.delimiter));
 }
 

@@ -12,10 +12,9 @@
 // compared with the row `window` places further, the window growing while it
 // still finds new agree sets. The candidates then are checked level by level
 // (left sides of size 0, 1, 2, ...) against the partitions; a failing
-// candidate yields the pair that breaks it, whose agree set refines the
-// candidates above, and many failures send the search back to sampling. A
-// level whose candidates all hold is final: no later agree set can be inside
-// a left side that holds.
+// candidate yields pairs that break it, whose agree sets refine the
+// candidates above. A checked level is final: no later agree set can hold a
+// left side that holds, so only the failures' growths reach the next level.
 
 #include "discovery.h"
 
@@ -385,7 +384,6 @@ class search {
   // Checks the candidates level by level. FINAL_LEVEL ends as the first
   // level not fully checked (when stopped).
   bool validate(std::size_t& final_level) {
-    double threshold = tuning_.efficiency;
     scratches_.resize(pool_.count());
     for (std::size_t level = 0; level <= columns_; ++level) {
       final_level = level;
@@ -406,21 +404,13 @@ class search {
               },
               [&] { return tick(); }))
         return false;
-      std::size_t failed = 0;
       std::vector<bits> fresh;
       for (const std::vector<violation>& list : found)
         for (const violation& v : list) {
-          ++failed;
           const bits b = agree(v.first, v.second);
           if (known_.insert(b).second) fresh.push_back(b);
         }
       if (!induce(std::move(fresh))) return false;
-      std::size_t total = 0;
-      for (const candidate& c : candidates) total += c.rhs.count();
-      if (failed * 10 > total) {  // the sample was poor here: widen it
-        threshold /= 2;
-        if (!sample(threshold)) return false;
-      }
     }
     final_level = columns_ + 1;
     return true;
@@ -488,16 +478,23 @@ class search {
     }
   }
 
-  // Checks lhs -> every rhs of C; each failure gives one violating pair.
+  // Checks lhs -> every rhs of C. A failing rhs is given up after the
+  // cluster where it fails, but each group of that cluster that breaks it
+  // gives a violating pair: one refinement, many agree sets.
   void check(const candidate& c, std::size_t level, scratch& s,
              std::vector<violation>& out) {
     bits open = c.rhs;
+    bits failed;
     const std::size_t total = open.count();
+    constexpr std::size_t pairs_per_candidate = 64;
+    const std::size_t out_start = out.size();
     auto check_group = [&](const row_id* g, std::size_t size) {
       open.for_each([&](std::size_t rhs) {
+        if (out.size() - out_start >= pairs_per_candidate && failed.test(rhs))
+          return;
         if (rhs == columns_) {
           out.push_back({g[0], g[1]});
-          open.reset(rhs);
+          failed.set(rhs);
           return;
         }
         const std::uint32_t* codes = columns_data_[rhs];
@@ -505,10 +502,13 @@ class search {
         for (std::size_t i = 1; i < size; ++i)
           if (codes[g[i]] != v) {
             out.push_back({g[0], g[i]});
-            open.reset(rhs);
+            failed.set(rhs);
             return;
           }
       });
+    };
+    auto close_cluster = [&] {
+      failed.for_each([&](std::size_t rhs) { open.reset(rhs); });
     };
     if (level == 0) {
       if (rows_ >= 2) {
@@ -534,6 +534,7 @@ class search {
       std::size_t size = p.begin[i + 1] - p.begin[i];
       if (lhs.size() == 1) {
         check_group(rows, size);
+        close_cluster();
         continue;
       }
       // Refine the cluster by the other columns of the left side.
@@ -558,10 +559,11 @@ class search {
       }
       const auto& fr = s.rows[from];
       const auto& fb = s.begin[from];
-      for (std::size_t g = 0; g < fb.size() && !open.none(); ++g) {
+      for (std::size_t g = 0; g < fb.size(); ++g) {
         const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
         check_group(fr.data() + fb[g], end - fb[g]);
       }
+      close_cluster();
     }
     checked_.fetch_add(total, std::memory_order_relaxed);
   }

@@ -13,10 +13,10 @@ namespace fdkeys {
 struct discovery_tuning {
   /// Tables with at most this many row pairs compare them all and need no
   /// check; larger ones are sampled and checked.
-  std::uint64_t all_pairs_limit = 600'000;
+  std::uint64_t all_pairs_limit = 50'000;
   /// A sampling window keeps growing while this share of its comparisons
   /// gives new agree sets.
-  double efficiency = 0.01;
+  double efficiency = 0.1;
   /// Progress reports come at most this often.
   std::uint32_t progress_milliseconds = 50;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "discovery.h"
+#include "discovery_tuning.h"
 
 namespace {
 
@@ -162,9 +163,15 @@ encoded_table random_table(std::mt19937& rng, std::size_t rows,
   return t;
 }
 
-void expect_oracle(const encoded_table& t, const discovery_options& options) {
+// Sampled and checked, whatever the table's size; or every pair compared.
+enum class path { sampled, all_pairs };
+
+void expect_oracle(const encoded_table& t, const discovery_options& options,
+                   path way = path::sampled) {
   const oracle_answer want = oracle(t, options.max_lhs);
-  const discovery_result got = discover(t, options);
+  fdkeys::discovery_tuning tuning;
+  tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+  const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
   ASSERT_EQ(shown(have), shown(want))
       << "threads " << options.threads << ", max_lhs " << options.max_lhs
@@ -186,7 +193,9 @@ TEST(Discovery, MatchesBruteForceOnSeededTables) {
     const encoded_table t = random_table(rng, rows, columns);
     discovery_options options;
     options.threads = round % 2 == 0 ? 1 : 4;
-    expect_oracle(t, options);
+    expect_oracle(t, options, path::sampled);
+    if (HasFatalFailure()) return;
+    expect_oracle(t, options, path::all_pairs);
     if (HasFatalFailure()) return;
   }
 }
@@ -215,7 +224,7 @@ TEST(Discovery, BoundedLeftSidesAreTheSmallMinimalOnes) {
         std::uniform_int_distribution<std::size_t>(1, 8)(rng));
     discovery_options options;
     options.max_lhs = std::uniform_int_distribution<std::size_t>(1, 4)(rng);
-    expect_oracle(t, options);
+    expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
     if (HasFatalFailure()) return;
   }
 }
@@ -249,9 +258,50 @@ TEST(Discovery, EdgeCases) {
       {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
       {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
   };
+  fdkeys::discovery_tuning sampled;
+  sampled.all_pairs_limit = 0;
   for (const edge_case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(shown(answer_of(discover(c.table, {}))), c.expected);
+    EXPECT_EQ(shown(answer_of(discover(c.table, {}, sampled))), c.expected);
+  }
+}
+
+TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 30; ++round) {
+    const encoded_table t = random_table(rng, 200, 8);
+    const std::string all = shown(oracle(t, 0));
+    for (const path way : {path::sampled, path::all_pairs}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+      tuning.progress_milliseconds = 0;
+      const std::size_t stop_at =
+          std::uniform_int_distribution<std::size_t>(1, 300)(rng);
+      std::size_t calls = 0;
+      std::size_t checked = 0;
+      discovery_options options;
+      options.threads = 2;
+      options.progress = [&](const fdkeys::discovery_progress& p) {
+        EXPECT_GE(p.candidates_checked, checked);
+        checked = p.candidates_checked;
+        return ++calls < stop_at;
+      };
+      const discovery_result r = discover(t, options, tuning);
+      if (calls < stop_at) {  // finished first
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(shown(answer_of(r)), all);
+        continue;
+      }
+      EXPECT_FALSE(r.complete);
+      for (const discovered_dependency& d : r.dependencies) {
+        oracle_answer one;
+        one.dependencies.emplace_back(d.lhs, d.rhs);
+        const std::string line = shown(one);
+        EXPECT_NE(all.find(line.substr(0, line.find('\n'))), std::string::npos)
+            << line << "\n" << shown(t);
+      }
+    }
   }
 }
 

@@ -70,6 +70,7 @@ fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
   report.keys_only = keys_only;
   fdkeys::discovery_options options;
   options.dependencies = !keys_only;
+  options.threads = 1;  // tiny tables: starting threads would cost the most
   report.result = fdkeys::discover(read.table.cells, options);
   return report;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct csv_reader::state {
   csv_format format;
   null_rule nulls;
   std::size_t limit;
+  unsigned threads = 1;
   std::function<void(std::size_t)> progress;
 
   csv_parser parser{};
@@ -91,6 +93,10 @@ struct csv_reader::state {
   std::vector<std::string> names;
   std::vector<std::optional<std::string>> first_record;  // without a header
   std::unique_ptr<table_builder> builder;
+  std::unique_ptr<row_batch> batch;  // rows read but not yet encoded
+  std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
+  std::future<void> encoding;
+  std::size_t encoded = 0;           // rows the builder holds
 
   bool failed = false;
   int status = 0;
@@ -117,10 +123,36 @@ struct csv_reader::state {
     }
     return text;
   }
-  void out_of_memory() {
+  void out_of_memory(std::size_t row) {
     fail(2, name + ": the table needs more memory than --memory allows (" +
                 memory_size_text(limit) + "); stopped at row " +
-                std::to_string(row_number()));
+                std::to_string(row));
+  }
+  // With memory to spare, a batch is encoded while the next one is read.
+  void wait_for_encoding() {
+    if (!encoding.valid()) return;
+    encoding.get();
+    encoded += spare->rows();
+    spare->clear();
+  }
+  void flush() {
+    wait_for_encoding();
+    if (failed || !batch || batch->rows() == 0) return;
+    if (threads > 1 && builder->surely_fits(*batch)) {
+      std::swap(batch, spare);
+      encoding = std::async(std::launch::async, [this] {
+        std::size_t unused = 0;
+        builder->add(*spare, unused, threads);
+      });
+      return;
+    }
+    std::size_t failed_row = 0;
+    if (!builder->add(*batch, failed_row, threads)) {
+      out_of_memory(encoded + failed_row + 1);
+      return;
+    }
+    encoded += batch->rows();
+    batch->clear();
   }
 
   void on_field(const char* text, std::size_t size) {
@@ -140,15 +172,19 @@ struct csv_reader::state {
       first_record.emplace_back();
       if (!value.empty()) first_record.back() = std::string(value);
     } else if (field < builder->columns()) {
-      const bool ok = value.empty() ? builder->add_null(field)
-                                    : builder->add(field, value);
-      if (!ok) out_of_memory();
+      if (value.empty()) {
+        batch->add_null(field);
+      } else {
+        batch->add(field, value);
+      }
     }
     ++field;
   }
 
   void start_table(std::size_t columns) {
     builder = std::make_unique<table_builder>(columns, nulls, limit);
+    batch = std::make_unique<row_batch>(columns);
+    spare = std::make_unique<row_batch>(columns);
   }
 
   void on_record() {
@@ -160,10 +196,12 @@ struct csv_reader::state {
         names.push_back("C" + std::to_string(c + 1));
       }
       start_table(names.size());
-      for (std::size_t c = 0; c < first_record.size() && !failed; ++c) {
-        const bool ok = first_record[c] ? builder->add(c, *first_record[c])
-                                        : builder->add_null(c);
-        if (!ok) out_of_memory();
+      for (std::size_t c = 0; c < first_record.size(); ++c) {
+        if (first_record[c]) {
+          batch->add(c, *first_record[c]);
+        } else {
+          batch->add_null(c);
+        }
       }
       first_record.clear();
     } else if (field != builder->columns()) {
@@ -177,6 +215,11 @@ struct csv_reader::state {
     ++records;
     field = 0;
     at_record_start = true;
+    if (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
+        (!encoding.valid() &&  // else the builder is busy, with room
+         builder->memory_used() + batch->bytes() > limit)) {
+      flush();
+    }
     if (progress && (records & 0xFFFF) == 0) progress(records);
   }
 
@@ -236,8 +279,10 @@ struct csv_reader::state {
 };
 
 csv_reader::csv_reader(std::string name, const csv_format& format,
-                       null_rule nulls, std::size_t memory_limit)
+                       null_rule nulls, std::size_t memory_limit,
+                       unsigned threads)
     : state_(std::make_unique<state>()) {
+  state_->threads = threads;
   state_->name = std::move(name);
   state_->format = format;
   state_->nulls = nulls;
@@ -250,14 +295,19 @@ csv_reader::csv_reader(std::string name, const csv_format& format,
   csv_set_delim(&state_->parser, static_cast<unsigned char>(format.delimiter));
 }
 
-csv_reader::~csv_reader() { csv_free(&state_->parser); }
+csv_reader::~csv_reader() {
+  if (state_->encoding.valid()) state_->encoding.wait();
+  csv_free(&state_->parser);
+}
 
 void csv_reader::on_rows(std::function<void(std::size_t)> progress) {
   state_->progress = std::move(progress);
 }
 
 std::size_t csv_reader::rows_read() const {
-  return state_->builder ? state_->builder->rows() : 0;
+  return state_->builder ? state_->encoded + state_->batch->rows() +
+                               state_->spare->rows()
+                         : 0;
 }
 
 bool csv_reader::feed(std::string_view bytes) {
@@ -301,6 +351,8 @@ csv_outcome csv_reader::finish() {
                                  : "row " + std::to_string(s.row_number())) +
                   " (line " + std::to_string(s.record_line) + ")");
   }
+  s.flush();
+  s.wait_for_encoding();
   if (!s.failed && !s.builder) {
     s.fail(2, s.name + ": empty file" +
                   (s.format.header ? ": no header row" : ": no rows"));
@@ -326,7 +378,8 @@ csv_outcome read_csv_text(std::string_view text, const std::string& name,
 
 csv_outcome read_csv_file(const std::string& file, const csv_format& format,
                           null_rule nulls, std::size_t memory_limit,
-                          const std::function<void(std::size_t)>& progress) {
+                          const std::function<void(std::size_t)>& progress,
+                          unsigned threads) {
   const bool standard_input = file == "-";
   const std::string name = standard_input ? "<stdin>" : file;
   csv_outcome failure;
@@ -336,7 +389,7 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
     failure.error = "cannot read " + one_line(name) + ": " + std::strerror(errno);
     return failure;
   }
-  csv_reader reader(one_line(name), format, nulls, memory_limit);
+  csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
   reader.on_rows(progress);
   std::vector<char> buffer(std::size_t{1} << 20);
   bool fed = true;

@@ -39,8 +39,9 @@ struct csv_outcome {
 class csv_reader {
  public:
   /// `name` is how messages name the input ("orders.csv", "<stdin>").
+  /// `threads` columns are encoded side by side while memory is ample.
   csv_reader(std::string name, const csv_format& format, null_rule nulls,
-             std::size_t memory_limit);
+             std::size_t memory_limit, unsigned threads = 1);
   csv_reader(const csv_reader&) = delete;
   csv_reader& operator=(const csv_reader&) = delete;
   ~csv_reader();
@@ -68,7 +69,8 @@ csv_outcome read_csv_text(std::string_view text, const std::string& name,
 /// then with the rows read so far.
 csv_outcome read_csv_file(const std::string& file, const csv_format& format,
                           null_rule nulls, std::size_t memory_limit,
-                          const std::function<void(std::size_t)>& progress);
+                          const std::function<void(std::size_t)>& progress,
+                          unsigned threads = 1);
 
 /// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 /// nothing above U+10FFFF).

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "csv_reader.h"
 #include "discover_report.h"
 #include "sql_source.h"
@@ -66,8 +69,12 @@ discover_outcome run_discover(const discover_command& command,
       csv_format format;
       format.delimiter = command.delimiter;
       format.header = command.header;
-      csv_outcome read =
-          read_csv_file(command.file, format, command.nulls, limit, reading);
+      const unsigned threads =
+          command.threads != 0
+              ? command.threads
+              : std::max(1u, std::thread::hardware_concurrency());
+      csv_outcome read = read_csv_file(command.file, format, command.nulls,
+                                       limit, reading, threads);
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       report.source = {"csv", name, one_line(name)};

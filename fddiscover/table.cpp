@@ -3,19 +3,16 @@
 
 #include "table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace fdkeys {
 namespace {
 
 constexpr std::uint32_t kMaxCode = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t hash_of(std::string_view value) {
-  const std::size_t h = std::hash<std::string_view>()(value);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
 
 template <class T>
 std::size_t capacity_bytes(const std::vector<T>& v) {
@@ -35,17 +32,29 @@ const char* null_rule_name(null_rule nulls) {
   return nulls == null_rule::equal ? "equal" : "distinct";
 }
 
-std::uint32_t value_codes::code(std::string_view value, std::uint32_t& next) {
-  const std::uint32_t h = hash_of(value);
+// A slot holds the value's hash in its high half and its index + 1 in the
+// low half (0: free), so a probe touches the value only when the hashes
+// agree: one cache miss for a new value instead of two or three.
+std::uint32_t value_codes::hash_of(std::string_view value) {
+  const std::size_t h = std::hash<std::string_view>()(value);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint32_t value_codes::code(std::string_view value, std::uint32_t h,
+                                std::uint32_t& next) {
   if (slots_.empty()) rehash(1024);
-  std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
-  while (slots_[i] != 0) {
-    const std::size_t v = slots_[i] - 1;
-    if (hashes_[v] == h) {
+  for (;;) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) break;
+    if (static_cast<std::uint32_t>(slot >> 32) == h) {
+      const std::size_t v = static_cast<std::uint32_t>(slot) - 1;
       const std::size_t begin = starts_[v];
       const std::size_t size = starts_[v + 1] - begin;
-      if (std::string_view(arena_.data() + begin, size) == value) {
+      if (size == value.size() &&
+          std::char_traits<char>::compare(arena_.data() + begin, value.data(),
+                                          size) == 0) {
         return codes_[v];
       }
     }
@@ -55,37 +64,35 @@ std::uint32_t value_codes::code(std::string_view value, std::uint32_t& next) {
   arena_.append(value.data(), value.size());
   starts_.push_back(arena_.size());
   codes_.push_back(c);
-  hashes_.push_back(h);
-  slots_[i] = static_cast<std::uint32_t>(codes_.size());
+  slots_[i] = (std::uint64_t{h} << 32) | codes_.size();
   if (2 * codes_.size() > slots_.size()) rehash(2 * slots_.size());
   return c;
 }
 
 void value_codes::rehash(std::size_t slot_count) {
-  std::vector<std::uint32_t> slots(slot_count, 0);
+  std::vector<std::uint64_t> slots(slot_count, 0);
   const std::size_t mask = slot_count - 1;
-  for (std::size_t v = 0; v < codes_.size(); ++v) {
-    std::size_t i = hashes_[v] & mask;
+  for (std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = static_cast<std::uint32_t>(v + 1);
+    slots[i] = slot;
   }
   slots_.swap(slots);
 }
 
 std::size_t value_codes::bytes() const {
   return arena_.capacity() + capacity_bytes(starts_) + capacity_bytes(codes_) +
-         capacity_bytes(hashes_) + capacity_bytes(slots_);
+         capacity_bytes(slots_);
 }
 
 std::size_t value_codes::growth_bytes(std::size_t value_size) const {
-  std::size_t extra = next_capacity_bytes(starts_) +
-                      next_capacity_bytes(codes_) +
-                      next_capacity_bytes(hashes_);
+  std::size_t extra = next_capacity_bytes(starts_) + next_capacity_bytes(codes_);
   if (arena_.size() + value_size > arena_.capacity()) {
     extra += 2 * (arena_.capacity() + value_size);
   }
   if (slots_.empty()) {
-    extra += 1024 * sizeof(std::uint32_t);
+    extra += 1024 * sizeof(std::uint64_t);
   } else if (2 * (codes_.size() + 1) > slots_.size()) {
     extra += 2 * capacity_bytes(slots_);
   }
@@ -160,6 +167,146 @@ bool table_builder::add_null(std::size_t column) {
     has_null_code_[column] = true;
   }
   return append(column, null_code_[column]);
+}
+
+std::size_t row_batch::bytes() const {
+  std::size_t n = 0;
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    n += text[c].capacity() + capacity_bytes(ends[c]);
+  }
+  return n;
+}
+
+void row_batch::clear() {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    text[c].clear();
+    ends[c].clear();
+  }
+}
+
+constexpr std::size_t kAhead = 16;  // probes asked for before they are made
+
+// One column of the batch, no memory checked: the caller has made sure that
+// even the worst case fits.
+void table_builder::encode_unchecked(const row_batch& batch,
+                                     std::size_t column) {
+  const std::string& text = batch.text[column];
+  const std::vector<std::uint64_t>& ends = batch.ends[column];
+  const std::size_t rows = ends.size();
+  std::vector<std::uint32_t> hashes(rows);
+  for (std::size_t r = 0, start = 0; r < rows; ++r) {
+    if (ends[r] == row_batch::kNull) continue;
+    hashes[r] = value_codes::hash_of(
+        std::string_view(text.data() + start, ends[r] - start));
+    start = ends[r];
+  }
+  value_codes& values = values_[column];
+  std::vector<std::uint32_t>& cells = cells_[column];
+  std::uint32_t& next = next_code_[column];
+  for (std::size_t r = 0, start = 0; r < rows; ++r) {
+    if (r + kAhead < rows && ends[r + kAhead] != row_batch::kNull) {
+      values.prefetch(hashes[r + kAhead]);
+    }
+    if (ends[r] == row_batch::kNull) {
+      if (nulls_ == null_rule::distinct) {
+        cells.push_back(next++);
+      } else {
+        if (!has_null_code_[column]) {
+          null_code_[column] = next++;
+          has_null_code_[column] = true;
+        }
+        cells.push_back(null_code_[column]);
+      }
+      continue;
+    }
+    const std::string_view v(text.data() + start, ends[r] - start);
+    start = ends[r];
+    cells.push_back(values.code(v, hashes[r], next));
+  }
+}
+
+// The most a batch can add: every code vector doubled past its need and
+// every value new, growths' old and new buffers side by side.
+bool table_builder::surely_fits(const row_batch& batch) const {
+  const std::size_t rows = batch.rows();
+  std::size_t worst = 0;
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    worst += 3 * (capacity_bytes(cells_[c]) + 4 * rows) +
+             2 * values_[c].bytes() +
+             3 * (batch.text[c].size() + 48 * rows) + 16384;
+  }
+  return used_ + worst <= limit_;
+}
+
+bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
+                        unsigned threads) {
+  const std::size_t rows = batch.rows();
+  if (surely_fits(batch)) {
+    const std::size_t columns = cells_.size();
+    const std::size_t workers =
+        std::min<std::size_t>(std::max(threads, 1u), columns);
+    if (workers <= 1) {
+      for (std::size_t c = 0; c < columns; ++c) encode_unchecked(batch, c);
+    } else {
+      std::vector<std::thread> pool;
+      for (std::size_t w = 0; w < workers; ++w) {
+        pool.emplace_back([this, &batch, w, workers, columns] {
+          for (std::size_t c = w; c < columns; c += workers) {
+            encode_unchecked(batch, c);
+          }
+        });
+      }
+      for (std::thread& t : pool) t.join();
+    }
+    used_ = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      used_ += capacity_bytes(cells_[c]) + values_[c].bytes();
+    }
+    return true;
+  }
+
+  // Near the limit: cell by cell in row order of each column, checked.
+  std::vector<std::uint32_t> hashes(rows);
+  failed_row = rows;
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    const std::string& text = batch.text[c];
+    const std::vector<std::uint64_t>& ends = batch.ends[c];
+    std::size_t begin = 0;
+    const auto value = [&](std::size_t r, std::size_t start) {
+      return std::string_view(text.data() + start, ends[r] - start);
+    };
+    for (std::size_t r = 0, start = 0; r < rows; ++r) {
+      if (ends[r] == row_batch::kNull) continue;
+      hashes[r] = value_codes::hash_of(value(r, start));
+      start = ends[r];
+    }
+    value_codes& values = values_[c];
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (r + kAhead < rows && ends[r + kAhead] != row_batch::kNull) {
+        values.prefetch(hashes[r + kAhead]);
+      }
+      bool ok = true;
+      if (ends[r] == row_batch::kNull) {
+        ok = add_null(c);
+      } else {
+        const std::string_view v = value(r, begin);
+        begin = ends[r];
+        ok = make_room(c) &&
+             used_ + values.growth_bytes(v.size()) <= limit_;
+        if (ok) {
+          used_ -= values.bytes();
+          const std::uint32_t code = values.code(v, hashes[r], next_code_[c]);
+          used_ += values.bytes();
+          cells_[c].push_back(code);
+        }
+      }
+      if (!ok) {
+        failed_row = r;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 encoded_table table_builder::finish() {

@@ -27,12 +27,21 @@ enum class null_rule { equal, distinct };
 const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
 
 /// The distinct values of one column and their codes, in one arena: about
-/// 24 bytes a value beyond its text.
+/// 28 bytes a value beyond its text.
 class value_codes {
  public:
   value_codes() = default;
   /// The code of `value`; a new value gets `next`, and `next` grows.
-  std::uint32_t code(std::string_view value, std::uint32_t& next);
+  std::uint32_t code(std::string_view value, std::uint32_t& next) {
+    return code(value, hash_of(value), next);
+  }
+  std::uint32_t code(std::string_view value, std::uint32_t hash,
+                     std::uint32_t& next);
+  static std::uint32_t hash_of(std::string_view value);
+  /// Asks the memory for the slot where `hash` starts its probe.
+  void prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
   std::size_t bytes() const;  // memory held, capacities included
   /// What the next insertion may allocate (a rehash or an arena growth).
   std::size_t growth_bytes(std::size_t value_size) const;
@@ -43,8 +52,26 @@ class value_codes {
   std::string arena_;
   std::vector<std::uint64_t> starts_{0};  // value i is [starts_[i], starts_[i+1])
   std::vector<std::uint32_t> codes_;
-  std::vector<std::uint32_t> hashes_;
-  std::vector<std::uint32_t> slots_;  // value index + 1; 0 is free
+  std::vector<std::uint64_t> slots_;  // hash << 32 | value index + 1; 0 free
+};
+
+/// Rows gathered column by column before they are encoded: a column's
+/// values are then looked up in one run, each probe asked for ahead of
+/// time, instead of one cache miss after another.
+struct row_batch {
+  explicit row_batch(std::size_t columns) : text(columns), ends(columns) {}
+  void add(std::size_t column, std::string_view value) {
+    text[column].append(value.data(), value.size());
+    ends[column].push_back(text[column].size());
+  }
+  void add_null(std::size_t column) { ends[column].push_back(kNull); }
+  std::size_t rows() const { return ends.empty() ? 0 : ends[0].size(); }
+  std::size_t bytes() const;
+  void clear();
+
+  static constexpr std::uint64_t kNull = ~std::uint64_t{0};
+  std::vector<std::string> text;               // a column's values, joined
+  std::vector<std::vector<std::uint64_t>> ends;  // where each ends, or kNull
 };
 
 /// Cells appended column by column of the current row. Memory counted:
@@ -60,6 +87,15 @@ class table_builder {
   bool reserve(std::size_t rows);
   bool add(std::size_t column, std::string_view value);  // false: no memory
   bool add_null(std::size_t column);                     // false: no memory
+  /// Appends the batch's rows, column after column; on a lack of memory
+  /// false, with the batch's first row that did not fit in `failed_row`.
+  /// When the batch fits even if every value were new, up to `threads`
+  /// columns are encoded side by side.
+  bool add(const row_batch& batch, std::size_t& failed_row,
+           unsigned threads = 1);
+  /// Whether the batch fits even if every value were new (then add cannot
+  /// fail).
+  bool surely_fits(const row_batch& batch) const;
   std::size_t columns() const { return cells_.size(); }
   std::size_t rows() const;  // complete rows: the shortest column's length
   std::size_t memory_used() const { return used_; }
@@ -69,6 +105,7 @@ class table_builder {
 
  private:
   bool make_room(std::size_t column);
+  void encode_unchecked(const row_batch& batch, std::size_t column);
   bool append(std::size_t column, std::uint32_t code);
 
   null_rule nulls_;

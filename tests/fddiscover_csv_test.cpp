@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "csv_reader.h"
@@ -20,13 +21,12 @@ constexpr std::size_t kPlenty = std::size_t{1} << 30;
 // Each column's codes renamed in order of first use: "0 1 0" says rows 1
 // and 3 are equal there, whatever the codes.
 std::string pattern(const std::vector<std::uint32_t>& codes) {
-  std::vector<std::uint32_t> seen;
+  std::unordered_map<std::uint32_t, std::size_t> seen;
   std::string out;
   for (std::uint32_t c : codes) {
-    std::size_t i = 0;
-    while (i < seen.size() && seen[i] != c) ++i;
-    if (i == seen.size()) seen.push_back(c);
-    out += (out.empty() ? "" : " ") + std::to_string(i);
+    const std::size_t i = seen.emplace(c, seen.size()).first->second;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(i);
   }
   return out;
 }
@@ -158,6 +158,33 @@ TEST(CsvReader, RefusesWhatExceedsTheMemoryLimit) {
   EXPECT_EQ(shape(r),
             "status 2: t.csv: the table needs more memory than --memory "
             "allows (32K); stopped at row 513");
+}
+
+// Batches of rows are encoded column by column, on several threads and
+// while the next batch is read: the codes must be those of one thread.
+TEST(CsvReader, ThreadsChangeNothing) {
+  std::string text = "a,b,c,d,e\n";
+  for (int i = 0; i < 70000; ++i) {
+    text += std::to_string(i % 977) + "," + std::to_string(i) + "," +
+            (i % 5 == 0 ? "" : std::to_string(i % 3)) + ",x" +
+            std::to_string(i % 40000) + ",\"q,\"\"" + std::to_string(i % 7) +
+            "\"\n";
+  }
+  const csv_outcome one = read(text);
+  for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+    fdkeys::csv_reader reader("t.csv", {}, nulls, kPlenty, 4);
+    for (std::size_t at = 0; at < text.size(); at += 65536) {
+      ASSERT_TRUE(reader.feed(std::string_view(text).substr(at, 65536)));
+    }
+    const csv_outcome many = reader.finish();
+    ASSERT_TRUE(many.ok) << many.error;
+    EXPECT_EQ(many.table.cells.rows, 70000u);
+    if (nulls == null_rule::equal) {
+      EXPECT_EQ(many.table.cells.columns, one.table.cells.columns);
+    } else {
+      EXPECT_EQ(shape(many), shape(read(text, {}, null_rule::distinct)));
+    }
+  }
 }
 
 TEST(CsvReader, UnreadableFile) {

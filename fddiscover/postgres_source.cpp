@@ -10,8 +10,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <set>
 #include <utility>
@@ -204,7 +206,11 @@ class row_sample {
 class postgres_run {
  public:
   postgres_run(const postgres_request& request, postgres_outcome& out)
-      : request_(request), out_(out) {}
+      : request_(request),
+        out_(out),
+        threads_(request.discovery.threads != 0
+                     ? request.discovery.threads
+                     : std::max(1u, std::thread::hardware_concurrency())) {}
 
   bool run() {
     if (!db_.connect(request_.conninfo, out_.error)) return false;
@@ -288,19 +294,22 @@ class postgres_run {
                              " FROM fddiscover_rows");
       if (!batch) return fail();
       const int n = PQntuples(batch.get());
+      row_batch rows(width);
       for (int r = 0; r < n; ++r) {
         for (std::size_t c = 0; c < width; ++c) {
           const int column = static_cast<int>(c);
-          const bool ok =
-              PQgetisnull(batch.get(), r, column)
-                  ? builder.add_null(c)
-                  : builder.add(c, std::string_view(
-                                       PQgetvalue(batch.get(), r, column),
-                                       static_cast<std::size_t>(PQgetlength(
-                                           batch.get(), r, column))));
-          if (!ok) return close_cursor();
+          if (PQgetisnull(batch.get(), r, column)) {
+            rows.add_null(c);
+          } else {
+            rows.add(c, std::string_view(PQgetvalue(batch.get(), r, column),
+                                         static_cast<std::size_t>(PQgetlength(
+                                             batch.get(), r, column))));
+          }
         }
       }
+      batch.reset();
+      std::size_t failed_row = 0;
+      if (!builder.add(rows, failed_row, threads_)) return close_cursor();
       read += static_cast<std::size_t>(n);
       if (request_.progress) request_.progress(read);
       if (static_cast<std::size_t>(n) < kFetchRows) break;
@@ -507,6 +516,7 @@ class postgres_run {
 
   const postgres_request& request_;
   postgres_outcome& out_;
+  unsigned threads_;
   server db_;
   std::string shown_;
   std::string from_;

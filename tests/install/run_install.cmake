@@ -3,7 +3,7 @@
 #
 # -DBUILD_DIR -DCONFIG -DSTAGE -DWORKDIR -DCONSUMER -DGENERATOR -DMAKE_PROGRAM
 # -DCXX -DCXX_FLAGS -DLINKER_FLAGS -DPOOL -DVERSION -DLIBDIR -DBINDIR
-# -DINCLUDEDIR -DMANDIR -DENGINE -DFDNORMAL (1 when this build has them)
+# -DINCLUDEDIR -DMANDIR -DENGINE -DFDNORMAL -DFDDISCOVER (1 when this build has them)
 # -DEXAMPLES_DIR
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
@@ -30,6 +30,10 @@ endif()
 if(FDNORMAL)
   list(APPEND programs fdnormal)
   list(APPEND files share/bash-completion/completions/fdnormal)
+endif()
+if(FDDISCOVER)
+  list(APPEND programs fddiscover)
+  list(APPEND files share/bash-completion/completions/fddiscover)
 endif()
 foreach(prog IN LISTS programs)
   list(APPEND files ${BINDIR}/${prog})

@@ -21,5 +21,6 @@ add_test(NAME install.consumer
            -DMANDIR=${CMAKE_INSTALL_MANDIR}
            -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
            -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
+           -DFDDISCOVER=$<TARGET_EXISTS:fddiscover>
            -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
            -P ${CMAKE_CURRENT_LIST_DIR}/run_install.cmake)

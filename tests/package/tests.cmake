@@ -35,6 +35,7 @@ function(package_test mode)
              -DCXX=${CMAKE_CXX_COMPILER}
              -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
              -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
+             -DFDDISCOVER=$<TARGET_EXISTS:fddiscover>
              -DWEB_DIR=${FDKEYS_WEB_DIR}
              -P ${package_script})
   set(needs ${ARGN})

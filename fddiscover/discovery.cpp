@@ -345,14 +345,18 @@ class search {
   // that holds B, and never by another growth (Y, Y' are both minimal).
   void specialise(std::vector<bits>& family, const bits& s, std::size_t rhs,
                   bool& was_cut) const {
+    // Most agree sets hold no member: a branch-free pass finds that out
+    // (the compiler turns it into vector instructions).
+    bool any_inside = false;
+    for (const bits& f : family) {
+      std::uint64_t outside = 0;
+      for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
+      any_inside |= outside == 0;
+    }
+    if (!any_inside) return;
+    std::size_t first_inside = 0;
+    while (!family[first_inside].subset_of(s)) ++first_inside;
     std::size_t kept = 0;
-    std::size_t first_inside = family.size();
-    for (std::size_t i = 0; i < family.size(); ++i)
-      if (family[i].subset_of(s)) {
-        first_inside = i;
-        break;
-      }
-    if (first_inside == family.size()) return;
     std::vector<bits> inside;
     kept = first_inside;
     for (std::size_t i = first_inside; i < family.size(); ++i) {
@@ -371,9 +375,15 @@ class search {
         if (b == rhs || s.test(b)) continue;
         bits z = y;
         z.set(b);
+        // Branch-free, as above; a kept member inside z must hold b, since
+        // it is not inside s.
         bool covered = false;
-        for (std::size_t k = 0; k < kept && !covered; ++k)
-          covered = family[k].test(b) && family[k].subset_of(z);
+        for (std::size_t k = 0; k < kept; ++k) {
+          std::uint64_t outside = 0;
+          for (std::size_t w = 0; w < WORDS; ++w)
+            outside |= family[k].word[w] & ~z.word[w];
+          covered |= outside == 0;
+        }
         if (!covered) family.push_back(z);
       }
     }

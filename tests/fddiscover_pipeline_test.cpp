@@ -145,3 +145,37 @@ TEST(DiscoverPipeline, JsonAndTextAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped benchmark tables through the program's own reader: the
+// published counts of minimal dependencies and keys.
+TEST(DiscoverPipeline, PublishedCountsThroughTheCsvReader) {
+  struct dataset {
+    const char* file;
+    bool header;
+    std::size_t rows, dependencies, keys;
+  };
+  const dataset datasets[] = {
+      {"ncvoter.csv", true, 1000, 758, 69},  // a header, empty fields
+      {"hepatitis.csv", false, 155, 8250, 348},
+      {"abalone.csv", false, 4177, 137, 29},
+      {"breast-cancer-wisconsin.csv", false, 699, 46, 0},  // equal rows
+  };
+  for (const dataset& d : datasets) {
+    SCOPED_TRACE(d.file);
+    fdkeys::csv_format format;
+    format.header = d.header;
+    const fdkeys::csv_outcome read = fdkeys::read_csv_file(
+        std::string(FDKEYS_TEST_DIR) + "/data/discovery/" + d.file, format,
+        null_rule::equal, std::size_t{1} << 30, nullptr, 4);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.table.cells.rows, d.rows);
+    const fdkeys::discovery_result r =
+        fdkeys::discover(read.table.cells, fdkeys::discovery_options());
+    EXPECT_EQ(r.dependencies.size(), d.dependencies);
+    EXPECT_EQ(r.keys.size(), d.keys);
+  }
+}
+
+}  // namespace

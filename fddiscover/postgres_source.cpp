@@ -338,11 +338,7 @@ class postgres_run {
                       " FROM " + from_;
     if (distinct && !present.empty()) sql += " WHERE " + joined(present, " AND ");
     if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
-    sql += distinct ? " HAVING COUNT(*) > 1 AND (MIN(" + a + ") <> MAX(" + a +
-                          ") OR COUNT(" + a + ") < COUNT(*))"
-                    : " HAVING MIN(" + a + ") <> MAX(" + a + ") OR (COUNT(" +
-                          a + ") > 0 AND COUNT(" + a + ") < COUNT(*))";
-    sql += " LIMIT 1";
+    sql += " HAVING " + two_values(rhs) + " LIMIT 1";
     result check = db_.run(sql);
     ok = check != nullptr;
     if (!ok || PQntuples(check.get()) == 0) return std::nullopt;
@@ -383,6 +379,54 @@ class postgres_run {
       return std::make_pair(first[0], first[1]);
     }
     return std::make_pair(first[0], last[0]);
+  }
+
+  // A group of rows equal on the left side holds two values of column
+  // `rhs`, as the NULL rule counts them (COUNT of a column skips NULL).
+  std::string two_values(std::size_t rhs) const {
+    const std::string& a = column_texts_[rhs];
+    return request_.nulls == null_rule::distinct
+               ? "COUNT(*) > 1 AND (MIN(" + a + ") <> MAX(" + a + ") OR COUNT(" +
+                     a + ") < COUNT(*))"
+               : "MIN(" + a + ") <> MAX(" + a + ") OR (COUNT(" + a +
+                     ") > 0 AND COUNT(" + a + ") < COUNT(*))";
+  }
+
+  // Which of X -> A1 .. X -> An may fail, in one scan: false for each that
+  // holds. A true is checked again by refute_dependency, which finds rows.
+  std::vector<bool> may_fail(const std::vector<std::size_t>& lhs,
+                             const std::vector<std::size_t>& rhs, bool& ok) {
+    std::vector<std::string> group;
+    std::vector<std::string> present;
+    for (std::size_t c : lhs) {
+      group.push_back(column_texts_[c]);
+      present.push_back(column_texts_[c] + " IS NOT NULL");
+    }
+    std::vector<std::string> flags;
+    std::vector<std::string> maxima;
+    for (std::size_t i = 0; i < rhs.size(); ++i) {
+      const std::string name = "f" + std::to_string(i + 1);
+      flags.push_back("CASE WHEN " + two_values(rhs[i]) +
+                      " THEN 1 ELSE 0 END AS " + name);
+      maxima.push_back("MAX(" + name + ")");
+    }
+    std::string sql = "SELECT " + joined(maxima, ", ") + " FROM (SELECT " +
+                      joined(flags, ", ") + " FROM " + from_;
+    if (request_.nulls == null_rule::distinct && !present.empty()) {
+      sql += " WHERE " + joined(present, " AND ");
+    }
+    if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
+    sql += ") AS fddiscover_groups";
+    result r = db_.run(sql);
+    ok = r != nullptr;
+    std::vector<bool> out(rhs.size(), true);
+    if (!ok) return out;
+    for (std::size_t i = 0; i < rhs.size(); ++i) {
+      const int column = static_cast<int>(i);
+      out[i] = !PQgetisnull(r.get(), 0, column) &&
+               PQgetvalue(r.get(), 0, column)[0] == '1';
+    }
+    return out;
   }
 
   std::optional<std::pair<raw_row, raw_row>> refused(
@@ -478,6 +522,25 @@ class postgres_run {
         refuted = true;
         return true;
       };
+      // Right sides of one left side are screened by one scan together.
+      for (std::size_t i = 0; i < found.dependencies.size();) {
+        std::size_t j = i;
+        std::vector<std::size_t> open;
+        while (j < found.dependencies.size() &&
+               found.dependencies[j].lhs == found.dependencies[i].lhs) {
+          const discovered_dependency& d = found.dependencies[j++];
+          if (held.count({d.lhs, d.rhs}) == 0) open.push_back(d.rhs);
+        }
+        if (open.size() > 1) {
+          const std::vector<bool> fails =
+              may_fail(found.dependencies[i].lhs, open, ok);
+          if (!ok) return fail_with_error();
+          for (std::size_t k = 0; k < open.size(); ++k) {
+            if (!fails[k]) held.insert({found.dependencies[i].lhs, open[k]});
+          }
+        }
+        i = j;
+      }
       for (const discovered_dependency& d : found.dependencies) {
         if (request_.checking) request_.checking(checked++, proposed);
         if (held.count({d.lhs, d.rhs}) > 0) continue;

@@ -142,11 +142,6 @@ bool table_builder::make_room(std::size_t column) {
   return true;
 }
 
-bool table_builder::append(std::size_t column, std::uint32_t code) {
-  cells_[column].push_back(code);
-  return true;
-}
-
 bool table_builder::add(std::size_t column, std::string_view value) {
   if (!make_room(column)) return false;
   value_codes& values = values_[column];
@@ -154,19 +149,22 @@ bool table_builder::add(std::size_t column, std::string_view value) {
   used_ -= values.bytes();
   const std::uint32_t code = values.code(value, next_code_[column]);
   used_ += values.bytes();
-  return append(column, code);
+  cells_[column].push_back(code);
+  return true;
 }
 
 bool table_builder::add_null(std::size_t column) {
   if (!make_room(column)) return false;
   if (nulls_ == null_rule::distinct) {
-    return append(column, next_code_[column]++);
+    cells_[column].push_back(next_code_[column]++);
+    return true;
   }
   if (!has_null_code_[column]) {
     null_code_[column] = next_code_[column]++;
     has_null_code_[column] = true;
   }
-  return append(column, null_code_[column]);
+  cells_[column].push_back(null_code_[column]);
+  return true;
 }
 
 std::size_t row_batch::bytes() const {

@@ -106,7 +106,6 @@ class table_builder {
  private:
   bool make_room(std::size_t column);
   void encode_unchecked(const row_batch& batch, std::size_t column);
-  bool append(std::size_t column, std::uint32_t code);
 
   null_rule nulls_;
   std::size_t limit_;

@@ -57,6 +57,12 @@ struct scratch {
   std::vector<std::uint32_t> begin[2];
 };
 
+unsigned thread_count(const discovery_options& options) {
+  return options.threads != 0
+             ? options.threads
+             : std::max(1U, std::thread::hardware_concurrency());
+}
+
 template <std::size_t WORDS>
 class search {
   using bits = column_bits<WORDS>;
@@ -78,8 +84,7 @@ class search {
         tuning_(tuning),
         rows_(table.rows),
         columns_(table.columns.size()),
-        pool_(options.threads != 0 ? options.threads
-                                   : std::max(1U, std::thread::hardware_concurrency())),
+        pool_(thread_count(options), tuning.serial_work),
         families_(columns_ + 1) {}
 
   discovery_result run() {
@@ -117,7 +122,7 @@ class search {
     code_limit_.assign(columns_, 0);
     dense_.resize(columns_);
     pool_.run(
-        columns_,
+        columns_, rows_ * columns_,
         [&](std::size_t c, unsigned) {
           const std::vector<std::uint32_t>& column = table_.columns[c];
           std::uint32_t top = 0;
@@ -147,7 +152,7 @@ class search {
   void build_partitions() {
     partitions_.resize(columns_);
     pool_.run(
-        columns_,
+        columns_, rows_ * columns_ * 4,
         [&](std::size_t c, unsigned) {
           const std::uint32_t* codes = columns_data_[c];
           std::vector<std::uint32_t> count(code_limit_[c], 0);
@@ -238,7 +243,7 @@ class search {
   bool compare_all_pairs() {
     std::vector<bits_set> found(pool_.count());
     const bool done = pool_.run(
-        rows_,
+        rows_, rows_ * rows_ / 2 * columns_,
         [&](std::size_t r, unsigned worker) {
           for (std::size_t s = r + 1; s < rows_; ++s)
             found[worker].insert(
@@ -287,8 +292,10 @@ class search {
         chosen.resize(pool_.count());
       std::vector<bits_set> found(chosen.size());
       std::vector<std::size_t> comparisons(chosen.size());
+      std::size_t work = 0;
+      for (std::size_t c : chosen) work += partitions_[c].rows.size() * columns_;
       if (!pool_.run(
-              chosen.size(),
+              chosen.size(), work,
               [&](std::size_t i, unsigned) {
                 comparisons[i] =
                     compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
@@ -324,8 +331,11 @@ class search {
       return x.count() > y.count();
     });
     std::vector<char> cut(columns_ + 1, 0);
+    // The families grow as they narrow: their size now undercounts.
+    std::size_t members = 0;
+    for (const std::vector<bits>& family : families_) members += family.size();
     const bool done = pool_.run(
-        columns_ + 1,
+        columns_ + 1, fresh.size() * (members + 64 * (columns_ + 1)) * WORDS,
         [&](std::size_t rhs, unsigned) {
           std::vector<bits>& family = families_[rhs];
           if (family.empty()) return;
@@ -408,7 +418,7 @@ class search {
       }
       std::vector<std::vector<violation>> found(pool_.count());
       if (!pool_.run(
-              candidates.size(),
+              candidates.size(), candidates.size() * rows_ * std::max<std::size_t>(level, 1),
               [&](std::size_t i, unsigned worker) {
                 check(candidates[i], level, scratches_[worker], found[worker]);
               },
@@ -642,6 +652,7 @@ discovery_result discover(const encoded_table& table,
   if (width <= 128) return run_search<2>(table, options, tuning);
   if (width <= 256) return run_search<4>(table, options, tuning);
   if (width <= 1024) return run_search<16>(table, options, tuning);
+  static_assert(discovery_column_limit + 1 == 64 * 64);
   if (width <= 4096) return run_search<64>(table, options, tuning);
   throw std::length_error("discovery: more than 4095 columns");
 }

@@ -4,6 +4,7 @@
 #ifndef FDKEYS_FDDISCOVER_DISCOVERY_TUNING_H_
 #define FDKEYS_FDDISCOVER_DISCOVERY_TUNING_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "discovery.h"
@@ -17,6 +18,8 @@ struct discovery_tuning {
   /// A sampling window keeps growing while this share of its comparisons
   /// gives new agree sets.
   double efficiency = 0.1;
+  /// A parallel loop estimated at fewer steps runs on one thread.
+  std::size_t serial_work = 200'000;
   /// Progress reports come at most this often.
   std::uint32_t progress_milliseconds = 50;
 };

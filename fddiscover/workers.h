@@ -23,7 +23,9 @@ namespace fdkeys {
 
 class workers {
  public:
-  explicit workers(unsigned count) : count_(count == 0 ? 1 : count) {
+  /// COUNT threads in all; loops cheaper than SERIAL_WORK run on one.
+  workers(unsigned count, std::size_t serial_work)
+      : count_(count == 0 ? 1 : count), serial_work_(serial_work) {
     for (unsigned w = 1; w < count_; ++w)
       threads_.emplace_back([this, w] { wait_for_work(w); });
   }
@@ -40,14 +42,19 @@ class workers {
 
   [[nodiscard]] unsigned count() const { return count_; }
 
+
   /// Runs body(item, worker) for every item in [0, items), worker in
-  /// [0, count()). False when TICK stopped the loop.
+  /// [0, count()). COST estimates the loop's cost in simple steps (a code
+  /// compared, a set tested); a loop cheaper than the constructor's
+  /// SERIAL_WORK runs on the calling thread alone (waking the helpers costs
+  /// some tens of microseconds). False when TICK stopped the loop.
   template <class Body, class Tick>
-  bool run(std::size_t items, const Body& body, const Tick& tick) {
+  bool run(std::size_t items, std::size_t cost, const Body& body,
+           const Tick& tick) {
     next_.store(0);
     stopped_.store(false);
     items_ = items;
-    if (items <= 1 || count_ == 1) {  // not worth a wake-up
+    if (items <= 1 || count_ == 1 || cost < serial_work_) {
       for (std::size_t i = 0; i < items && !stopped_.load(); ++i) {
         body(i, 0);
         if (!tick()) stopped_.store(true);
@@ -100,6 +107,7 @@ class workers {
   }
 
   unsigned count_;
+  std::size_t serial_work_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

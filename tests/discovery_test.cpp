@@ -13,6 +13,7 @@
 #include <atomic>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,7 @@ void expect_oracle(const encoded_table& t, const discovery_options& options,
   const oracle_answer want = oracle(t, options.max_lhs);
   fdkeys::discovery_tuning tuning;
   tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+  tuning.serial_work = 0;  // every loop on every thread, however small
   const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
   ASSERT_EQ(shown(have), shown(want))
@@ -276,6 +278,7 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
       tuning.progress_milliseconds = 0;
+      tuning.serial_work = 0;
       const std::size_t stop_at =
           std::uniform_int_distribution<std::size_t>(1, 300)(rng);
       std::size_t calls = 0;
@@ -303,6 +306,35 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
       }
     }
   }
+}
+
+TEST(Discovery, WideTablesUseWiderColumnSets) {
+  // A unique first column, a last column splitting the rows, the others
+  // constant: the last column's bit sits in the top word of the set.
+  for (const std::size_t width :
+       {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130},
+        std::size_t{300}, std::size_t{1100}, fdkeys::discovery_column_limit}) {
+    SCOPED_TRACE(width);
+    encoded_table t;
+    t.rows = 3;
+    t.columns.assign(width, std::vector<std::uint32_t>(3, 7));
+    t.columns[0] = {0, 1, 2};
+    t.columns[width - 1] = {0, 0, 1};
+    for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = limit;
+      const discovery_result r = discover(t, {}, tuning);
+      ASSERT_EQ(r.dependencies.size(), width - 1);
+      EXPECT_EQ(r.dependencies.front().lhs, std::vector<std::size_t>{});
+      EXPECT_EQ(r.dependencies.front().rhs, 1U);
+      EXPECT_EQ(r.dependencies.back().lhs, std::vector<std::size_t>{0});
+      EXPECT_EQ(r.dependencies.back().rhs, width - 1);
+      EXPECT_EQ(r.keys, std::vector<std::vector<std::size_t>>{{0}});
+    }
+  }
+  encoded_table too_wide;
+  too_wide.columns.assign(fdkeys::discovery_column_limit + 1, {});
+  EXPECT_THROW(discover(too_wide, {}), std::length_error);
 }
 
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {

@@ -31,6 +31,12 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
+std::string too_wide(const std::string& source, std::size_t columns) {
+  return source + " has " + std::to_string(columns) +
+         " columns; at most " + std::to_string(discovery_column_limit) +
+         " can be searched";
+}
+
 }  // namespace
 
 std::size_t default_memory_limit() {
@@ -77,6 +83,9 @@ discover_outcome run_discover(const discover_command& command,
                                        limit, reading, threads);
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
+      if (read.table.names.size() > discovery_column_limit) {
+        return failure(2, too_wide(one_line(name), read.table.names.size()));
+      }
       report.source = {"csv", name, one_line(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
@@ -93,6 +102,10 @@ discover_outcome run_discover(const discover_command& command,
       sql_outcome read = read_sqlite_table(command.database, table,
                                            command.nulls, limit, reading);
       if (!read.ok) return failure(2, read.error);
+      if (read.table.names.size() > discovery_column_limit) {
+        return failure(2, too_wide(one_line(command.table),
+                                   read.table.names.size()));
+      }
       report.source = {"sqlite", command.table,
                        "SQLite table " + one_line(command.table) + " of " +
                            one_line(command.database)};

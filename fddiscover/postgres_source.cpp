@@ -271,6 +271,12 @@ class postgres_run {
       out_.error = "table " + first_line(shown_.c_str()) + " has no columns";
       return false;
     }
+    if (out_.names.size() > discovery_column_limit) {
+      out_.error = first_line(shown_.c_str()) + " has " +
+                   std::to_string(out_.names.size()) + " columns; at most " +
+                   std::to_string(discovery_column_limit) + " can be searched";
+      return false;
+    }
     std::vector<std::string> texts;
     for (const std::string& n : out_.names) {
       texts.push_back("CAST(" + quote_identifier(n) + " AS text)");

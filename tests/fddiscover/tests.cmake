@@ -54,3 +54,11 @@ fd_set_warnings(fddiscover_sources_test)
 gtest_discover_tests(fddiscover_sources_test DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED fddiscover_postgres
              ENVIRONMENT FDKEYS_POSTGRES_CONNINFO=${fddiscover_postgres}/conninfo)
+
+find_program(FDKEYS_BASH_FOR_COMPLETION bash)
+if(FDKEYS_BASH_FOR_COMPLETION)
+  add_test(NAME fddiscover.completion
+           COMMAND ${FDKEYS_BASH_FOR_COMPLETION} --norc --noprofile
+                   ${fddiscover_dir}/completion.sh
+                   ${PROJECT_SOURCE_DIR}/packaging/fddiscover.bash-completion)
+endif()

@@ -144,9 +144,6 @@ class search {
           code_limit_[c] = values.size();
         },
         [] { return true; });
-    max_code_limit_ = 0;
-    for (std::size_t limit : code_limit_)
-      max_code_limit_ = std::max(max_code_limit_, limit);
   }
 
   void build_partitions() {
@@ -185,6 +182,12 @@ class search {
     });
     rank_.resize(columns_);
     for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
+    // A check splits by every column of its left side but the first in
+    // this order, so the first column's codes (often a row number, a value
+    // per row) never index the scratch arrays.
+    split_code_limit_ = 0;
+    for (std::size_t i = 1; i < columns_; ++i)
+      split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
   }
 
   // Neighbours in a cluster should be alike elsewhere too: rows are sorted
@@ -539,9 +542,9 @@ class search {
       checked_.fetch_add(total, std::memory_order_relaxed);
       return;
     }
-    if (s.stamp.size() < max_code_limit_) {
-      s.stamp.assign(max_code_limit_, 0);
-      s.slot.assign(max_code_limit_, 0);
+    if (s.stamp.size() < split_code_limit_) {
+      s.stamp.assign(split_code_limit_, 0);
+      s.slot.assign(split_code_limit_, 0);
       s.epoch = 0;
     }
     std::vector<std::size_t> lhs;
@@ -621,7 +624,7 @@ class search {
   std::vector<const std::uint32_t*> columns_data_;
   std::vector<std::vector<std::uint32_t>> dense_;  // private copies
   std::vector<std::size_t> code_limit_;            // codes are below it
-  std::size_t max_code_limit_ = 0;
+  std::size_t split_code_limit_ = 0;  // codes split by are below it
   std::vector<partition> partitions_;
   std::vector<std::size_t> order_, rank_;  // columns by clustered rows
   std::vector<scratch> scratches_;

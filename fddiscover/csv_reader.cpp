@@ -96,7 +96,7 @@ struct csv_reader::state {
   std::unique_ptr<row_batch> batch;  // rows read but not yet encoded
   std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
   std::future<void> encoding;
-  std::size_t encoded = 0;           // rows the builder holds
+  std::size_t encoded = 0;  // rows the builder holds
 
   bool failed = false;
   int status = 0;
@@ -239,12 +239,14 @@ struct csv_reader::state {
       const void* nl = std::memchr(bytes.data() + pos, '\n', end - pos);
       if (nl != nullptr) {
         end = static_cast<std::size_t>(static_cast<const char*>(nl) -
-                                       bytes.data()) + 1;
+                                       bytes.data()) +
+              1;
       }
       const void* cr = std::memchr(bytes.data() + pos, '\r', end - pos);
       if (cr != nullptr) {
         end = static_cast<std::size_t>(static_cast<const char*>(cr) -
-                                       bytes.data()) + 1;
+                                       bytes.data()) +
+              1;
       }
       const std::string_view piece = bytes.substr(pos, end - pos);
       if (at_record_start &&
@@ -252,9 +254,9 @@ struct csv_reader::state {
         record_line = line;
         at_record_start = false;
       }
-      const std::size_t parsed = csv_parse(&parser, piece.data(), piece.size(),
-                                           field_callback, record_callback,
-                                           this);
+      const std::size_t parsed =
+          csv_parse(&parser, piece.data(), piece.size(), field_callback,
+                    record_callback, this);
       if (failed) return;
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;
@@ -305,9 +307,9 @@ void csv_reader::on_rows(std::function<void(std::size_t)> progress) {
 }
 
 std::size_t csv_reader::rows_read() const {
-  return state_->builder ? state_->encoded + state_->batch->rows() +
-                               state_->spare->rows()
-                         : 0;
+  return state_->builder
+             ? state_->encoded + state_->batch->rows() + state_->spare->rows()
+             : 0;
 }
 
 bool csv_reader::feed(std::string_view bytes) {
@@ -315,12 +317,12 @@ bool csv_reader::feed(std::string_view bytes) {
   if (s.failed) return false;
   if (!s.head_settled) {
     // A byte order mark may arrive split over several chunks.
-    const std::size_t take = std::min<std::size_t>(3 - s.head.size(),
-                                                   bytes.size());
+    const std::size_t take =
+        std::min<std::size_t>(3 - s.head.size(), bytes.size());
     s.head.append(bytes.data(), take);
     bytes.remove_prefix(take);
-    if (s.head.size() < 3 && std::string_view("\xEF\xBB\xBF").substr(
-                                 0, s.head.size()) == s.head) {
+    if (s.head.size() < 3 &&
+        std::string_view("\xEF\xBB\xBF").substr(0, s.head.size()) == s.head) {
       return true;  // could still be one
     }
     s.head_settled = true;
@@ -341,9 +343,8 @@ csv_outcome csv_reader::finish() {
     s.head_settled = true;
     s.parse(s.head);
   }
-  if (!s.failed &&
-      csv_fini(&s.parser, state::field_callback, state::record_callback, &s) !=
-          0) {
+  if (!s.failed && csv_fini(&s.parser, state::field_callback,
+                            state::record_callback, &s) != 0) {
     s.fail(1, s.name + ":" + std::to_string(s.line) + ":" +
                   std::to_string(s.offset - s.line_start + 1) +
                   ": the input ends inside a quoted field of " +
@@ -386,7 +387,8 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   failure.status = 2;
   std::FILE* in = standard_input ? stdin : std::fopen(file.c_str(), "rb");
   if (in == nullptr) {
-    failure.error = "cannot read " + one_line(name) + ": " + std::strerror(errno);
+    failure.error =
+        "cannot read " + one_line(name) + ": " + std::strerror(errno);
     return failure;
   }
   csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
@@ -405,7 +407,8 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   const int saved = errno;
   if (!standard_input) std::fclose(in);
   if (read_error) {
-    failure.error = "cannot read " + one_line(name) + ": " + std::strerror(saved);
+    failure.error =
+        "cannot read " + one_line(name) + ": " + std::strerror(saved);
     return failure;
   }
   return reader.finish();

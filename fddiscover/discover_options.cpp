@@ -1,5 +1,5 @@
-// discover_options.cpp - The command line through CLI11, with fddiscover's own help,
-// version and one-line refusals (CLI11's help flag and its multi-line
+// discover_options.cpp - The command line through CLI11, with fddiscover's own
+// help, version and one-line refusals (CLI11's help flag and its multi-line
 // error screens are off, as in fdnormal).
 
 #include "discover_options.h"
@@ -25,8 +25,8 @@ std::string printable(const std::string& arg) {
 discover_parse_result refuse(const std::string& why) {
   discover_parse_result r;
   r.what = discover_parse_result::action::refuse;
-  r.error = std::string(kProgram) + ": " + why + " (see " + kProgram +
-            " --help)\n";
+  r.error =
+      std::string(kProgram) + ": " + why + " (see " + kProgram + " --help)\n";
   return r;
 }
 
@@ -48,8 +48,9 @@ bool parse_count(const std::string& text, std::size_t most,
 
 std::string discover_usage_text() {
   return std::string("Usage: ") + kProgram + " [OPTION]... [FILE]\n" +
-         "       " + kProgram + " --sqlite DATABASE --table NAME [OPTION]...\n" +
-         "       " + kProgram + " --postgres CONNINFO --table NAME [OPTION]...\n" +
+         "       " + kProgram +
+         " --sqlite DATABASE --table NAME [OPTION]...\n" + "       " +
+         kProgram + " --postgres CONNINFO --table NAME [OPTION]...\n" +
          "       " + kProgram + " --help | --version\n\n" +
          "Finds every minimal functional dependency X -> A and every minimal\n"
          "key that holds in a table: a CSV file with a header row (FILE, or\n"
@@ -57,7 +58,8 @@ std::string discover_usage_text() {
          "database, or a table of a PostgreSQL server. Writes the\n"
          "dependencies in the notation that fdnormal reads.\n\n"
          "Input:\n"
-         "  --delimiter C    CSV fields separated by C instead of ',' (\\t: tab)\n"
+         "  --delimiter C    CSV fields separated by C instead of ',' (\\t: "
+         "tab)\n"
          "  --no-header      the first CSV row is data; columns are C1..Cn\n"
          "  --sqlite DATABASE\n"
          "                   read the table of an SQLite database\n"
@@ -90,14 +92,15 @@ std::string discover_usage_text() {
          "usage, unreadable or malformed input, a missing table, a failed\n"
          "connection, too little memory or failed output.\n\n"
          "Example:\n"
-         "  " + kProgram + " orders.csv | fdnormal\n";
+         "  " +
+         kProgram + " orders.csv | fdnormal\n";
 }
 
 discover_parse_result parse_discover_command_line(int argc,
                                                   const char* const* argv) {
   static const char* const kFlags[] = {
-      "--help",  "--version", "--no-header", "--keys",
-      "--json",  "--quiet",   "--validate-in-server"};
+      "--help", "--version", "--no-header",         "--keys",
+      "--json", "--quiet",   "--validate-in-server"};
   static const char* const kValueOptions[] = {
       "--delimiter", "--sqlite",  "--postgres", "--table",
       "--nulls",     "--max-lhs", "--threads",  "--memory"};
@@ -229,8 +232,10 @@ discover_parse_result parse_discover_command_line(int argc,
         delimiter.size() == 1 ? static_cast<unsigned char>(delimiter[0]) : 0;
     if (delimiter.size() != 1 || d == '"' || d == '\r' || d == '\n' ||
         d >= 0x80 || d == 0) {
-      return refuse("--delimiter needs one ASCII character other than '\"' "
-                    "and a line break, not '" + printable(delimiter) + "'");
+      return refuse(
+          "--delimiter needs one ASCII character other than '\"' "
+          "and a line break, not '" +
+          printable(delimiter) + "'");
     }
     c.delimiter = delimiter[0];
   }

@@ -20,17 +20,17 @@ enum class source_kind { csv, sqlite, postgres };
 /// What the user asked for.
 struct discover_command {
   source_kind source = source_kind::csv;
-  std::string file = "-";    // CSV: "-" is standard input
-  std::string database;      // --sqlite DATABASE or --postgres CONNINFO
-  std::string table;         // --table NAME
-  char delimiter = ',';      // --delimiter C
-  bool header = true;        // false with --no-header
+  std::string file = "-";  // CSV: "-" is standard input
+  std::string database;    // --sqlite DATABASE or --postgres CONNINFO
+  std::string table;       // --table NAME
+  char delimiter = ',';    // --delimiter C
+  bool header = true;      // false with --no-header
   null_rule nulls = null_rule::equal;
   bool json = false;
-  bool keys_only = false;    // --keys
-  std::size_t max_lhs = 0;   // --max-lhs N; 0: no bound
-  unsigned threads = 0;      // --threads N; 0: every core
-  std::size_t memory = 0;    // --memory LIMIT in bytes; 0: not given
+  bool keys_only = false;   // --keys
+  std::size_t max_lhs = 0;  // --max-lhs N; 0: no bound
+  unsigned threads = 0;     // --threads N; 0: every core
+  std::size_t memory = 0;   // --memory LIMIT in bytes; 0: not given
   bool validate_in_server = false;
   bool quiet = false;
 };

@@ -1,5 +1,5 @@
-// discover_progress.h - The progress line of a long discovery on a terminal: the
-// phase, the rows, the candidates checked.
+// discover_progress.h - The progress line of a long discovery on a terminal:
+// the phase, the rows, the candidates checked.
 
 #ifndef FDKEYS_FDDISCOVER_DISCOVER_PROGRESS_H_
 #define FDKEYS_FDDISCOVER_DISCOVER_PROGRESS_H_

@@ -1,4 +1,5 @@
-// discover_report.cpp - Indices to notation names, sorted in set order, written.
+// discover_report.cpp - Indices to notation names, sorted in set order,
+// written.
 
 #include "discover_report.h"
 
@@ -83,7 +84,8 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
 std::string incomplete_reason(const discovery_report& report) {
   if (report.max_lhs == 0) return "the search was stopped";
   return "only left sides and keys of at most " +
-         count_text(report.max_lhs, "column", "columns") + ", as --max-lhs asks";
+         count_text(report.max_lhs, "column", "columns") +
+         ", as --max-lhs asks";
 }
 
 std::string text_output(const discovery_report& report) {
@@ -120,7 +122,8 @@ std::string text_output(const discovery_report& report) {
       rhs.push_back(found.dependencies[j].rhs);
       ++j;
     }
-    for (const std::string& n : found.dependencies[i].lhs) used[index[n]] = true;
+    for (const std::string& n : found.dependencies[i].lhs)
+      used[index[n]] = true;
     for (const std::string& n : rhs) used[index[n]] = true;
     out += set_text(found.dependencies[i].lhs) + " -> " + set_text(rhs) + "\n";
     i = j;

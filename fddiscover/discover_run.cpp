@@ -1,5 +1,5 @@
-// discover_run.cpp - Sources to a report: each source hands over names and codes
-// (or, from PostgreSQL, a finished result), and one report is written.
+// discover_run.cpp - Sources to a report: each source hands over names and
+// codes (or, from PostgreSQL, a finished result), and one report is written.
 
 #include "discover_run.h"
 
@@ -32,9 +32,8 @@ std::string one_line(const std::string& text) {
 }
 
 std::string too_wide(const std::string& source, std::size_t columns) {
-  return source + " has " + std::to_string(columns) +
-         " columns; at most " + std::to_string(discovery_column_limit) +
-         " can be searched";
+  return source + " has " + std::to_string(columns) + " columns; at most " +
+         std::to_string(discovery_column_limit) + " can be searched";
 }
 
 }  // namespace
@@ -103,8 +102,8 @@ discover_outcome run_discover(const discover_command& command,
                                            command.nulls, limit, reading);
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
-        return failure(2, too_wide(one_line(command.table),
-                                   read.table.names.size()));
+        return failure(
+            2, too_wide(one_line(command.table), read.table.names.size()));
       }
       report.source = {"sqlite", command.table,
                        "SQLite table " + one_line(command.table) + " of " +

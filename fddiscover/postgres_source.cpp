@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "sql_source.h"
@@ -71,7 +71,7 @@ class server {
     conn_.reset(PQconnectdb(conninfo.c_str()));
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
       why = "cannot connect to PostgreSQL: " +
-              first_line(conn_ ? PQerrorMessage(conn_.get()) : "out of memory");
+            first_line(conn_ ? PQerrorMessage(conn_.get()) : "out of memory");
       return false;
     }
     PQsetClientEncoding(conn_.get(), "UTF8");
@@ -92,11 +92,11 @@ class server {
     result r(PQexecParams(conn_.get(), sql.c_str(),
                           static_cast<int>(parameters.size()), nullptr,
                           values.data(), lengths.data(), nullptr, 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    const ExecStatusType status =
+        r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error = "PostgreSQL: " +
-              first_line(r ? PQresultErrorMessage(r.get())
-                           : PQerrorMessage(conn_.get()));
+      error = "PostgreSQL: " + first_line(r ? PQresultErrorMessage(r.get())
+                                            : PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -109,13 +109,15 @@ class server {
   connection conn_;
 };
 
-raw_row row_of(const PGresult* r, int row, int first_column, std::size_t width) {
+raw_row row_of(const PGresult* r, int row, int first_column,
+               std::size_t width) {
   raw_row out(width);
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
     if (!PQgetisnull(r, row, column)) {
-      out[c] = std::string(PQgetvalue(r, row, column),
-                           static_cast<std::size_t>(PQgetlength(r, row, column)));
+      out[c] =
+          std::string(PQgetvalue(r, row, column),
+                      static_cast<std::size_t>(PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -152,7 +154,9 @@ class row_sample {
     }
     return size() != before;
   }
-  std::size_t size() const { return cells_.size() / std::max<std::size_t>(width_, 1); }
+  std::size_t size() const {
+    return cells_.size() / std::max<std::size_t>(width_, 1);
+  }
   std::size_t bytes() const {
     return cells_.capacity() * sizeof(std::uint32_t) + value_bytes_ +
            counts_.size() * (96 + width_ * sizeof(std::uint32_t));
@@ -252,11 +256,12 @@ class postgres_run {
     const table_name& t = request_.table;
     shown_ = t.schema.empty() ? t.name : t.schema + "." + t.name;
     from_ = quoted_table(t);
-    result oid = db_.run("SELECT pg_catalog.to_regclass($1)::oid",
-                         {quoted_table(t)});
+    result oid =
+        db_.run("SELECT pg_catalog.to_regclass($1)::oid", {quoted_table(t)});
     if (!oid) return fail();
     if (PQgetisnull(oid.get(), 0, 0)) {
-      out_.error = "no table " + first_line(shown_.c_str()) + " in the database";
+      out_.error =
+          "no table " + first_line(shown_.c_str()) + " in the database";
       return false;
     }
     result columns = db_.run(
@@ -342,7 +347,8 @@ class postgres_run {
     const std::string& a = column_texts_[rhs];
     std::string sql = "SELECT " + (group.empty() ? "1" : joined(group, ", ")) +
                       " FROM " + from_;
-    if (distinct && !present.empty()) sql += " WHERE " + joined(present, " AND ");
+    if (distinct && !present.empty())
+      sql += " WHERE " + joined(present, " AND ");
     if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
     sql += " HAVING " + two_values(rhs) + " LIMIT 1";
     result check = db_.run(sql);
@@ -355,10 +361,10 @@ class postgres_run {
     std::vector<std::string> same;
     for (std::size_t i = 0; i < group.size(); ++i) {
       const int column = static_cast<int>(i);
-      values.push_back(PQgetisnull(check.get(), 0, column)
-                           ? std::nullopt
-                           : std::optional<std::string>(
-                                 PQgetvalue(check.get(), 0, column)));
+      values.push_back(
+          PQgetisnull(check.get(), 0, column)
+              ? std::nullopt
+              : std::optional<std::string>(PQgetvalue(check.get(), 0, column)));
       same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
                      std::to_string(i + 1) + " AS text)");
     }
@@ -392,8 +398,8 @@ class postgres_run {
   std::string two_values(std::size_t rhs) const {
     const std::string& a = column_texts_[rhs];
     return request_.nulls == null_rule::distinct
-               ? "COUNT(*) > 1 AND (MIN(" + a + ") <> MAX(" + a + ") OR COUNT(" +
-                     a + ") < COUNT(*))"
+               ? "COUNT(*) > 1 AND (MIN(" + a + ") <> MAX(" + a +
+                     ") OR COUNT(" + a + ") < COUNT(*))"
                : "MIN(" + a + ") <> MAX(" + a + ") OR (COUNT(" + a +
                      ") > 0 AND COUNT(" + a + ") < COUNT(*))";
   }
@@ -454,7 +460,8 @@ class postgres_run {
     }
     std::string sql = "SELECT " + (group.empty() ? "1" : joined(group, ", ")) +
                       " FROM " + from_;
-    if (distinct && !present.empty()) sql += " WHERE " + joined(present, " AND ");
+    if (distinct && !present.empty())
+      sql += " WHERE " + joined(present, " AND ");
     if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
     sql += " HAVING COUNT(*) > 1 LIMIT 1";
     result check = db_.run(sql);
@@ -464,17 +471,18 @@ class postgres_run {
     std::vector<std::string> same;
     for (std::size_t i = 0; i < group.size(); ++i) {
       const int column = static_cast<int>(i);
-      values.push_back(PQgetisnull(check.get(), 0, column)
-                           ? std::nullopt
-                           : std::optional<std::string>(
-                                 PQgetvalue(check.get(), 0, column)));
+      values.push_back(
+          PQgetisnull(check.get(), 0, column)
+              ? std::nullopt
+              : std::optional<std::string>(PQgetvalue(check.get(), 0, column)));
       same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
                      std::to_string(i + 1) + " AS text)");
     }
-    result rows = db_.run("SELECT " + select_ + " FROM " + from_ +
-                              (same.empty() ? "" : " WHERE " + joined(same, " AND ")) +
-                              " LIMIT 2",
-                          values);
+    result rows =
+        db_.run("SELECT " + select_ + " FROM " + from_ +
+                    (same.empty() ? "" : " WHERE " + joined(same, " AND ")) +
+                    " LIMIT 2",
+                values);
     ok = rows != nullptr;
     if (!ok) return std::nullopt;
     if (PQntuples(rows.get()) < 2) return refused(key, 0, ok);
@@ -514,7 +522,8 @@ class postgres_run {
       ++out_.rounds;
       discovery_result found = discover(table, request_.discovery);
       table = encoded_table();
-      const std::size_t proposed = found.dependencies.size() + found.keys.size();
+      const std::size_t proposed =
+          found.dependencies.size() + found.keys.size();
       std::size_t checked = 0;
       bool refuted = false;
       bool ok = true;

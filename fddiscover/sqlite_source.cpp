@@ -55,20 +55,20 @@ std::string quote_identifier(const std::string& name) {
 }
 
 std::string quoted_table(const table_name& table) {
-  return table.schema.empty()
-             ? quote_identifier(table.name)
-             : quote_identifier(table.schema) + "." + quote_identifier(table.name);
+  return table.schema.empty() ? quote_identifier(table.name)
+                              : quote_identifier(table.schema) + "." +
+                                    quote_identifier(table.name);
 }
 
 sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
                               null_rule nulls, std::size_t memory_limit,
                               const row_progress& progress) {
   sql_outcome out;
-  const std::string shown_table =
-      one_line(table.schema.empty() ? table.name : table.schema + "." + table.name);
+  const std::string shown_table = one_line(
+      table.schema.empty() ? table.name : table.schema + "." + table.name);
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   database db(raw);
   if (opened != SQLITE_OK) {
     out.error = "cannot open SQLite database " + one_line(path) + ": " +
@@ -124,11 +124,12 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     return failed("cannot read the table");
   }
   statement count(raw_statement);
-  if (sqlite3_step(count.get()) != SQLITE_ROW) return failed("cannot read the table");
+  if (sqlite3_step(count.get()) != SQLITE_ROW)
+    return failed("cannot read the table");
   const sqlite3_int64 rows = sqlite3_column_int64(count.get(), 0);
-  const std::string too_large =
-      shown_table + " needs more memory than --memory allows (" +
-      memory_size_text(memory_limit) + ")";
+  const std::string too_large = shown_table +
+                                " needs more memory than --memory allows (" +
+                                memory_size_text(memory_limit) + ")";
   if (!builder.reserve(static_cast<std::size_t>(rows))) {
     out.error = too_large + ": " + std::to_string(rows) + " rows of " +
                 std::to_string(width) + " columns";
@@ -151,8 +152,8 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
         const unsigned char* text = sqlite3_column_text(cells.get(), column);
         const std::size_t size =
             static_cast<std::size_t>(sqlite3_column_bytes(cells.get(), column));
-        ok = builder.add(c, std::string_view(
-                                reinterpret_cast<const char*>(text), size));
+        ok = builder.add(
+            c, std::string_view(reinterpret_cast<const char*>(text), size));
       }
       if (!ok) {
         out.error = too_large + "; stopped at row " + std::to_string(read + 1);

@@ -87,7 +87,8 @@ std::size_t value_codes::bytes() const {
 }
 
 std::size_t value_codes::growth_bytes(std::size_t value_size) const {
-  std::size_t extra = next_capacity_bytes(starts_) + next_capacity_bytes(codes_);
+  std::size_t extra =
+      next_capacity_bytes(starts_) + next_capacity_bytes(codes_);
   if (arena_.size() + value_size > arena_.capacity()) {
     extra += 2 * (arena_.capacity() + value_size);
   }
@@ -230,8 +231,8 @@ bool table_builder::surely_fits(const row_batch& batch) const {
   std::size_t worst = 0;
   for (std::size_t c = 0; c < cells_.size(); ++c) {
     worst += 3 * (capacity_bytes(cells_[c]) + 4 * rows) +
-             2 * values_[c].bytes() +
-             3 * (batch.text[c].size() + 48 * rows) + 16384;
+             2 * values_[c].bytes() + 3 * (batch.text[c].size() + 48 * rows) +
+             16384;
   }
   return used_ + worst <= limit_;
 }
@@ -289,8 +290,7 @@ bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
       } else {
         const std::string_view v = value(r, begin);
         begin = ends[r];
-        ok = make_room(c) &&
-             used_ + values.growth_bytes(v.size()) <= limit_;
+        ok = make_room(c) && used_ + values.growth_bytes(v.size()) <= limit_;
         if (ok) {
           used_ -= values.bytes();
           const std::uint32_t code = values.code(v, hashes[r], next_code_[c]);
@@ -331,11 +331,28 @@ bool parse_memory_size(const std::string& text, std::size_t& bytes) {
   std::size_t unit = 1;
   if (i < text.size()) {
     switch (text[i]) {
-      case 'K': case 'k': unit = std::size_t{1} << 10; ++i; break;
-      case 'M': case 'm': unit = std::size_t{1} << 20; ++i; break;
-      case 'G': case 'g': unit = std::size_t{1} << 30; ++i; break;
-      case 'T': case 't': unit = std::size_t{1} << 40; ++i; break;
-      default: break;
+      case 'K':
+      case 'k':
+        unit = std::size_t{1} << 10;
+        ++i;
+        break;
+      case 'M':
+      case 'm':
+        unit = std::size_t{1} << 20;
+        ++i;
+        break;
+      case 'G':
+      case 'g':
+        unit = std::size_t{1} << 30;
+        ++i;
+        break;
+      case 'T':
+      case 't':
+        unit = std::size_t{1} << 40;
+        ++i;
+        break;
+      default:
+        break;
     }
   }
   if (i < text.size() && (text[i] == 'B' || text[i] == 'b')) ++i;
@@ -353,8 +370,8 @@ std::string memory_size_text(std::size_t bytes) {
     ++unit;
   }
   char text[32];
-  if (unit == 0 || value >= 100 || value == static_cast<double>(
-                                       static_cast<std::size_t>(value))) {
+  if (unit == 0 || value >= 100 ||
+      value == static_cast<double>(static_cast<std::size_t>(value))) {
     std::snprintf(text, sizeof text, "%.0f%s", value, kUnits[unit]);
   } else {
     std::snprintf(text, sizeof text, "%.1f%s", value, kUnits[unit]);

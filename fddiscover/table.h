@@ -40,7 +40,8 @@ class value_codes {
   static std::uint32_t hash_of(std::string_view value);
   /// Asks the memory for the slot where `hash` starts its probe.
   void prefetch(std::uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   std::size_t bytes() const;  // memory held, capacities included
   /// What the next insertion may allocate (a rehash or an arena growth).
@@ -50,7 +51,8 @@ class value_codes {
   void rehash(std::size_t slot_count);
 
   std::string arena_;
-  std::vector<std::uint64_t> starts_{0};  // value i is [starts_[i], starts_[i+1])
+  std::vector<std::uint64_t> starts_{
+      0};  // value i is [starts_[i], starts_[i+1])
   std::vector<std::uint32_t> codes_;
   std::vector<std::uint64_t> slots_;  // hash << 32 | value index + 1; 0 free
 };
@@ -70,7 +72,7 @@ struct row_batch {
   void clear();
 
   static constexpr std::uint64_t kNull = ~std::uint64_t{0};
-  std::vector<std::string> text;               // a column's values, joined
+  std::vector<std::string> text;                 // a column's values, joined
   std::vector<std::vector<std::uint64_t>> ends;  // where each ends, or kNull
 };
 

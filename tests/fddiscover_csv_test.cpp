@@ -35,8 +35,10 @@ std::string pattern(const std::vector<std::uint32_t>& codes) {
 std::string shape(const csv_outcome& r) {
   if (!r.ok) return "status " + std::to_string(r.status) + ": " + r.error;
   std::string out;
-  for (const std::string& n : r.table.names) out += (out.empty() ? "" : ",") + n;
-  for (const auto& column : r.table.cells.columns) out += " | " + pattern(column);
+  for (const std::string& n : r.table.names)
+    out += (out.empty() ? "" : ",") + n;
+  for (const auto& column : r.table.cells.columns)
+    out += " | " + pattern(column);
   return out;
 }
 
@@ -59,10 +61,11 @@ const csv_case csv_cases[] = {
     {"quoted delimiter, doubled quote and line break are one value each",
      "a,b\n\"x,y\",\"say \"\"hi\"\"\"\n\"x,y\",\"two\nlines\"\nx,y\n",
      "a,b | 0 0 1 | 0 1 2"},
-    {"CRLF and LF alike, last line without a break",
-     "a,b\r\n1,2\r\n1,3\n2,3", "a,b | 0 0 1 | 0 1 1"},
+    {"CRLF and LF alike, last line without a break", "a,b\r\n1,2\r\n1,3\n2,3",
+     "a,b | 0 0 1 | 0 1 1"},
     {"blanks are data", "a\nx\n x\nx \n", "a | 0 1 2"},
-    {"a quoted value equals the same value unquoted", "a\n\"x\"\nx\n", "a | 0 0"},
+    {"a quoted value equals the same value unquoted", "a\n\"x\"\nx\n",
+     "a | 0 0"},
     {"empty fields are NULL, equal to each other", "a,b\n,1\n\"\",2\nx,3\n",
      "a,b | 0 0 1 | 0 1 2"},
     {"under --nulls distinct every NULL is new", "a,b\n,1\n,1\nx,1\n",
@@ -79,13 +82,13 @@ const csv_case csv_cases[] = {
     {"header names kept as written", "order no,Größe,\n1,2,3\n",
      "order no,Größe, | 0 | 0 | 0"},
     {"empty file", "", "status 2: t.csv: empty file: no header row"},
-    {"only blank lines", "\n\r\n\n", "status 2: t.csv: empty file: no header row"},
+    {"only blank lines", "\n\r\n\n",
+     "status 2: t.csv: empty file: no header row"},
     {"empty file without header", "", "status 2: t.csv: empty file: no rows",
      ',', false},
     {"short row", "a,b,c\n1,2,3\n1,2\n",
      "status 2: t.csv:3: row 2 has 2 fields; the header has 3"},
-    {"long row, its line after a multi-line field",
-     "a,b\n\"1\n2\",3\n4,5,6\n",
+    {"long row, its line after a multi-line field", "a,b\n\"1\n2\",3\n4,5,6\n",
      "status 2: t.csv:4: row 2 has 3 fields; the header has 2"},
     {"ragged without header", "1,2\n3\n",
      "status 2: t.csv:2: row 2 has 1 field; row 1 has 2", ',', false},
@@ -98,8 +101,7 @@ const csv_case csv_cases[] = {
     {"blank after a closing quote", "a\n\"x\" \n",
      "status 2: t.csv:2:4: malformed CSV: ' ' after the closing quote of a "
      "field"},
-    {"input ends inside a quoted field",
-     "a,b\n1,\"open\nstill open\n",
+    {"input ends inside a quoted field", "a,b\n1,\"open\nstill open\n",
      "status 1: t.csv:4:1: the input ends inside a quoted field of row 1 "
      "(line 2)"},
     {"invalid UTF-8: a lone continuation byte", "a,b\n1,\x80\n",

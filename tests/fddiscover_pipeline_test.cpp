@@ -29,7 +29,7 @@ struct generated {
 generated random_table(std::mt19937& random, std::size_t columns,
                        std::size_t rows) {
   static const char* const kNames[] = {"order no", "order-no", "Größe", "x",
-                                       "x", "",  "1st", "{A}"};
+                                       "x",        "",         "1st",   "{A}"};
   generated out;
   for (std::size_t c = 0; c < columns; ++c) {
     std::string name = kNames[random() % 8];
@@ -59,8 +59,8 @@ generated random_table(std::mt19937& random, std::size_t columns,
 
 fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
                                     bool keys_only) {
-  fdkeys::csv_outcome read =
-      fdkeys::read_csv_text(table.csv, "t.csv", {}, nulls, std::size_t{1} << 30);
+  fdkeys::csv_outcome read = fdkeys::read_csv_text(table.csv, "t.csv", {},
+                                                   nulls, std::size_t{1} << 30);
   EXPECT_TRUE(read.ok) << read.error;
   fdkeys::discovery_report report;
   report.source = {"csv", "t.csv", "t.csv"};
@@ -104,9 +104,9 @@ TEST(DiscoverPipeline, FdnormalFindsTheDiscoveredKeys) {
 TEST(DiscoverPipeline, JsonAndTextAgree) {
   std::mt19937 random(19);
   for (int round = 0; round < 100; ++round) {
-    const generated table = random_table(
-        random, 1 + static_cast<std::size_t>(random() % 5),
-        static_cast<std::size_t>(random() % 20));
+    const generated table =
+        random_table(random, 1 + static_cast<std::size_t>(random() % 5),
+                     static_cast<std::size_t>(random() % 20));
     const fdkeys::discovery_report report =
         discovered(table, null_rule::equal, false);
     const nlohmann::json json =

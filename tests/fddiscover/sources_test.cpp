@@ -25,16 +25,16 @@ using fdkeys::null_rule;
 using row = std::vector<std::optional<std::string>>;
 
 constexpr std::size_t kPlenty = std::size_t{1} << 30;
-const std::vector<std::string> kColumns = {"id", "order no", "Größe",
-                                           "a\"b", "c,d", "e"};
+const std::vector<std::string> kColumns = {"id",   "order no", "Größe",
+                                           "a\"b", "c,d",      "e"};
 
 // Planted: id is a key but for one duplicate id; "order no" -> Größe
 // (but NULLs); a"b and c,d together fix e; values with commas, quotes,
 // line breaks and letters beyond ASCII.
 std::vector<row> seeded_rows(std::size_t count, unsigned seed) {
   std::mt19937 random(seed);
-  static const char* const kWords[] = {"x", "y,z", "say \"hi\"", "two\nlines",
-                                       "Öl", " pad "};
+  static const char* const kWords[] = {"x",          "y,z", "say \"hi\"",
+                                       "two\nlines", "Öl",  " pad "};
   std::vector<row> rows;
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned order = static_cast<unsigned>(random() % 60);
@@ -54,13 +54,11 @@ std::vector<row> seeded_rows(std::size_t count, unsigned seed) {
 
 std::string csv_of(const std::vector<row>& rows) {
   const auto field = [](const std::string& v) {
-    return v.find_first_of(",\"\n") == std::string::npos
-               ? v
-               : "\"" + [&v] {
-                   std::string q;
-                   for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-                   return q;
-                 }() + "\"";
+    return v.find_first_of(",\"\n") == std::string::npos ? v : "\"" + [&v] {
+      std::string q;
+      for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+      return q;
+    }() + "\"";
   };
   std::string out;
   for (std::size_t c = 0; c < kColumns.size(); ++c) {
@@ -114,8 +112,10 @@ std::string sqlite_database(const std::vector<row>& rows) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  std::string create = "CREATE TABLE " + fdkeys::quote_identifier("Odd \"Name") + "(";
-  std::string insert = "INSERT INTO " + fdkeys::quote_identifier("Odd \"Name") + " VALUES(";
+  std::string create =
+      "CREATE TABLE " + fdkeys::quote_identifier("Odd \"Name") + "(";
+  std::string insert =
+      "INSERT INTO " + fdkeys::quote_identifier("Odd \"Name") + " VALUES(";
   for (std::size_t c = 0; c < kColumns.size(); ++c) {
     create += (c > 0 ? ", " : "") + fdkeys::quote_identifier(kColumns[c]);
     insert += c > 0 ? ", ?" : "?";
@@ -189,7 +189,8 @@ void postgres_table(const std::vector<row>& rows) {
   std::string create = "CREATE TABLE " + table + "(";
   std::string insert = "INSERT INTO " + table + " VALUES(";
   for (std::size_t c = 0; c < kColumns.size(); ++c) {
-    create += (c > 0 ? ", " : "") + fdkeys::quote_identifier(kColumns[c]) + " text";
+    create +=
+        (c > 0 ? ", " : "") + fdkeys::quote_identifier(kColumns[c]) + " text";
     insert += (c > 0 ? ", $" : "$") + std::to_string(c + 1);
   }
   exec(db, create + ")");
@@ -201,7 +202,8 @@ void postgres_table(const std::vector<row>& rows) {
 }
 
 fdkeys::postgres_outcome from_postgres(null_rule nulls, std::size_t memory,
-                                       bool in_server, std::size_t max_lhs = 0) {
+                                       bool in_server,
+                                       std::size_t max_lhs = 0) {
   fdkeys::postgres_request request;
   request.conninfo = conninfo();
   fdkeys::split_table_name(schema() + ".Odd \"Name", request.table);
@@ -232,7 +234,8 @@ TEST_F(Sources, CsvSqliteAndPostgresAgree) {
         database, {"main", "Odd \"Name"}, nulls, kPlenty, nullptr);
     ASSERT_TRUE(lite.ok) << lite.error;
     EXPECT_EQ(lite.table.names, kColumns);
-    EXPECT_EQ(described(fdkeys::discover(lite.table.cells, search())), expected);
+    EXPECT_EQ(described(fdkeys::discover(lite.table.cells, search())),
+              expected);
 
     const fdkeys::postgres_outcome pg = from_postgres(nulls, kPlenty, false);
     ASSERT_TRUE(pg.ok) << pg.error;
@@ -260,7 +263,8 @@ TEST_F(Sources, CheckedInTheServerIsExact) {
     // Bounded left sides: the same list. A sample may need longer left
     // sides than the table, so it may say incomplete where the table would
     // not; never the other way round.
-    const fdkeys::postgres_outcome bounded = from_postgres(nulls, 64 << 10, true, 2);
+    const fdkeys::postgres_outcome bounded =
+        from_postgres(nulls, 64 << 10, true, 2);
     ASSERT_TRUE(bounded.ok) << bounded.error;
     fdkeys::discovery_result listed = bounded.result;
     listed.complete = true;

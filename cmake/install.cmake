@@ -63,6 +63,12 @@ if(TARGET fdexercise)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME fdexercise)
 endif()
+if(TARGET fddiscover)
+  install(TARGETS fddiscover RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES packaging/fddiscover.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME fddiscover)
+endif()
 
 # pkg-config: the prefix is found from the file's own place, so the same
 # file serves /usr, /usr/local and an unpacked package. Link order: the

@@ -54,6 +54,9 @@ from it.
    as text or JSON, on schemas of hundreds of attributes.
  * fdexercise: normalisation exercises with a given size, normal form
    and number of candidate keys, the same for the same seed everywhere.
+ * fddiscover: the functional dependencies and keys that hold in a table
+   (a CSV file, an SQLite table or a PostgreSQL table), exactly, written
+   so that fdnormal reads them.
  * keyfind and fdfamily: the two reference programs that list the
    candidate keys.
 .
@@ -95,6 +98,9 @@ if(FDKEYS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  if(TARGET fddiscover)  # its readers: libcsv, SQLite, libpq
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcsv3, libsqlite3-0, libpq5")
+  endif()
 endif()
 
 

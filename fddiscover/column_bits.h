@@ -51,13 +51,17 @@ struct column_bits {
     return *this;
   }
   friend bool operator==(const column_bits& x, const column_bits& y) {
-    return x.word == y.word;
+    std::uint64_t differ = 0;  // a word loop, not a call of memcmp
+    for (std::size_t w = 0; w < WORDS; ++w) differ |= x.word[w] ^ y.word[w];
+    return differ == 0;
   }
   friend bool operator!=(const column_bits& x, const column_bits& y) {
     return !(x == y);
   }
   friend bool operator<(const column_bits& x, const column_bits& y) {
-    return x.word < y.word;
+    for (std::size_t w = 0; w < WORDS; ++w)
+      if (x.word[w] != y.word[w]) return x.word[w] < y.word[w];
+    return false;
   }
 };
 

@@ -1,74 +1,355 @@
-// discovery.cpp - Minimal dependencies and keys from the agree sets of the
-// table's row pairs.
+// discovery.cpp - Minimal dependencies and keys: agree sets from sampled row
+// pairs propose the candidates, stripped partitions check them.
 //
 // Two rows agree on a set S of columns; then no X inside S determines any A
-// outside S. The minimal left sides for A are therefore the minimal sets
-// contained in no agree set that lacks A. Keys are the same question for a
-// column that no two rows share (the key column, index `columns`).
+// outside S. The minimal left sides for A are the minimal sets contained in
+// no agree set that lacks A, so every agree set found, from whatever pair,
+// narrows the candidates without ever losing a true one. Keys are the same
+// question for a key column that no two rows share (index `columns`).
+//
+// Small tables give every pair's agree set and need no check. Larger ones
+// are sampled: in each column's partition, rows that share the value are
+// compared with the row `window` places further, the window growing while it
+// still finds new agree sets. The candidates then are checked level by level
+// (left sides of size 0, 1, 2, ...) against the partitions; a failing
+// candidate yields pairs that break it, whose agree sets refine the
+// candidates above. A checked level is final: no later agree set can hold a
+// left side that holds, so only the failures' growths reach the next level.
 
 #include "discovery.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "column_bits.h"
+#include "discovery_tuning.h"
+#include "workers.h"
 
 namespace fdkeys {
 namespace {
 
+using row_id = std::uint32_t;
+constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
+
+
+/// A column's stripped partition: the rows of each value that occurs at
+/// least twice, value by value; rows of one value are contiguous.
+struct partition {
+  std::vector<row_id> rows;
+  std::vector<std::uint32_t> begin;  // cluster i: rows[begin[i], begin[i+1])
+  [[nodiscard]] std::size_t clusters() const { return begin.size() - 1; }
+};
+
+// What one worker needs to split groups of rows by a column's codes.
+struct scratch {
+  std::vector<std::uint32_t> stamp;  // by code: epoch of the last sighting
+  std::vector<std::uint32_t> slot;   // by code: count, then write position
+  std::vector<std::uint32_t> used;
+  std::uint32_t epoch = 0;
+  std::vector<row_id> rows[2];
+  std::vector<std::uint32_t> begin[2];
+};
+
+unsigned thread_count(const discovery_options& options) {
+  return options.threads != 0
+             ? options.threads
+             : std::max(1U, std::thread::hardware_concurrency());
+}
+
 template <std::size_t WORDS>
 class search {
   using bits = column_bits<WORDS>;
+  using bits_set = std::unordered_set<bits, column_bits_hash<WORDS>>;
+
+  struct candidate {
+    bits lhs;
+    bits rhs;
+  };
+  struct violation {
+    row_id first, second;
+  };
 
  public:
-  search(const encoded_table& table, const discovery_options& options)
-      : table_(table), options_(options), columns_(table.columns.size()) {}
+  search(const encoded_table& table, const discovery_options& options,
+         const discovery_tuning& tuning)
+      : table_(table),
+        options_(options),
+        tuning_(tuning),
+        rows_(table.rows),
+        columns_(table.columns.size()),
+        pool_(thread_count(options), tuning.serial_work),
+        families_(columns_ + 1) {}
 
   discovery_result run() {
-    std::unordered_set<bits, column_bits_hash<WORDS>> seen;
-    for (std::size_t r = 0; r < table_.rows; ++r)
-      for (std::size_t s = r + 1; s < table_.rows; ++s) seen.insert(agree(r, s));
-    std::vector<bits> agree_sets(seen.begin(), seen.end());
-    // Larger sets first: the smaller ones inside them then change nothing.
-    std::sort(agree_sets.begin(), agree_sets.end(),
-              [](const bits& x, const bits& y) { return x.count() > y.count(); });
-
     discovery_result result;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-      const bool key = rhs == columns_;
-      if (key ? !options_.keys : !options_.dependencies) continue;
-      std::vector<bits> family(1);  // the empty left side
-      for (const bits& s : agree_sets)
-        if (!s.test(rhs)) specialise(family, s, rhs, result.complete);
-      std::sort(family.begin(), family.end(), [](const bits& x, const bits& y) {
-        return members(x) < members(y);
-      });
-      for (const bits& lhs : family) {
-        if (key)
-          result.keys.push_back(members(lhs));
-        else
-          result.dependencies.push_back({members(lhs), rhs});
-      }
+    if (!options_.dependencies && !options_.keys) return result;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      if (rhs == columns_ ? options_.keys : options_.dependencies)
+        families_[rhs].assign(1, bits{});  // the empty left side
+    phase_ = "partitioning";
+    prepare_columns();
+    const std::uint64_t pairs =
+        static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
+    bool complete = true;
+    std::size_t final_level = 0;  // the left sides below it hold
+    if (pairs <= tuning_.all_pairs_limit) {
+      phase_ = "comparing";
+      complete = compare_all_pairs();
+      if (complete) final_level = columns_ + 1;
+    } else {
+      build_partitions();
+      complete = sample(tuning_.efficiency) && validate(final_level);
     }
-    std::sort(result.dependencies.begin(), result.dependencies.end(),
-              [](const discovered_dependency& x, const discovered_dependency& y) {
-                return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
-              });
+    collect(result, final_level);
+    result.complete = complete && !cut_;
     return result;
   }
 
  private:
-  bits agree(std::size_t r, std::size_t s) const {
+  // --- the columns and their partitions ---------------------------------
+
+  // Codes index scratch arrays, so a column whose codes are not below the
+  // row count gets a private dense copy.
+  void prepare_columns() {
+    columns_data_.resize(columns_);
+    code_limit_.assign(columns_, 0);
+    dense_.resize(columns_);
+    pool_.run(
+        columns_, rows_ * columns_,
+        [&](std::size_t c, unsigned) {
+          const std::vector<std::uint32_t>& column = table_.columns[c];
+          std::uint32_t top = 0;
+          for (std::uint32_t v : column) top = std::max(top, v);
+          if (rows_ == 0 || top < rows_) {
+            columns_data_[c] = column.data();
+            code_limit_[c] = rows_ == 0 ? 0 : std::size_t{top} + 1;
+            return;
+          }
+          std::vector<std::uint32_t> values(column);
+          std::sort(values.begin(), values.end());
+          values.erase(std::unique(values.begin(), values.end()), values.end());
+          dense_[c].resize(rows_);
+          for (std::size_t r = 0; r < rows_; ++r)
+            dense_[c][r] = static_cast<std::uint32_t>(
+                std::lower_bound(values.begin(), values.end(), column[r]) -
+                values.begin());
+          columns_data_[c] = dense_[c].data();
+          code_limit_[c] = values.size();
+        },
+        [] { return true; });
+  }
+
+  void build_partitions() {
+    partitions_.resize(columns_);
+    pool_.run(
+        columns_, rows_ * columns_ * 4,
+        [&](std::size_t c, unsigned) {
+          const std::uint32_t* codes = columns_data_[c];
+          std::vector<std::uint32_t> count(code_limit_[c], 0);
+          for (std::size_t r = 0; r < rows_; ++r) ++count[codes[r]];
+          partition& p = partitions_[c];
+          std::size_t total = 0;
+          for (std::uint32_t& k : count) {  // k becomes the write position
+            if (k < 2) {
+              k = no_slot;
+              continue;
+            }
+            p.begin.push_back(static_cast<std::uint32_t>(total));
+            const std::size_t size = k;
+            k = static_cast<std::uint32_t>(total);
+            total += size;
+          }
+          p.begin.push_back(static_cast<std::uint32_t>(total));
+          p.rows.resize(total);
+          for (std::size_t r = 0; r < rows_; ++r)
+            if (count[codes[r]] != no_slot)
+              p.rows[count[codes[r]]++] = static_cast<row_id>(r);
+          order_for_sampling(c, p);
+        },
+        [] { return true; });
+    // Checks start from the partition with the fewest clustered rows.
+    order_.resize(columns_);
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+      return partitions_[x].rows.size() < partitions_[y].rows.size();
+    });
+    rank_.resize(columns_);
+    for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
+    // A check splits by every column of its left side but the first in
+    // this order, so the first column's codes (often a row number, a value
+    // per row) never index the scratch arrays.
+    split_code_limit_ = 0;
+    for (std::size_t i = 1; i < columns_; ++i)
+      split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
+  }
+
+  // Neighbours in a cluster should be alike elsewhere too: rows are sorted
+  // by the two other columns with the most values, so near-equal rows meet
+  // within a small window and give the large agree sets first.
+  void order_for_sampling(std::size_t c, partition& p) const {
+    std::size_t first = columns_, second = columns_;
+    for (std::size_t d = 0; d < columns_; ++d) {
+      if (d == c) continue;
+      if (first == columns_ || code_limit_[d] > code_limit_[first]) {
+        second = first;
+        first = d;
+      } else if (second == columns_ || code_limit_[d] > code_limit_[second]) {
+        second = d;
+      }
+    }
+    if (first == columns_) return;
+    std::vector<std::pair<std::uint64_t, row_id>> keyed;
+    for (std::size_t i = 0; i < p.clusters(); ++i) {
+      keyed.clear();
+      for (std::uint32_t k = p.begin[i]; k < p.begin[i + 1]; ++k) {
+        const row_id r = p.rows[k];
+        const std::uint64_t low = second == columns_ ? 0 : columns_data_[second][r];
+        keyed.emplace_back((std::uint64_t{columns_data_[first][r]} << 32) | low, r);
+      }
+      std::sort(keyed.begin(), keyed.end());
+      for (std::size_t k = 0; k < keyed.size(); ++k)
+        p.rows[p.begin[i] + k] = keyed[k].second;
+    }
+  }
+
+  bits agree(row_id r, row_id s) const {
     bits b;
     for (std::size_t c = 0; c < columns_; ++c)
-      if (table_.columns[c][r] == table_.columns[c][s]) b.set(c);
+      if (columns_data_[c][r] == columns_data_[c][s]) b.set(c);
     return b;
   }
 
-  static std::vector<std::size_t> members(const bits& b) {
-    std::vector<std::size_t> out;
-    b.for_each([&](std::size_t i) { out.push_back(i); });
-    return out;
+  // --- progress ----------------------------------------------------------
+
+  // From the calling thread only, and not too often.
+  bool tick() {
+    if (!options_.progress) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_tick_ < std::chrono::milliseconds(tuning_.progress_milliseconds))
+      return true;
+    last_tick_ = now;
+    discovery_progress p;
+    p.phase = phase_;
+    p.candidates_checked = checked_.load(std::memory_order_relaxed);
+    return options_.progress(p);
+  }
+
+  // --- agree sets --------------------------------------------------------
+
+  bool compare_all_pairs() {
+    std::vector<bits_set> found(pool_.count());
+    const bool done = pool_.run(
+        rows_, rows_ * rows_ / 2 * columns_,
+        [&](std::size_t r, unsigned worker) {
+          for (std::size_t s = r + 1; s < rows_; ++s)
+            found[worker].insert(
+                agree(static_cast<row_id>(r), static_cast<row_id>(s)));
+        },
+        [&] { return tick(); });
+    if (!done) return false;
+    bits_set& all = found[0];
+    for (std::size_t w = 1; w < found.size(); ++w) all.merge(found[w]);
+    return induce(std::vector<bits>(all.begin(), all.end()));
+  }
+
+  // Compares every row with the row WINDOW places on in its cluster of
+  // column C; returns the comparisons made and adds what was found.
+  std::size_t compare_window(std::size_t c, std::size_t window,
+                             bits_set& found) const {
+    const partition& p = partitions_[c];
+    std::size_t comparisons = 0;
+    for (std::size_t i = 0; i < p.clusters(); ++i) {
+      const std::uint32_t begin = p.begin[i], end = p.begin[i + 1];
+      for (std::size_t k = begin; k + window < end; ++k) {
+        found.insert(agree(p.rows[k], p.rows[k + window]));
+        ++comparisons;
+      }
+    }
+    return comparisons;
+  }
+
+  // Grows the windows of the columns whose last window found the most new
+  // agree sets per comparison, while that share is at least THRESHOLD.
+  bool sample(double threshold) {
+    phase_ = "sampling";
+    if (windows_.empty()) {
+      windows_.assign(columns_, 0);
+      efficiency_.assign(columns_, 1.0);
+    }
+    for (;;) {
+      std::vector<std::size_t> chosen;
+      for (std::size_t c = 0; c < columns_; ++c)
+        if (efficiency_[c] >= threshold) chosen.push_back(c);
+      if (chosen.empty()) return true;
+      std::sort(chosen.begin(), chosen.end(), [&](std::size_t x, std::size_t y) {
+        return efficiency_[x] > efficiency_[y];
+      });
+      if (windows_[chosen[0]] > 0 && chosen.size() > pool_.count())
+        chosen.resize(pool_.count());
+      std::vector<bits_set> found(chosen.size());
+      std::vector<std::size_t> comparisons(chosen.size());
+      std::size_t work = 0;
+      for (std::size_t c : chosen) work += partitions_[c].rows.size() * columns_;
+      if (!pool_.run(
+              chosen.size(), work,
+              [&](std::size_t i, unsigned) {
+                comparisons[i] =
+                    compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
+              },
+              [&] { return tick(); }))
+        return false;
+      std::vector<bits> fresh;
+      for (std::size_t i = 0; i < chosen.size(); ++i) {
+        std::size_t added = 0;
+        for (const bits& b : found[i])
+          if (known_.insert(b).second) {
+            fresh.push_back(b);
+            ++added;
+          }
+        const std::size_t c = chosen[i];
+        ++windows_[c];
+        efficiency_[c] = comparisons[i] == 0
+                             ? -1.0  // the window spans every cluster
+                             : static_cast<double>(added) /
+                                   static_cast<double>(comparisons[i]);
+      }
+      if (!induce(std::move(fresh))) return false;
+    }
+  }
+
+  // --- candidates ----------------------------------------------------------
+
+  // Narrows every family by the agree sets FRESH, larger sets first (the
+  // smaller ones inside them then change nothing).
+  bool induce(std::vector<bits> fresh) {
+    if (fresh.empty()) return true;
+    std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
+      return x.count() > y.count();
+    });
+    std::vector<char> cut(columns_ + 1, 0);
+    // The families grow as they narrow: their size now undercounts.
+    std::size_t members = 0;
+    for (const std::vector<bits>& family : families_) members += family.size();
+    const bool done = pool_.run(
+        columns_ + 1, fresh.size() * (members + 64 * (columns_ + 1)) * WORDS,
+        [&](std::size_t rhs, unsigned) {
+          std::vector<bits>& family = families_[rhs];
+          if (family.empty()) return;
+          bool was_cut = false;
+          for (const bits& s : fresh)
+            if (!s.test(rhs)) specialise(family, s, rhs, was_cut);
+          cut[rhs] = was_cut;
+        },
+        [&] { return tick(); });
+    for (char c : cut) cut_ = cut_ || c != 0;
+    return done;
   }
 
   // FAMILY holds the minimal sets for RHS that lie in no agree set seen so
@@ -76,56 +357,312 @@ class search {
   // outside S each; such a growth Y+B can only be covered by a kept set
   // that holds B, and never by another growth (Y, Y' are both minimal).
   void specialise(std::vector<bits>& family, const bits& s, std::size_t rhs,
-                  bool& complete) const {
-    std::vector<bits> inside;
+                  bool& was_cut) const {
+    // Most agree sets hold no member: a branch-free pass finds that out
+    // (the compiler turns it into vector instructions).
+    bool any_inside = false;
+    for (const bits& f : family) {
+      std::uint64_t outside = 0;
+      for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
+      any_inside |= outside == 0;
+    }
+    if (!any_inside) return;
+    std::size_t first_inside = 0;
+    while (!family[first_inside].subset_of(s)) ++first_inside;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < family.size(); ++i) {
+    std::vector<bits> inside;
+    kept = first_inside;
+    for (std::size_t i = first_inside; i < family.size(); ++i) {
       if (family[i].subset_of(s))
         inside.push_back(family[i]);
       else
         family[kept++] = family[i];
     }
-    if (inside.empty()) return;
     family.resize(kept);
     for (const bits& y : inside) {
       if (options_.max_lhs != 0 && y.count() + 1 > options_.max_lhs) {
-        complete = false;
+        was_cut = true;
         continue;
       }
       for (std::size_t b = 0; b < columns_; ++b) {
         if (b == rhs || s.test(b)) continue;
         bits z = y;
         z.set(b);
+        // Branch-free, as above; a kept member inside z must hold b, since
+        // it is not inside s.
         bool covered = false;
-        for (std::size_t k = 0; k < kept && !covered; ++k)
-          covered = family[k].test(b) && family[k].subset_of(z);
+        for (std::size_t k = 0; k < kept; ++k) {
+          std::uint64_t outside = 0;
+          for (std::size_t w = 0; w < WORDS; ++w)
+            outside |= family[k].word[w] & ~z.word[w];
+          covered |= outside == 0;
+        }
         if (!covered) family.push_back(z);
       }
     }
   }
 
+  // --- checks --------------------------------------------------------------
+
+  // Checks the candidates level by level. FINAL_LEVEL ends as the first
+  // level not fully checked (when stopped).
+  bool validate(std::size_t& final_level) {
+    scratches_.resize(pool_.count());
+    for (std::size_t level = 0; level <= columns_; ++level) {
+      final_level = level;
+      phase_ = "validating";
+      std::vector<candidate> candidates = level_candidates(level);
+      bool larger = false;
+      for (const std::vector<bits>& family : families_)
+        for (const bits& lhs : family) larger = larger || lhs.count() > level;
+      if (candidates.empty()) {
+        if (!larger) break;
+        continue;
+      }
+      std::vector<std::vector<violation>> found(pool_.count());
+      if (!pool_.run(
+              candidates.size(), candidates.size() * rows_ * std::max<std::size_t>(level, 1),
+              [&](std::size_t i, unsigned worker) {
+                check(candidates[i], level, scratches_[worker], found[worker]);
+              },
+              [&] { return tick(); }))
+        return false;
+      std::vector<bits> fresh;
+      for (const std::vector<violation>& list : found)
+        for (const violation& v : list) {
+          const bits b = agree(v.first, v.second);
+          if (known_.insert(b).second) fresh.push_back(b);
+        }
+      if (!induce(std::move(fresh))) return false;
+    }
+    final_level = columns_ + 1;
+    return true;
+  }
+
+  std::vector<candidate> level_candidates(std::size_t level) const {
+    std::vector<std::pair<bits, std::size_t>> all;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      for (const bits& lhs : families_[rhs])
+        if (lhs.count() == level) all.emplace_back(lhs, rhs);
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
+      return x.first < y.first;
+    });
+    std::vector<candidate> out;
+    for (const auto& [lhs, rhs] : all) {
+      if (out.empty() || out.back().lhs != lhs) out.push_back({lhs, bits{}});
+      out.back().rhs.set(rhs);
+    }
+    return out;
+  }
+
+  // Splits the group ROWS by CODES into groups of at least two rows,
+  // appended to OUT_ROWS with their starts in OUT_BEGIN.
+  static void split(const row_id* rows, std::size_t size,
+                    const std::uint32_t* codes, scratch& s,
+                    std::vector<row_id>& out_rows,
+                    std::vector<std::uint32_t>& out_begin) {
+    if (size == 2) {
+      if (codes[rows[0]] == codes[rows[1]]) {
+        out_begin.push_back(static_cast<std::uint32_t>(out_rows.size()));
+        out_rows.push_back(rows[0]);
+        out_rows.push_back(rows[1]);
+      }
+      return;
+    }
+    if (++s.epoch == 0) {  // wrapped: old stamps could look current
+      std::fill(s.stamp.begin(), s.stamp.end(), 0);
+      s.epoch = 1;
+    }
+    s.used.clear();
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t c = codes[rows[i]];
+      if (s.stamp[c] != s.epoch) {
+        s.stamp[c] = s.epoch;
+        s.slot[c] = 0;
+        s.used.push_back(c);
+      }
+      ++s.slot[c];
+    }
+    std::size_t position = out_rows.size();
+    for (std::uint32_t c : s.used) {
+      const std::uint32_t count = s.slot[c];
+      if (count < 2) {
+        s.slot[c] = no_slot;
+        continue;
+      }
+      out_begin.push_back(static_cast<std::uint32_t>(position));
+      s.slot[c] = static_cast<std::uint32_t>(position);
+      position += count;
+    }
+    out_rows.resize(position);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t c = codes[rows[i]];
+      if (s.slot[c] != no_slot) out_rows[s.slot[c]++] = rows[i];
+    }
+  }
+
+  // Checks lhs -> every rhs of C. A failing rhs is given up after the
+  // cluster where it fails, but each group of that cluster that breaks it
+  // gives a violating pair: one refinement, many agree sets.
+  void check(const candidate& c, std::size_t level, scratch& s,
+             std::vector<violation>& out) {
+    bits open = c.rhs;
+    bits failed;
+    const std::size_t total = open.count();
+    constexpr std::size_t pairs_per_candidate = 64;
+    const std::size_t out_start = out.size();
+    auto check_group = [&](const row_id* g, std::size_t size) {
+      open.for_each([&](std::size_t rhs) {
+        if (out.size() - out_start >= pairs_per_candidate && failed.test(rhs))
+          return;
+        if (rhs == columns_) {
+          out.push_back({g[0], g[1]});
+          failed.set(rhs);
+          return;
+        }
+        const std::uint32_t* codes = columns_data_[rhs];
+        const std::uint32_t v = codes[g[0]];
+        for (std::size_t i = 1; i < size; ++i)
+          if (codes[g[i]] != v) {
+            out.push_back({g[0], g[i]});
+            failed.set(rhs);
+            return;
+          }
+      });
+    };
+    auto close_cluster = [&] {
+      failed.for_each([&](std::size_t rhs) { open.reset(rhs); });
+    };
+    if (level == 0) {
+      if (rows_ >= 2) {
+        std::vector<row_id> everyone(rows_);
+        std::iota(everyone.begin(), everyone.end(), row_id{0});
+        check_group(everyone.data(), rows_);
+      }
+      checked_.fetch_add(total, std::memory_order_relaxed);
+      return;
+    }
+    if (s.stamp.size() < split_code_limit_) {
+      s.stamp.assign(split_code_limit_, 0);
+      s.slot.assign(split_code_limit_, 0);
+      s.epoch = 0;
+    }
+    std::vector<std::size_t> lhs;
+    c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
+    std::sort(lhs.begin(), lhs.end(),
+              [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });
+    const partition& p = partitions_[lhs[0]];
+    for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
+      const row_id* rows = p.rows.data() + p.begin[i];
+      std::size_t size = p.begin[i + 1] - p.begin[i];
+      if (lhs.size() == 1) {
+        check_group(rows, size);
+        close_cluster();
+        continue;
+      }
+      // Refine the cluster by the other columns of the left side.
+      std::size_t from = 2;  // 2: still the cluster itself
+      for (std::size_t k = 1; k < lhs.size(); ++k) {
+        const std::size_t to = from == 0 ? 1 : 0;
+        s.rows[to].clear();
+        s.begin[to].clear();
+        if (from == 2) {
+          split(rows, size, columns_data_[lhs[k]], s, s.rows[to], s.begin[to]);
+        } else {
+          const auto& fr = s.rows[from];
+          const auto& fb = s.begin[from];
+          for (std::size_t g = 0; g < fb.size(); ++g) {
+            const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
+            split(fr.data() + fb[g], end - fb[g], columns_data_[lhs[k]], s,
+                  s.rows[to], s.begin[to]);
+          }
+        }
+        from = to;
+        if (s.begin[to].empty()) break;
+      }
+      const auto& fr = s.rows[from];
+      const auto& fb = s.begin[from];
+      for (std::size_t g = 0; g < fb.size(); ++g) {
+        const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
+        check_group(fr.data() + fb[g], end - fb[g]);
+      }
+      close_cluster();
+    }
+    checked_.fetch_add(total, std::memory_order_relaxed);
+  }
+
+  // --- the answer ------------------------------------------------------------
+
+  // Lists what holds: every family member below LEVEL has been checked (or
+  // every pair compared when LEVEL is past the last).
+  void collect(discovery_result& result, std::size_t level) const {
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
+      for (const bits& lhs : families_[rhs]) {
+        if (lhs.count() >= level) continue;
+        std::vector<std::size_t> members;
+        lhs.for_each([&](std::size_t i) { members.push_back(i); });
+        if (rhs == columns_)
+          result.keys.push_back(std::move(members));
+        else
+          result.dependencies.push_back({std::move(members), rhs});
+      }
+    }
+    std::sort(result.keys.begin(), result.keys.end());
+    std::sort(result.dependencies.begin(), result.dependencies.end(),
+              [](const discovered_dependency& x, const discovered_dependency& y) {
+                return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
+              });
+  }
+
   const encoded_table& table_;
   const discovery_options& options_;
+  const discovery_tuning& tuning_;
+  std::size_t rows_;
   std::size_t columns_;
+  workers pool_;
+  std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
+  std::vector<const std::uint32_t*> columns_data_;
+  std::vector<std::vector<std::uint32_t>> dense_;  // private copies
+  std::vector<std::size_t> code_limit_;            // codes are below it
+  std::size_t split_code_limit_ = 0;  // codes split by are below it
+  std::vector<partition> partitions_;
+  std::vector<std::size_t> order_, rank_;  // columns by clustered rows
+  std::vector<scratch> scratches_;
+  bits_set known_;  // every agree set seen
+  std::vector<std::size_t> windows_;
+  std::vector<double> efficiency_;
+  const char* phase_ = "";
+  std::atomic<std::size_t> checked_{0};
+  std::chrono::steady_clock::time_point last_tick_{};
+  bool cut_ = false;
 };
 
 template <std::size_t WORDS>
 discovery_result run_search(const encoded_table& table,
-                            const discovery_options& options) {
-  return search<WORDS>(table, options).run();
+                            const discovery_options& options,
+                            const discovery_tuning& tuning) {
+  return search<WORDS>(table, options, tuning).run();
 }
 
 }  // namespace
 
 discovery_result discover(const encoded_table& table,
-                          const discovery_options& options) {
+                          const discovery_options& options,
+                          const discovery_tuning& tuning) {
   // One bit per column and one for the key column.
   const std::size_t width = table.columns.size() + 1;
-  if (width <= 64) return run_search<1>(table, options);
-  if (width <= 128) return run_search<2>(table, options);
-  if (width <= 256) return run_search<4>(table, options);
-  if (width <= 512) return run_search<8>(table, options);
-  return run_search<64>(table, options);
+  if (width <= 64) return run_search<1>(table, options, tuning);
+  if (width <= 128) return run_search<2>(table, options, tuning);
+  if (width <= 256) return run_search<4>(table, options, tuning);
+  if (width <= 1024) return run_search<16>(table, options, tuning);
+  static_assert(discovery_column_limit + 1 == 64 * 64);
+  if (width <= 4096) return run_search<64>(table, options, tuning);
+  throw std::length_error("discovery: more than 4095 columns");
+}
+
+discovery_result discover(const encoded_table& table,
+                          const discovery_options& options) {
+  return discover(table, options, discovery_tuning{});
 }
 
 }  // namespace fdkeys

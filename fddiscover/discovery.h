@@ -52,6 +52,10 @@ struct discovery_result {
   bool complete = true;
 };
 
+/// The widest table discover() takes; wider ones throw std::length_error,
+/// so a program refuses them first, with its own message.
+inline constexpr std::size_t discovery_column_limit = 4095;
+
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options);
 

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "discovery.h"
+#include "discovery_tuning.h"
 
 namespace {
 
@@ -162,9 +164,16 @@ encoded_table random_table(std::mt19937& rng, std::size_t rows,
   return t;
 }
 
-void expect_oracle(const encoded_table& t, const discovery_options& options) {
+// Sampled and checked, whatever the table's size; or every pair compared.
+enum class path { sampled, all_pairs };
+
+void expect_oracle(const encoded_table& t, const discovery_options& options,
+                   path way = path::sampled) {
   const oracle_answer want = oracle(t, options.max_lhs);
-  const discovery_result got = discover(t, options);
+  fdkeys::discovery_tuning tuning;
+  tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+  tuning.serial_work = 0;  // every loop on every thread, however small
+  const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
   ASSERT_EQ(shown(have), shown(want))
       << "threads " << options.threads << ", max_lhs " << options.max_lhs
@@ -186,7 +195,9 @@ TEST(Discovery, MatchesBruteForceOnSeededTables) {
     const encoded_table t = random_table(rng, rows, columns);
     discovery_options options;
     options.threads = round % 2 == 0 ? 1 : 4;
-    expect_oracle(t, options);
+    expect_oracle(t, options, path::sampled);
+    if (HasFatalFailure()) return;
+    expect_oracle(t, options, path::all_pairs);
     if (HasFatalFailure()) return;
   }
 }
@@ -215,7 +226,7 @@ TEST(Discovery, BoundedLeftSidesAreTheSmallMinimalOnes) {
         std::uniform_int_distribution<std::size_t>(1, 8)(rng));
     discovery_options options;
     options.max_lhs = std::uniform_int_distribution<std::size_t>(1, 4)(rng);
-    expect_oracle(t, options);
+    expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
     if (HasFatalFailure()) return;
   }
 }
@@ -249,10 +260,81 @@ TEST(Discovery, EdgeCases) {
       {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
       {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
   };
+  fdkeys::discovery_tuning sampled;
+  sampled.all_pairs_limit = 0;
   for (const edge_case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(shown(answer_of(discover(c.table, {}))), c.expected);
+    EXPECT_EQ(shown(answer_of(discover(c.table, {}, sampled))), c.expected);
   }
+}
+
+TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 30; ++round) {
+    const encoded_table t = random_table(rng, 200, 8);
+    const std::string all = shown(oracle(t, 0));
+    for (const path way : {path::sampled, path::all_pairs}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+      tuning.progress_milliseconds = 0;
+      tuning.serial_work = 0;
+      const std::size_t stop_at =
+          std::uniform_int_distribution<std::size_t>(1, 300)(rng);
+      std::size_t calls = 0;
+      std::size_t checked = 0;
+      discovery_options options;
+      options.threads = 2;
+      options.progress = [&](const fdkeys::discovery_progress& p) {
+        EXPECT_GE(p.candidates_checked, checked);
+        checked = p.candidates_checked;
+        return ++calls < stop_at;
+      };
+      const discovery_result r = discover(t, options, tuning);
+      if (calls < stop_at) {  // finished first
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(shown(answer_of(r)), all);
+        continue;
+      }
+      EXPECT_FALSE(r.complete);
+      for (const discovered_dependency& d : r.dependencies) {
+        oracle_answer one;
+        one.dependencies.emplace_back(d.lhs, d.rhs);
+        const std::string line = shown(one);
+        EXPECT_NE(all.find(line.substr(0, line.find('\n'))), std::string::npos)
+            << line << "\n" << shown(t);
+      }
+    }
+  }
+}
+
+TEST(Discovery, WideTablesUseWiderColumnSets) {
+  // A unique first column, a last column splitting the rows, the others
+  // constant: the last column's bit sits in the top word of the set.
+  for (const std::size_t width :
+       {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130},
+        std::size_t{300}, std::size_t{1100}, fdkeys::discovery_column_limit}) {
+    SCOPED_TRACE(width);
+    encoded_table t;
+    t.rows = 3;
+    t.columns.assign(width, std::vector<std::uint32_t>(3, 7));
+    t.columns[0] = {0, 1, 2};
+    t.columns[width - 1] = {0, 0, 1};
+    for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = limit;
+      const discovery_result r = discover(t, {}, tuning);
+      ASSERT_EQ(r.dependencies.size(), width - 1);
+      EXPECT_EQ(r.dependencies.front().lhs, std::vector<std::size_t>{});
+      EXPECT_EQ(r.dependencies.front().rhs, 1U);
+      EXPECT_EQ(r.dependencies.back().lhs, std::vector<std::size_t>{0});
+      EXPECT_EQ(r.dependencies.back().rhs, width - 1);
+      EXPECT_EQ(r.keys, std::vector<std::vector<std::size_t>>{{0}});
+    }
+  }
+  encoded_table too_wide;
+  too_wide.columns.assign(fdkeys::discovery_column_limit + 1, {});
+  EXPECT_THROW(discover(too_wide, {}), std::length_error);
 }
 
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {

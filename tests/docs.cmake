@@ -181,7 +181,7 @@ add_test(NAME docs.readme.sessions
                  -P ${CMAKE_CURRENT_LIST_FILE})
 find_program(FDKEYS_GROFF groff)
 find_program(FDKEYS_MAN man)
-foreach(prog keyfind fdfamily fdnormal fdexercise)
+foreach(prog keyfind fdfamily fdnormal fdexercise fddiscover)
   add_test(NAME docs.man.${prog}
            COMMAND ${CMAKE_COMMAND} -DMODE=man
                    -DPAGE=${PROJECT_SOURCE_DIR}/docs/${prog}.1
@@ -192,7 +192,7 @@ foreach(prog keyfind fdfamily fdnormal fdexercise)
                    "(install groff-base)")
     set_tests_properties(docs.man.${prog} PROPERTIES DISABLED TRUE)
   endif()
-  if(prog STREQUAL "fdnormal")  # its manners are tested with the program
+  if(prog MATCHES "^(fdnormal|fddiscover)$")  # tested with the program
     continue()
   endif()
   if(prog STREQUAL "fdexercise")  # reads no input: tested with the program

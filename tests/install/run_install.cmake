@@ -3,7 +3,7 @@
 #
 # -DBUILD_DIR -DCONFIG -DSTAGE -DWORKDIR -DCONSUMER -DGENERATOR -DMAKE_PROGRAM
 # -DCXX -DCXX_FLAGS -DLINKER_FLAGS -DPOOL -DVERSION -DLIBDIR -DBINDIR
-# -DINCLUDEDIR -DMANDIR -DENGINE -DFDNORMAL -DFDEXERCISE (1 when this build
+# -DINCLUDEDIR -DMANDIR -DENGINE -DFDNORMAL -DFDEXERCISE -DFDDISCOVER (1 when this build
 # has them)
 # -DEXAMPLES_DIR
 
@@ -35,6 +35,10 @@ endif()
 if(FDEXERCISE)
   list(APPEND programs fdexercise)
   list(APPEND files share/bash-completion/completions/fdexercise)
+endif()
+if(FDDISCOVER)
+  list(APPEND programs fddiscover)
+  list(APPEND files share/bash-completion/completions/fddiscover)
 endif()
 foreach(prog IN LISTS programs)
   list(APPEND files ${BINDIR}/${prog})

@@ -22,5 +22,6 @@ add_test(NAME install.consumer
            -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
            -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
            -DFDEXERCISE=$<TARGET_EXISTS:fdexercise>
+           -DFDDISCOVER=$<TARGET_EXISTS:fddiscover>
            -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples
            -P ${CMAKE_CURRENT_LIST_DIR}/run_install.cmake)

@@ -14,7 +14,7 @@
 #
 # -DMODE -DBUILD_DIR -DCONFIG -DWORKDIR -DVERSION -DLIBDIR -DSOURCE_DIR
 # -DCPACK -DDPKG_DEB -DLINTIAN -DPKG_CONFIG -DBASH -DMAN -DCXX
-# -DENGINE -DFDNORMAL (1 when the build has them) -DWEB_DIR
+# -DENGINE -DFDNORMAL -DFDEXERCISE -DFDDISCOVER (1 when the build has them) -DWEB_DIR
 # -DPYTHON (the interpreter, when the build has the module) -DPYTHON_DIR
 
 cmake_minimum_required(VERSION 3.25)
@@ -77,6 +77,10 @@ if(MODE STREQUAL "build")
   endif()
   if(FDEXERCISE)
     list(APPEND files share/bash-completion/completions/fdexercise)
+  endif()
+  if(FDDISCOVER)  # reads tables, not textbook.fd: not among `programs`
+    list(APPEND files bin/fddiscover share/man/man1/fddiscover.1.gz
+         share/bash-completion/completions/fddiscover)
   endif()
   if(WEB_DIR)
     list(APPEND files share/fdkeys/web/index.html)

@@ -36,6 +36,7 @@ function(package_test mode)
              -DENGINE=$<TARGET_EXISTS:fdengine_adapter>
              -DFDNORMAL=$<TARGET_EXISTS:fdnormal>
              -DFDEXERCISE=$<TARGET_EXISTS:fdexercise>
+             -DFDDISCOVER=$<TARGET_EXISTS:fddiscover>
              -DWEB_DIR=${FDKEYS_WEB_DIR}
              -DPYTHON=$<$<TARGET_EXISTS:fdkeys_python>:${FDKEYS_PYTHON_EXECUTABLE}>
              -DPYTHON_DIR=${FDKEYS_PYTHON_DIR}

@@ -1,0 +1,156 @@
+// discover_run.cpp - Sources to a report: each source hands over names and
+// codes (or, from PostgreSQL, a finished result), and one report is written.
+
+#include "discover_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "csv_reader.h"
+#include "discover_report.h"
+#include "sql_source.h"
+
+namespace fdkeys {
+namespace {
+
+discover_outcome failure(int status, const std::string& why) {
+  discover_outcome out;
+  out.status = status;
+  out.notes = "fddiscover: " + why + "\n";
+  return out;
+}
+
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  return out;
+}
+
+std::string too_wide(const std::string& source, std::size_t columns) {
+  return source + " has " + std::to_string(columns) + " columns; at most " +
+         std::to_string(discovery_column_limit) + " can be searched";
+}
+
+}  // namespace
+
+std::size_t default_memory_limit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return std::size_t{1} << 32;
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+}
+
+discover_outcome run_discover(const discover_command& command,
+                              discovery_progress_line& progress) {
+  const std::size_t limit =
+      command.memory != 0 ? command.memory : default_memory_limit();
+  std::size_t rows_read = 0;
+  const auto reading = [&progress, &rows_read](std::size_t rows) {
+    rows_read = rows;
+    progress.update("reading", rows, 0, false);
+  };
+  discovery_options search;
+  search.max_lhs = command.max_lhs;
+  search.threads = command.threads;
+  search.dependencies = !command.keys_only;
+  search.keys = true;
+  search.progress = [&progress, &rows_read](const discovery_progress& p) {
+    progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
+                    p.candidates_checked, true);
+    return true;
+  };
+
+  discovery_report report;
+  report.nulls = command.nulls;
+  report.keys_only = command.keys_only;
+  report.max_lhs = command.max_lhs;
+  switch (command.source) {
+    case source_kind::csv: {
+      csv_format format;
+      format.delimiter = command.delimiter;
+      format.header = command.header;
+      const unsigned threads =
+          command.threads != 0
+              ? command.threads
+              : std::max(1u, std::thread::hardware_concurrency());
+      csv_outcome read = read_csv_file(command.file, format, command.nulls,
+                                       limit, reading, threads);
+      if (!read.ok) return failure(read.status, read.error);
+      const std::string name = command.file == "-" ? "<stdin>" : command.file;
+      if (read.table.names.size() > discovery_column_limit) {
+        return failure(2, too_wide(one_line(name), read.table.names.size()));
+      }
+      report.source = {"csv", name, one_line(name)};
+      report.rows = read.table.cells.rows;
+      rows_read = report.rows;
+      report.originals = std::move(read.table.names);
+      report.result = discover(read.table.cells, search);
+      break;
+    }
+    case source_kind::sqlite: {
+      table_name table;
+      if (!split_table_name(command.table, table)) {
+        return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
+                              one_line(command.table) + "'");
+      }
+      sql_outcome read = read_sqlite_table(command.database, table,
+                                           command.nulls, limit, reading);
+      if (!read.ok) return failure(2, read.error);
+      if (read.table.names.size() > discovery_column_limit) {
+        return failure(
+            2, too_wide(one_line(command.table), read.table.names.size()));
+      }
+      report.source = {"sqlite", command.table,
+                       "SQLite table " + one_line(command.table) + " of " +
+                           one_line(command.database)};
+      report.rows = read.table.cells.rows;
+      rows_read = report.rows;
+      report.originals = std::move(read.table.names);
+      report.result = discover(read.table.cells, search);
+      break;
+    }
+    case source_kind::postgres: {
+      postgres_request request;
+      if (!split_table_name(command.table, request.table)) {
+        return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
+                              one_line(command.table) + "'");
+      }
+      request.conninfo = command.database;
+      request.nulls = command.nulls;
+      request.memory_limit = limit;
+      request.validate_in_server = command.validate_in_server;
+      request.discovery = search;
+      request.progress = reading;
+      request.checking = [&progress, &rows_read](std::size_t checked,
+                                                 std::size_t) {
+        progress.update("checking in the server", rows_read, checked, true);
+      };
+      postgres_outcome found = discover_postgres_table(request);
+      if (!found.ok) return failure(2, found.error);
+      // The connection string may hold a password: the text never shows it.
+      report.source = {"postgres", command.table,
+                       "PostgreSQL table " + one_line(command.table)};
+      report.rows = found.rows;
+      report.originals = std::move(found.names);
+      report.checked_in_server = found.checked_in_server;
+      report.result = std::move(found.result);
+      break;
+    }
+  }
+  progress.finish();
+
+  discover_outcome out;
+  out.output = command.json ? json_output(report) : text_output(report);
+  if (!report.result.complete) {
+    out.notes = "fddiscover: " + incomplete_reason(report) +
+                "; the result is incomplete\n";
+  }
+  return out;
+}
+
+}  // namespace fdkeys

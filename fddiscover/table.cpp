@@ -1,0 +1,382 @@
+// table.cpp - Open addressing over an arena of values; growth checked
+// against the limit before it happens.
+
+#include "table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <thread>
+
+namespace fdkeys {
+namespace {
+
+constexpr std::uint32_t kMaxCode = std::numeric_limits<std::uint32_t>::max();
+
+template <class T>
+std::size_t capacity_bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+// What a vector of n items allocates when it must grow once more.
+template <class T>
+std::size_t next_capacity_bytes(const std::vector<T>& v) {
+  if (v.size() < v.capacity()) return 0;
+  return (v.capacity() == 0 ? 1 : 2 * v.capacity()) * sizeof(T);
+}
+
+}  // namespace
+
+const char* null_rule_name(null_rule nulls) {
+  return nulls == null_rule::equal ? "equal" : "distinct";
+}
+
+// A slot holds the value's hash in its high half and its index + 1 in the
+// low half (0: free), so a probe touches the value only when the hashes
+// agree: one cache miss for a new value instead of two or three.
+std::uint32_t value_codes::hash_of(std::string_view value) {
+  const std::size_t h = std::hash<std::string_view>()(value);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint32_t value_codes::code(std::string_view value, std::uint32_t h,
+                                std::uint32_t& next) {
+  if (slots_.empty()) rehash(1024);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  for (;;) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) break;
+    if (static_cast<std::uint32_t>(slot >> 32) == h) {
+      const std::size_t v = static_cast<std::uint32_t>(slot) - 1;
+      const std::size_t begin = starts_[v];
+      const std::size_t size = starts_[v + 1] - begin;
+      if (size == value.size() &&
+          std::char_traits<char>::compare(arena_.data() + begin, value.data(),
+                                          size) == 0) {
+        return codes_[v];
+      }
+    }
+    i = (i + 1) & mask;
+  }
+  const std::uint32_t c = next++;
+  arena_.append(value.data(), value.size());
+  starts_.push_back(arena_.size());
+  codes_.push_back(c);
+  slots_[i] = (std::uint64_t{h} << 32) | codes_.size();
+  if (2 * codes_.size() > slots_.size()) rehash(2 * slots_.size());
+  return c;
+}
+
+void value_codes::rehash(std::size_t slot_count) {
+  std::vector<std::uint64_t> slots(slot_count, 0);
+  const std::size_t mask = slot_count - 1;
+  for (std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_.swap(slots);
+}
+
+std::size_t value_codes::bytes() const {
+  return arena_.capacity() + capacity_bytes(starts_) + capacity_bytes(codes_) +
+         capacity_bytes(slots_);
+}
+
+std::size_t value_codes::growth_bytes(std::size_t value_size) const {
+  std::size_t extra =
+      next_capacity_bytes(starts_) + next_capacity_bytes(codes_);
+  if (arena_.size() + value_size > arena_.capacity()) {
+    extra += 2 * (arena_.capacity() + value_size);
+  }
+  if (slots_.empty()) {
+    extra += 1024 * sizeof(std::uint64_t);
+  } else if (2 * (codes_.size() + 1) > slots_.size()) {
+    extra += 2 * capacity_bytes(slots_);
+  }
+  return extra;
+}
+
+table_builder::table_builder(std::size_t columns, null_rule nulls,
+                             std::size_t memory_limit)
+    : nulls_(nulls),
+      limit_(memory_limit),
+      cells_(columns),
+      values_(columns),
+      next_code_(columns, 0),
+      null_code_(columns, 0),
+      has_null_code_(columns, false) {}
+
+bool table_builder::reserve(std::size_t rows) {
+  const std::size_t columns = cells_.size();
+  if (columns == 0) return true;
+  if (rows > (limit_ - std::min(limit_, used_)) / columns / 4) return false;
+  for (std::vector<std::uint32_t>& column : cells_) {
+    used_ -= capacity_bytes(column);
+    column.reserve(rows);
+    used_ += capacity_bytes(column);
+  }
+  return used_ <= limit_;
+}
+
+std::size_t table_builder::rows() const {
+  std::size_t rows = cells_.empty() ? 0 : cells_[0].size();
+  for (const std::vector<std::uint32_t>& column : cells_) {
+    rows = std::min(rows, column.size());
+  }
+  return rows;
+}
+
+// Growth of a code vector: the old and the new buffer live at once.
+bool table_builder::make_room(std::size_t column) {
+  std::vector<std::uint32_t>& cells = cells_[column];
+  if (cells.size() < cells.capacity()) return true;
+  if (cells.size() == kMaxCode) return false;
+  const std::size_t grown = next_capacity_bytes(cells);
+  if (used_ + grown > limit_) return false;
+  used_ -= capacity_bytes(cells);
+  cells.reserve(cells.capacity() == 0 ? 1 : 2 * cells.capacity());
+  used_ += capacity_bytes(cells);
+  return true;
+}
+
+bool table_builder::add(std::size_t column, std::string_view value) {
+  if (!make_room(column)) return false;
+  value_codes& values = values_[column];
+  if (used_ + values.growth_bytes(value.size()) > limit_) return false;
+  used_ -= values.bytes();
+  const std::uint32_t code = values.code(value, next_code_[column]);
+  used_ += values.bytes();
+  cells_[column].push_back(code);
+  return true;
+}
+
+bool table_builder::add_null(std::size_t column) {
+  if (!make_room(column)) return false;
+  if (nulls_ == null_rule::distinct) {
+    cells_[column].push_back(next_code_[column]++);
+    return true;
+  }
+  if (!has_null_code_[column]) {
+    null_code_[column] = next_code_[column]++;
+    has_null_code_[column] = true;
+  }
+  cells_[column].push_back(null_code_[column]);
+  return true;
+}
+
+std::size_t row_batch::bytes() const {
+  std::size_t n = 0;
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    n += text[c].capacity() + capacity_bytes(ends[c]);
+  }
+  return n;
+}
+
+void row_batch::clear() {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    text[c].clear();
+    ends[c].clear();
+  }
+}
+
+constexpr std::size_t kAhead = 16;  // probes asked for before they are made
+
+// One column of the batch, no memory checked: the caller has made sure that
+// even the worst case fits.
+void table_builder::encode_unchecked(const row_batch& batch,
+                                     std::size_t column) {
+  const std::string& text = batch.text[column];
+  const std::vector<std::uint64_t>& ends = batch.ends[column];
+  const std::size_t rows = ends.size();
+  std::vector<std::uint32_t> hashes(rows);
+  for (std::size_t r = 0, start = 0; r < rows; ++r) {
+    if (ends[r] == row_batch::kNull) continue;
+    hashes[r] = value_codes::hash_of(
+        std::string_view(text.data() + start, ends[r] - start));
+    start = ends[r];
+  }
+  value_codes& values = values_[column];
+  std::vector<std::uint32_t>& cells = cells_[column];
+  std::uint32_t& next = next_code_[column];
+  for (std::size_t r = 0, start = 0; r < rows; ++r) {
+    if (r + kAhead < rows && ends[r + kAhead] != row_batch::kNull) {
+      values.prefetch(hashes[r + kAhead]);
+    }
+    if (ends[r] == row_batch::kNull) {
+      if (nulls_ == null_rule::distinct) {
+        cells.push_back(next++);
+      } else {
+        if (!has_null_code_[column]) {
+          null_code_[column] = next++;
+          has_null_code_[column] = true;
+        }
+        cells.push_back(null_code_[column]);
+      }
+      continue;
+    }
+    const std::string_view v(text.data() + start, ends[r] - start);
+    start = ends[r];
+    cells.push_back(values.code(v, hashes[r], next));
+  }
+}
+
+// The most a batch can add: every code vector doubled past its need and
+// every value new, growths' old and new buffers side by side.
+bool table_builder::surely_fits(const row_batch& batch) const {
+  const std::size_t rows = batch.rows();
+  std::size_t worst = 0;
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    worst += 3 * (capacity_bytes(cells_[c]) + 4 * rows) +
+             2 * values_[c].bytes() + 3 * (batch.text[c].size() + 48 * rows) +
+             16384;
+  }
+  return used_ + worst <= limit_;
+}
+
+bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
+                        unsigned threads) {
+  const std::size_t rows = batch.rows();
+  if (surely_fits(batch)) {
+    const std::size_t columns = cells_.size();
+    const std::size_t workers =
+        std::min<std::size_t>(std::max(threads, 1u), columns);
+    if (workers <= 1) {
+      for (std::size_t c = 0; c < columns; ++c) encode_unchecked(batch, c);
+    } else {
+      std::vector<std::thread> pool;
+      for (std::size_t w = 0; w < workers; ++w) {
+        pool.emplace_back([this, &batch, w, workers, columns] {
+          for (std::size_t c = w; c < columns; c += workers) {
+            encode_unchecked(batch, c);
+          }
+        });
+      }
+      for (std::thread& t : pool) t.join();
+    }
+    used_ = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      used_ += capacity_bytes(cells_[c]) + values_[c].bytes();
+    }
+    return true;
+  }
+
+  // Near the limit: cell by cell in row order of each column, checked.
+  std::vector<std::uint32_t> hashes(rows);
+  failed_row = rows;
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    const std::string& text = batch.text[c];
+    const std::vector<std::uint64_t>& ends = batch.ends[c];
+    std::size_t begin = 0;
+    const auto value = [&](std::size_t r, std::size_t start) {
+      return std::string_view(text.data() + start, ends[r] - start);
+    };
+    for (std::size_t r = 0, start = 0; r < rows; ++r) {
+      if (ends[r] == row_batch::kNull) continue;
+      hashes[r] = value_codes::hash_of(value(r, start));
+      start = ends[r];
+    }
+    value_codes& values = values_[c];
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (r + kAhead < rows && ends[r + kAhead] != row_batch::kNull) {
+        values.prefetch(hashes[r + kAhead]);
+      }
+      bool ok = true;
+      if (ends[r] == row_batch::kNull) {
+        ok = add_null(c);
+      } else {
+        const std::string_view v = value(r, begin);
+        begin = ends[r];
+        ok = make_room(c) && used_ + values.growth_bytes(v.size()) <= limit_;
+        if (ok) {
+          used_ -= values.bytes();
+          const std::uint32_t code = values.code(v, hashes[r], next_code_[c]);
+          used_ += values.bytes();
+          cells_[c].push_back(code);
+        }
+      }
+      if (!ok) {
+        failed_row = r;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+encoded_table table_builder::finish() {
+  encoded_table table;
+  table.rows = rows();
+  for (std::vector<std::uint32_t>& column : cells_) column.resize(table.rows);
+  table.columns = std::move(cells_);
+  values_.clear();
+  used_ = 0;
+  return table;
+}
+
+bool parse_memory_size(const std::string& text, std::size_t& bytes) {
+  std::size_t i = 0;
+  std::size_t value = 0;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+    if (value > (kMax - digit) / 10) return false;
+    value = value * 10 + digit;
+    ++i;
+  }
+  if (i == 0) return false;
+  std::size_t unit = 1;
+  if (i < text.size()) {
+    switch (text[i]) {
+      case 'K':
+      case 'k':
+        unit = std::size_t{1} << 10;
+        ++i;
+        break;
+      case 'M':
+      case 'm':
+        unit = std::size_t{1} << 20;
+        ++i;
+        break;
+      case 'G':
+      case 'g':
+        unit = std::size_t{1} << 30;
+        ++i;
+        break;
+      case 'T':
+      case 't':
+        unit = std::size_t{1} << 40;
+        ++i;
+        break;
+      default:
+        break;
+    }
+  }
+  if (i < text.size() && (text[i] == 'B' || text[i] == 'b')) ++i;
+  if (i != text.size() || value == 0 || value > kMax / unit) return false;
+  bytes = value * unit;
+  return true;
+}
+
+std::string memory_size_text(std::size_t bytes) {
+  static const char* const kUnits[] = {"", "K", "M", "G", "T"};
+  double value = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (value >= 1024 && unit < 4) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  if (unit == 0 || value >= 100 ||
+      value == static_cast<double>(static_cast<std::size_t>(value))) {
+    std::snprintf(text, sizeof text, "%.0f%s", value, kUnits[unit]);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f%s", value, kUnits[unit]);
+  }
+  return text;
+}
+
+}  // namespace fdkeys

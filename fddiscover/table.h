@@ -1,0 +1,137 @@
+// table.h - A table as a source hands it over: column names as written, and
+// every cell turned into a 32-bit code as it is read.
+//
+// Every reader (CSV, SQLite, PostgreSQL) fills a table_builder, so the NULL
+// rule and the memory limit are applied in one place, and the search sees
+// only codes. The builder refuses to grow past its limit instead of letting
+// the process be killed.
+
+#ifndef FDKEYS_FDDISCOVER_TABLE_H_
+#define FDKEYS_FDDISCOVER_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "discovery.h"
+
+namespace fdkeys {
+
+/// How NULL compares: `equal` as GROUP BY groups it (NULL = NULL, NULL
+/// differs from every value); `distinct`: every NULL differs from every
+/// value and from every other NULL.
+enum class null_rule { equal, distinct };
+
+const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
+
+/// The distinct values of one column and their codes, in one arena: about
+/// 28 bytes a value beyond its text.
+class value_codes {
+ public:
+  value_codes() = default;
+  /// The code of `value`; a new value gets `next`, and `next` grows.
+  std::uint32_t code(std::string_view value, std::uint32_t& next) {
+    return code(value, hash_of(value), next);
+  }
+  std::uint32_t code(std::string_view value, std::uint32_t hash,
+                     std::uint32_t& next);
+  static std::uint32_t hash_of(std::string_view value);
+  /// Asks the memory for the slot where `hash` starts its probe.
+  void prefetch(std::uint32_t hash) const {
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  std::size_t bytes() const;  // memory held, capacities included
+  /// What the next insertion may allocate (a rehash or an arena growth).
+  std::size_t growth_bytes(std::size_t value_size) const;
+
+ private:
+  void rehash(std::size_t slot_count);
+
+  std::string arena_;
+  std::vector<std::uint64_t> starts_{
+      0};  // value i is [starts_[i], starts_[i+1])
+  std::vector<std::uint32_t> codes_;
+  std::vector<std::uint64_t> slots_;  // hash << 32 | value index + 1; 0 free
+};
+
+/// Rows gathered column by column before they are encoded: a column's
+/// values are then looked up in one run, each probe asked for ahead of
+/// time, instead of one cache miss after another.
+struct row_batch {
+  explicit row_batch(std::size_t columns) : text(columns), ends(columns) {}
+  void add(std::size_t column, std::string_view value) {
+    text[column].append(value.data(), value.size());
+    ends[column].push_back(text[column].size());
+  }
+  void add_null(std::size_t column) { ends[column].push_back(kNull); }
+  std::size_t rows() const { return ends.empty() ? 0 : ends[0].size(); }
+  std::size_t bytes() const;
+  void clear();
+
+  static constexpr std::uint64_t kNull = ~std::uint64_t{0};
+  std::vector<std::string> text;                 // a column's values, joined
+  std::vector<std::vector<std::uint64_t>> ends;  // where each ends, or kNull
+};
+
+/// Cells appended column by column of the current row. Memory counted:
+/// the code vectors' capacities and the dictionaries, and what a growth
+/// would add for a moment; an append that would pass the limit fails and
+/// changes nothing.
+class table_builder {
+ public:
+  table_builder(std::size_t columns, null_rule nulls, std::size_t memory_limit);
+
+  /// Room for `rows` rows at once; false (nothing reserved) when it does
+  /// not fit in the limit.
+  bool reserve(std::size_t rows);
+  bool add(std::size_t column, std::string_view value);  // false: no memory
+  bool add_null(std::size_t column);                     // false: no memory
+  /// Appends the batch's rows, column after column; on a lack of memory
+  /// false, with the batch's first row that did not fit in `failed_row`.
+  /// When the batch fits even if every value were new, up to `threads`
+  /// columns are encoded side by side.
+  bool add(const row_batch& batch, std::size_t& failed_row,
+           unsigned threads = 1);
+  /// Whether the batch fits even if every value were new (then add cannot
+  /// fail).
+  bool surely_fits(const row_batch& batch) const;
+  std::size_t columns() const { return cells_.size(); }
+  std::size_t rows() const;  // complete rows: the shortest column's length
+  std::size_t memory_used() const { return used_; }
+  std::size_t memory_limit() const { return limit_; }
+  /// The codes; the dictionaries are freed.
+  encoded_table finish();
+
+ private:
+  bool make_room(std::size_t column);
+  void encode_unchecked(const row_batch& batch, std::size_t column);
+
+  null_rule nulls_;
+  std::size_t limit_;
+  std::size_t used_ = 0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<value_codes> values_;
+  std::vector<std::uint32_t> next_code_;
+  std::vector<std::uint32_t> null_code_;  // the NULL's code under `equal`
+  std::vector<bool> has_null_code_;
+};
+
+/// A table read from a source, ready for discovery.
+struct source_table {
+  std::vector<std::string> names;  // as the source writes them
+  encoded_table cells;
+};
+
+/// Parses LIMIT as --memory takes it: digits with an optional K, M, G or T
+/// (powers of 1024) and an optional B; false for anything else or 0.
+bool parse_memory_size(const std::string& text, std::size_t& bytes);
+
+/// A byte count as --memory writes it back: "512M", "1.5G", "800K".
+std::string memory_size_text(std::size_t bytes);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_FDDISCOVER_TABLE_H_

@@ -1,0 +1,64 @@
+# End-to-end runs of fddiscover, and its sources against real databases.
+#
+# cases/: each <case>.args runs in cases/ with its whole expected output
+# (see run_case.cmake). The sources test builds one seeded table as CSV,
+# in SQLite and in a throwaway PostgreSQL server that the fixture below
+# starts and always stops, and wants one answer from all of them.
+set(fddiscover_dir ${CMAKE_CURRENT_LIST_DIR})
+
+file(GLOB fddiscover_cases CONFIGURE_DEPENDS ${fddiscover_dir}/cases/*.args)
+foreach(args IN LISTS fddiscover_cases)
+  get_filename_component(case ${args} NAME_WE)
+  add_test(NAME fddiscover.run.${case}
+           COMMAND ${CMAKE_COMMAND}
+             -DPROGRAM=$<TARGET_FILE:fddiscover>
+             -DCASES=${fddiscover_dir}/cases
+             -DCASE=${case}
+             -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fddiscover/cases
+             -P ${fddiscover_dir}/run_case.cmake)
+endforeach()
+
+add_test(NAME fddiscover.version COMMAND fddiscover --version)
+set_tests_properties(fddiscover.version PROPERTIES
+  PASS_REGULAR_EXPRESSION "^fddiscover ${PROJECT_VERSION}\n$")
+
+# The output piped into fdnormal: its keys are the discovered keys.
+add_test(NAME fddiscover.pipe.fdnormal_keys
+         COMMAND sh -c "mkdir -p \"$3\" && \"$0\" shop.csv | \"$1\" --keys >\"$3/piped\" && \
+\"$0\" --keys shop.csv >\"$3/direct\" && cmp \"$3/piped\" \"$3/direct\""
+                 $<TARGET_FILE:fddiscover> $<TARGET_FILE:fdnormal> unused
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover
+         WORKING_DIRECTORY ${fddiscover_dir}/cases)
+
+set(fddiscover_postgres ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/postgres)
+add_test(NAME fddiscover.postgres_start
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/postgres/cluster.sh start
+                 ${fddiscover_postgres})
+add_test(NAME fddiscover.postgres_stop
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/postgres/cluster.sh stop
+                 ${fddiscover_postgres})
+set_tests_properties(fddiscover.postgres_start PROPERTIES
+                     FIXTURES_SETUP fddiscover_postgres TIMEOUT 120)
+set_tests_properties(fddiscover.postgres_stop PROPERTIES
+                     FIXTURES_CLEANUP fddiscover_postgres TIMEOUT 60)
+
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+add_executable(fddiscover_sources_test ${fddiscover_dir}/sources_test.cpp)
+target_link_libraries(fddiscover_sources_test PRIVATE fddiscover_io
+                      SQLite::SQLite3 PostgreSQL::PostgreSQL
+                      GTest::gtest GTest::gtest_main)
+target_compile_definitions(fddiscover_sources_test PRIVATE
+  FDKEYS_TEST_WORKDIR="${CMAKE_CURRENT_BINARY_DIR}/fddiscover")
+fd_set_warnings(fddiscover_sources_test)
+gtest_discover_tests(fddiscover_sources_test DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED fddiscover_postgres
+             ENVIRONMENT FDKEYS_POSTGRES_CONNINFO=${fddiscover_postgres}/conninfo)
+
+find_program(FDKEYS_BASH_FOR_COMPLETION bash)
+if(FDKEYS_BASH_FOR_COMPLETION)
+  add_test(NAME fddiscover.completion
+           COMMAND ${FDKEYS_BASH_FOR_COMPLETION} --norc --noprofile
+                   ${fddiscover_dir}/completion.sh
+                   ${PROJECT_SOURCE_DIR}/packaging/fddiscover.bash-completion)
+endif()

@@ -1,0 +1,181 @@
+// fddiscover's text is what fdnormal reads: on seeded tables without equal
+// rows, the candidate keys fdnormal finds in the written dependencies are
+// exactly the keys discovered in the data, and the text draws no notation
+// warning. The JSON agrees with the text.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "csv_reader.h"
+#include "discover_report.h"
+
+namespace {
+
+using fdkeys::null_rule;
+
+struct generated {
+  std::string csv;
+  std::size_t rows = 0;
+};
+
+// Columns with few values (so dependencies hold by chance), some empty
+// fields, names that the notation must rename; no two rows alike.
+generated random_table(std::mt19937& random, std::size_t columns,
+                       std::size_t rows) {
+  static const char* const kNames[] = {"order no", "order-no", "Größe", "x",
+                                       "x",        "",         "1st",   "{A}"};
+  generated out;
+  for (std::size_t c = 0; c < columns; ++c) {
+    std::string name = kNames[random() % 8];
+    if (name.empty() || name.find_first_of(",{") != std::string::npos) {
+      name = "\"" + name + "\"";
+    }
+    out.csv += (c > 0 ? "," : "") + name;
+  }
+  out.csv += "\n";
+  std::vector<unsigned> domain(columns);
+  for (unsigned& d : domain) d = 1 + static_cast<unsigned>(random() % 4);
+  std::set<std::string> seen;
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string line;
+    for (std::size_t c = 0; c < columns; ++c) {
+      const unsigned v = static_cast<unsigned>(random() % (domain[c] + 1));
+      line += (c > 0 ? "," : "") + (v == 0 ? std::string() : std::to_string(v));
+    }
+    if (line.empty()) line = "\"\"";  // a blank line would be skipped
+    if (seen.insert(line).second) {
+      out.csv += line + "\n";
+      ++out.rows;
+    }
+  }
+  return out;
+}
+
+fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
+                                    bool keys_only) {
+  fdkeys::csv_outcome read = fdkeys::read_csv_text(table.csv, "t.csv", {},
+                                                   nulls, std::size_t{1} << 30);
+  EXPECT_TRUE(read.ok) << read.error;
+  fdkeys::discovery_report report;
+  report.source = {"csv", "t.csv", "t.csv"};
+  report.rows = read.table.cells.rows;
+  report.originals = read.table.names;
+  report.nulls = nulls;
+  report.keys_only = keys_only;
+  fdkeys::discovery_options options;
+  options.dependencies = !keys_only;
+  options.threads = 1;  // tiny tables: starting threads would cost the most
+  report.result = fdkeys::discover(read.table.cells, options);
+  return report;
+}
+
+TEST(DiscoverPipeline, FdnormalFindsTheDiscoveredKeys) {
+  std::mt19937 random(2026);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t columns = 1 + static_cast<std::size_t>(random() % 6);
+    const std::size_t rows = static_cast<std::size_t>(random() % 25);
+    const generated table = random_table(random, columns, rows);
+    for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+      SCOPED_TRACE(table.csv + fdkeys::null_rule_name(nulls));
+      const std::string text =
+          fdkeys::text_output(discovered(table, nulls, false));
+      const std::string keys =
+          fdkeys::text_output(discovered(table, nulls, true));
+      fdkeys::analysis_request request;
+      request.input = text;
+      request.keys_only = true;
+      const fdkeys::analysis_outcome outcome =
+          fdkeys::analyse(request, true, false);
+      ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << text;
+      EXPECT_TRUE(outcome.warnings.empty()) << text;
+      EXPECT_EQ(outcome.text, keys) << text;
+    }
+  }
+}
+
+// The text's dependencies, split into single right sides, are the JSON's;
+// the trivial line of unused columns adds nothing.
+TEST(DiscoverPipeline, JsonAndTextAgree) {
+  std::mt19937 random(19);
+  for (int round = 0; round < 100; ++round) {
+    const generated table =
+        random_table(random, 1 + static_cast<std::size_t>(random() % 5),
+                     static_cast<std::size_t>(random() % 20));
+    const fdkeys::discovery_report report =
+        discovered(table, null_rule::equal, false);
+    const nlohmann::json json =
+        nlohmann::json::parse(fdkeys::json_output(report));
+    std::set<std::string> from_json;
+    for (const nlohmann::json& d : json["dependencies"]) {
+      std::string lhs;
+      for (const nlohmann::json& n : d["lhs"]) {
+        lhs += (lhs.empty() ? "" : ",") + n.get<std::string>();
+      }
+      from_json.insert("{" + lhs + "} -> " + d["rhs"][0].get<std::string>());
+    }
+    std::set<std::string> from_text;
+    const std::string text = fdkeys::text_output(report);
+    std::size_t at = text.find('\n') + 1;
+    while (text.compare(at, 2, ".\n") != 0) {
+      const std::size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at);
+      const std::size_t arrow = line.find(" -> ");
+      const std::string lhs = line.substr(0, arrow);
+      const std::string rhs = line.substr(arrow + 5, line.size() - arrow - 6);
+      if (lhs != "{" + rhs + "}") {
+        std::size_t from = 0;
+        for (;;) {
+          const std::size_t comma = rhs.find(',', from);
+          from_text.insert(lhs + " -> " + rhs.substr(from, comma - from));
+          if (comma == std::string::npos) break;
+          from = comma + 1;
+        }
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(from_text, from_json) << text;
+    EXPECT_EQ(json["source"]["rows"], table.rows);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped benchmark tables through the program's own reader: the
+// published counts of minimal dependencies and keys.
+TEST(DiscoverPipeline, PublishedCountsThroughTheCsvReader) {
+  struct dataset {
+    const char* file;
+    bool header;
+    std::size_t rows, dependencies, keys;
+  };
+  const dataset datasets[] = {
+      {"ncvoter.csv", true, 1000, 758, 69},  // a header, empty fields
+      {"hepatitis.csv", false, 155, 8250, 348},
+      {"abalone.csv", false, 4177, 137, 29},
+      {"breast-cancer-wisconsin.csv", false, 699, 46, 0},  // equal rows
+  };
+  for (const dataset& d : datasets) {
+    SCOPED_TRACE(d.file);
+    fdkeys::csv_format format;
+    format.header = d.header;
+    const fdkeys::csv_outcome read = fdkeys::read_csv_file(
+        std::string(FDKEYS_TEST_DIR) + "/data/discovery/" + d.file, format,
+        null_rule::equal, std::size_t{1} << 30, nullptr, 4);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.table.cells.rows, d.rows);
+    const fdkeys::discovery_result r =
+        fdkeys::discover(read.table.cells, fdkeys::discovery_options());
+    EXPECT_EQ(r.dependencies.size(), d.dependencies);
+    EXPECT_EQ(r.keys.size(), d.keys);
+  }
+}
+
+}  // namespace

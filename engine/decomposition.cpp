@@ -60,7 +60,8 @@ struct projection {
         engine(s.attribute_count(), std::move(dependencies)),
         left_sides(s.attribute_count()),
         right_sides(s.attribute_count()),
-        budget(search_budget(limits)) {
+        budget(search_budget(limits)),
+        tick(limits.tick) {
     const dependency_list& list = engine.dependencies();
     producers.resize(s.attribute_count());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -71,7 +72,11 @@ struct projection {
     }
   }
   attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
+    count_one();
     return engine.closure(x) & part;
+  }
+  void count_one() {
+    if (tick && ++closures % 256 == 0) tick();
   }
   // Keys the key search over U may find for `steps` of subset search: each
   // key costs it about one closure per attribute of U.
@@ -80,6 +85,7 @@ struct projection {
     return std::max<std::size_t>(16, steps / width * 8);
   }
   bool determines(const attribute_set& x, const attribute_set& y) {
+    count_one();
     probe.lhs = x;  // into storage kept from the last call
     probe.rhs = y;
     return engine.implies(probe);  // stops once y is reached
@@ -96,6 +102,8 @@ struct projection {
   attribute_set left_sides;
   attribute_set right_sides;
   std::size_t budget;
+  std::function<void()> tick;
+  std::size_t closures = 0;  // taken so far, for the tick
   std::vector<std::vector<std::size_t>> producers;  // per attribute a: the
                                                     // dependencies giving a
   dependency probe;  // scratch for determines()
@@ -236,6 +244,8 @@ search_end levelwise(const attribute_set& base,
 /// to a minimal determinant of a (members dropped in ascending order); the
 /// first that is no superkey of the part. What it finds is a true violation,
 /// but not the first one, and it can miss every violation there is.
+/// Attributes on no left side never help to determine anything: the
+/// reduction would drop each of them, so they go at once.
 bool some_violation(projection& p, const attribute_set& part,
                     attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part);
@@ -243,7 +253,7 @@ bool some_violation(projection& p, const attribute_set& part,
   for (attribute_id a = derivable.first(); a != attribute_set::npos;
        a = derivable.next(a)) {
     single.insert(a);
-    attribute_set x = part;
+    attribute_set x = part & p.left_sides;
     x.erase(a);
     for (attribute_id b = x.first(); b != attribute_set::npos; b = x.next(b)) {
       x.erase(b);
@@ -256,6 +266,62 @@ bool some_violation(projection& p, const attribute_set& part,
     }
   }
   return false;
+}
+
+/// The pairwise test: attributes A, B of y with A in (y - {A,B})+, the first
+/// such A in ascending order. A part without such a pair is in BCNF: were
+/// X -> A a violation in it, some B outside XA would exist (X is no
+/// superkey), and X lies in y - {A,B}. `dead` holds attributes known to be
+/// no such A in y nor in any set inside it (not determined by the rest, or
+/// the rest a minimal determinant), and gains those found here.
+bool find_pair(projection& p, const attribute_set& y, attribute_set& dead,
+               attribute_id* a_found, attribute_id* b_found) {
+  const attribute_set suspects = (y & p.right_sides) - dead;
+  attribute_set single(y.universe_size());
+  attribute_set rest;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    rest = y;
+    rest.erase(a);
+    single.insert(a);
+    attribute_id b = attribute_set::npos;
+    if (p.determines(rest, single)) {
+      // One on no left side can go without changing any closure.
+      b = (rest - p.left_sides).first();
+      for (attribute_id c = rest.first(); b == attribute_set::npos &&
+                                          c != attribute_set::npos;
+           c = rest.next(c)) {
+        rest.erase(c);
+        if (p.determines(rest, single)) b = c;
+        rest.insert(c);
+      }
+    }
+    single.erase(a);
+    if (b != attribute_set::npos) {
+      *a_found = a;
+      *b_found = b;
+      return true;
+    }
+    dead.insert(a);
+  }
+  return false;
+}
+
+/// The keys of a part that passes the pairwise test: part - {A} for each A
+/// that the rest determines (two such left out would break the test), or
+/// the part itself when there is none.
+std::vector<attribute_set> keys_by_pairs(projection& p,
+                                         const attribute_set& part) {
+  std::vector<attribute_set> keys;
+  const attribute_set derivable = derivable_in(p, part);
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    keys.push_back(part);
+    keys.back().erase(a);
+  }
+  if (keys.empty()) keys.push_back(part);
+  std::sort(keys.begin(), keys.end(), set_order());
+  return keys;
 }
 
 /// The keys of another schema, U under F plus `extra` -> U, that lie inside
@@ -584,6 +650,65 @@ std::vector<relation_part> synthesize_3nf(
   return parts;
 }
 
+namespace {
+
+/// Tsou and Fischer's decomposition of a part z that fails the pairwise
+/// test at (a, b) into parts that pass it, appended to `done` in the order
+/// made. Each round shrinks z - {b} while the test fails, dropping the B of
+/// each pair found; the last pair's A with X = what is left minus A gives
+/// X -> A, so z splits without loss into XA and z - A, and the rounds go on
+/// in z - A. A part inside one made before it adds nothing to the join and
+/// is left out. `dead` belongs to z (see find_pair).
+void decompose_by_pairs(projection& p, attribute_set z, attribute_set dead,
+                        attribute_id a, attribute_id b,
+                        std::vector<attribute_set>* done,
+                        std::vector<decomposition_step>* steps) {
+  const std::size_t first_made = done->size();
+  auto finish = [&](attribute_set part) {
+    for (std::size_t i = first_made; i < done->size(); ++i) {
+      if (!part.is_subset_of((*done)[i])) continue;
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::dropped_contained, part,
+                          (*done)[i], dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      return;
+    }
+    done->push_back(std::move(part));
+  };
+  for (;;) {
+    attribute_set y = z;
+    y.erase(b);
+    attribute_set dead_in_y = dead;  // what is dead in z is dead in y
+    attribute_id last = a;
+    while (find_pair(p, y, dead_in_y, &a, &b)) {
+      y.erase(b);
+      last = a;
+    }
+    attribute_set x = y;
+    x.erase(last);
+    attribute_set rest = z;
+    rest.erase(last);
+    if (steps != nullptr) {
+      steps->push_back({decomposition_step::kind::split_off, z,
+                        attribute_set(), dependency{x, y}, y, rest});
+    }
+    finish(std::move(y));
+    z = std::move(rest);
+    if (!find_pair(p, z, dead, &a, &b)) {
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, z,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      finish(std::move(z));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            const decomposition_limits& limits,
                            std::vector<decomposition_step>* steps) {
@@ -591,16 +716,30 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
   projection p(s, cover, limits);
 
   bcnf_result result;
+  std::vector<bool> keyed;  // per part: its keys are known already
+  auto add_part = [&](attribute_set attributes, bool by_pairs) {
+    relation_part done;
+    done.form = normal_form::boyce_codd;
+    if (by_pairs) done.keys = keys_by_pairs(p, attributes);
+    done.attributes = std::move(attributes);
+    result.parts.push_back(std::move(done));
+    keyed.push_back(by_pairs);
+  };
   // Depth first: a split part's first half is finished before its second.
   std::vector<attribute_set> pending{s.all()};
   while (!pending.empty()) {
     attribute_set part = std::move(pending.back());
     pending.pop_back();
     attribute_set x;
-    search_end end = first_violation(p, part, &x);
-    if (end == search_end::cut && some_violation(p, part, &x)) {
-      result.exact = false;  // a true split, maybe not on the first X
-      end = search_end::found;
+    search_end end = search_end::cut;
+    if ((part & p.left_sides).count() <= limits.exact_part_size) {
+      end = first_violation(p, part, &x);  // searched to the end
+    } else {
+      end = violation_by_subsets(p, part, std::min(p.budget, small), &x);
+    }
+    if (end == search_end::cut) {
+      result.textbook = false;
+      if (some_violation(p, part, &x)) end = search_end::found;
     }
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
@@ -614,24 +753,38 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       pending.push_back(std::move(first));
       continue;
     }
-    relation_part done;
     if (end == search_end::exhausted) {
-      done.form = normal_form::boyce_codd;
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::in_bcnf, part,
                           attribute_set(), dependency(), attribute_set(),
                           attribute_set()});
       }
-    } else {
-      result.exact = false;
+      add_part(std::move(part), false);
+      continue;
     }
-    done.attributes = std::move(part);
-    result.parts.push_back(std::move(done));
+    attribute_set dead(s.attribute_count());
+    attribute_id a = attribute_set::npos, b = attribute_set::npos;
+    if (!find_pair(p, part, dead, &a, &b)) {
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, part,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      add_part(std::move(part), true);
+      continue;
+    }
+    std::vector<attribute_set> made;
+    decompose_by_pairs(p, std::move(part), std::move(dead), a, b, &made,
+                       steps);
+    for (attribute_set& m : made) add_part(std::move(m), true);
   }
 
   std::vector<attribute_set> attributes;
-  for (relation_part& part : result.parts) {
-    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+  for (std::size_t i = 0; i < result.parts.size(); ++i) {
+    relation_part& part = result.parts[i];
+    if (!keyed[i]) {
+      part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+    }
     attributes.push_back(part.attributes);
   }
   result.lost = lost_under(p.engine, attributes, cover, true);

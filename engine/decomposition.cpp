@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "closure.h"
@@ -64,12 +65,88 @@ struct projection {
         tick(limits.tick) {
     const dependency_list& list = engine.dependencies();
     producers.resize(s.attribute_count());
+    users.resize(s.attribute_count());
+    right_begin.push_back(0);
     for (std::size_t i = 0; i < list.size(); ++i) {
       left_sides |= list[i].lhs;
       right_sides |= list[i].rhs;
       const attribute_set gives = list[i].rhs - list[i].lhs;
-      for (attribute_id a : gives.members()) producers[a].push_back(i);
+      for (attribute_id a : gives.members()) {
+        producers[a].push_back(i);
+        right.push_back(a);
+      }
+      right_begin.push_back(right.size());
+      std::size_t size = 0;
+      for (attribute_id a = list[i].lhs.first(); a != attribute_set::npos;
+           a = list[i].lhs.next(a)) {
+        users[a].push_back(i);
+        ++size;
+      }
+      lhs_size.push_back(size);
     }
+    missing.resize(list.size());
+    pending.resize(list.size());
+    stamp.assign(list.size(), 0);
+    have.assign(s.attribute_count(), 0);
+  }
+
+  // For derivable_from_outside: each dependency's count of left-side
+  // attributes outside `part`, and those attributes.
+  void prepare_outside(const attribute_set& part) {
+    std::fill(missing.begin(), missing.end(), 0);
+    outside.clear();
+    for (std::size_t a = 0; a < users.size(); ++a) {
+      if (part.contains(static_cast<attribute_id>(a))) continue;
+      outside.push_back(static_cast<attribute_id>(a));
+      for (std::size_t i : users[a]) ++missing[i];
+    }
+  }
+  // Whether a lies in (part - {a})+, following only what the closure adds
+  // outside part - {a}: everything inside is there from the start, so a
+  // dependency can fire only once its outside left-side attributes are
+  // derived. After prepare_outside(part).
+  bool derivable_from_outside(const attribute_set& part, attribute_id a) {
+    count_one();
+    if (++epoch == 0) {  // wrapped: no stamp may look current
+      std::fill(stamp.begin(), stamp.end(), 0);
+      std::fill(have.begin(), have.end(), 0);
+      epoch = 1;
+    }
+    queue.clear();
+    const dependency_list& list = engine.dependencies();
+    auto waiting = [&](std::size_t i) -> std::size_t& {
+      if (stamp[i] != epoch) {
+        stamp[i] = epoch;
+        pending[i] = missing[i] + (list[i].lhs.contains(a) ? 1 : 0);
+      }
+      return pending[i];
+    };
+    auto derive = [&](attribute_id b) {
+      if (have[b] == epoch) return false;
+      have[b] = epoch;
+      queue.push_back(b);
+      return b == a;
+    };
+    auto seed = [&](attribute_id b) {
+      for (std::size_t i : producers[b]) {
+        if (waiting(i) == 0) return derive(b);
+      }
+      return false;
+    };
+    if (seed(a)) return true;
+    for (attribute_id b : outside) {
+      if (seed(b)) return true;
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      for (std::size_t i : users[queue[head]]) {
+        if (--waiting(i) != 0) continue;
+        for (std::size_t at = right_begin[i]; at < right_begin[i + 1]; ++at) {
+          const attribute_id c = right[at];
+          if ((c == a || !part.contains(c)) && derive(c)) return true;
+        }
+      }
+    }
+    return false;
   }
   attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
     count_one();
@@ -107,15 +184,50 @@ struct projection {
   std::vector<std::vector<std::size_t>> producers;  // per attribute a: the
                                                     // dependencies giving a
   dependency probe;  // scratch for determines()
+  // derivable_in's answers, and bounds on them: a part inside another has
+  // no derivable attribute the other lacks ((R' - a)+ lies in (R - a)+).
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash>
+      derivable;
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> bound;
+  // The list again, for derivable_from_outside: per attribute the
+  // dependencies whose left side holds it; per dependency its new right
+  // side, right[right_begin[i] .. right_begin[i + 1]), and its left size.
+  std::vector<std::vector<std::size_t>> users;
+  std::vector<std::size_t> right_begin;
+  std::vector<attribute_id> right;
+  std::vector<std::size_t> lhs_size;
+  // Scratch of derivable_from_outside, valid where stamp is the epoch.
+  std::vector<std::size_t> missing;
+  std::vector<attribute_id> outside;
+  std::vector<std::size_t> pending;
+  std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> have;
+  std::uint32_t epoch = 0;
+  std::vector<attribute_id> queue;
 };
 
 // The attributes of `part` that the rest of it determines: the only ones a
 // projected closure can ever add to a set inside the part. Only right-side
-// attributes can be; wide parts hold few of them.
+// attributes can be; wide parts hold few of them. Kept per part: the part
+// searches ask for the same part again and again.
 attribute_set derivable_in(projection& p, const attribute_set& part) {
+  const auto known = p.derivable.find(part);
+  if (known != p.derivable.end()) return known->second;
   attribute_set derivable(part.universe_size());
-  const attribute_set reachable = part & p.right_sides;
+  attribute_set reachable = part & p.right_sides;
+  const auto bound = p.bound.find(part);
+  if (bound != p.bound.end()) reachable &= bound->second;
   const dependency_list& list = p.engine.dependencies();
+  // A closure of part - {a} costs what the part's attributes touch; one
+  // that follows only what lies outside the part costs what those touch:
+  // far less for a part that is most of U.
+  std::size_t inside = 0, outside = 0;
+  for (std::size_t a = 0; a < p.users.size(); ++a) {
+    const std::size_t cost = p.users[a].size() + p.producers[a].size();
+    (part.contains(static_cast<attribute_id>(a)) ? inside : outside) += cost;
+  }
+  const bool from_outside = outside < inside;
+  if (from_outside) p.prepare_outside(part);
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
@@ -129,13 +241,24 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
       derivable.insert(a);
       continue;
     }
+    if (from_outside) {
+      if (p.derivable_from_outside(part, a)) derivable.insert(a);
+      continue;
+    }
     attribute_set rest = part;
     rest.erase(a);
     single.insert(a);
     if (p.determines(rest, single)) derivable.insert(a);
     single.erase(a);
   }
+  p.derivable.emplace(part, derivable);
   return derivable;
+}
+
+// What a part inside `whole` may have as derivable attributes, for later.
+void bound_derivable(projection& p, const attribute_set& whole,
+                     const attribute_set& part) {
+  p.bound[part] = derivable_in(p, whole) & part;
 }
 
 // No member of x follows from the others. Supersets of a set that fails
@@ -239,13 +362,36 @@ search_end levelwise(const attribute_set& base,
   return search_end::exhausted;
 }
 
+/// Drops members of x while x still determines `target`: first all of
+/// them, then each half of what could not go, the lower half first, down to
+/// single members. What stays is a minimal determinant (a member kept could
+/// not go from a larger set, so not from this one), found in a number of
+/// closures near its size times log |x|, where one member at a time takes
+/// |x| of them.
+void shrink_determinant(projection& p, attribute_set& x,
+                        const attribute_set& target) {
+  const std::vector<attribute_id> members = x.members();
+  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
+  while (!todo.empty()) {
+    const auto [begin, end] = todo.back();
+    todo.pop_back();
+    if (begin == end) continue;
+    for (std::size_t i = begin; i < end; ++i) x.erase(members[i]);
+    if (p.determines(x, target)) continue;
+    for (std::size_t i = begin; i < end; ++i) x.insert(members[i]);
+    if (end - begin == 1) continue;
+    const std::size_t middle = begin + (end - begin) / 2;
+    todo.emplace_back(middle, end);
+    todo.emplace_back(begin, middle);
+  }
+}
+
 /// When the exact search ran out of budget: a violating X if a cheap look
-/// finds one. For each derivable attribute a, ascending, part - {a} reduced
-/// to a minimal determinant of a (members dropped in ascending order); the
-/// first that is no superkey of the part. What it finds is a true violation,
-/// but not the first one, and it can miss every violation there is.
-/// Attributes on no left side never help to determine anything: the
-/// reduction would drop each of them, so they go at once.
+/// finds one. For each derivable attribute a, ascending, part - {a} shrunk
+/// to a minimal determinant of a; the first that is no superkey of the
+/// part. What it finds is a true violation, but not the first one, and it
+/// can miss every violation there is. Attributes on no left side never help
+/// to determine anything, so they go at once.
 bool some_violation(projection& p, const attribute_set& part,
                     attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part);
@@ -255,10 +401,7 @@ bool some_violation(projection& p, const attribute_set& part,
     single.insert(a);
     attribute_set x = part & p.left_sides;
     x.erase(a);
-    for (attribute_id b = x.first(); b != attribute_set::npos; b = x.next(b)) {
-      x.erase(b);
-      if (!p.determines(x, single)) x.insert(b);
-    }
+    shrink_determinant(p, x, single);
     single.erase(a);
     if (!p.determines(x, part)) {
       *violating = std::move(x);
@@ -273,10 +416,12 @@ bool some_violation(projection& p, const attribute_set& part,
 /// X -> A a violation in it, some B outside XA would exist (X is no
 /// superkey), and X lies in y - {A,B}. `dead` holds attributes known to be
 /// no such A in y nor in any set inside it (not determined by the rest, or
-/// the rest a minimal determinant), and gains those found here.
-bool find_pair(projection& p, const attribute_set& y, attribute_set& dead,
+/// the rest a minimal determinant), and gains those found here; only
+/// members of `possible` (derivable in a set holding y) are tried.
+bool find_pair(projection& p, const attribute_set& y,
+               const attribute_set& possible, attribute_set& dead,
                attribute_id* a_found, attribute_id* b_found) {
-  const attribute_set suspects = (y & p.right_sides) - dead;
+  const attribute_set suspects = (y & possible) - dead;
   attribute_set single(y.universe_size());
   attribute_set rest;
   for (attribute_id a = suspects.first(); a != attribute_set::npos;
@@ -286,14 +431,13 @@ bool find_pair(projection& p, const attribute_set& y, attribute_set& dead,
     single.insert(a);
     attribute_id b = attribute_set::npos;
     if (p.determines(rest, single)) {
-      // One on no left side can go without changing any closure.
+      // One on no left side can go without changing any closure; else
+      // any that a minimal determinant inside the rest leaves out.
       b = (rest - p.left_sides).first();
-      for (attribute_id c = rest.first(); b == attribute_set::npos &&
-                                          c != attribute_set::npos;
-           c = rest.next(c)) {
-        rest.erase(c);
-        if (p.determines(rest, single)) b = c;
-        rest.insert(c);
+      if (b == attribute_set::npos) {
+        attribute_set least = rest;
+        shrink_determinant(p, least, single);
+        b = (rest - least).first();
       }
     }
     single.erase(a);
@@ -659,7 +803,8 @@ namespace {
 /// X -> A, so z splits without loss into XA and z - A, and the rounds go on
 /// in z - A. A part inside one made before it adds nothing to the join and
 /// is left out. `dead` belongs to z (see find_pair).
-void decompose_by_pairs(projection& p, attribute_set z, attribute_set dead,
+void decompose_by_pairs(projection& p, attribute_set z,
+                        const attribute_set& possible, attribute_set dead,
                         attribute_id a, attribute_id b,
                         std::vector<attribute_set>* done,
                         std::vector<decomposition_step>* steps) {
@@ -681,7 +826,7 @@ void decompose_by_pairs(projection& p, attribute_set z, attribute_set dead,
     y.erase(b);
     attribute_set dead_in_y = dead;  // what is dead in z is dead in y
     attribute_id last = a;
-    while (find_pair(p, y, dead_in_y, &a, &b)) {
+    while (find_pair(p, y, possible, dead_in_y, &a, &b)) {
       y.erase(b);
       last = a;
     }
@@ -695,7 +840,7 @@ void decompose_by_pairs(projection& p, attribute_set z, attribute_set dead,
     }
     finish(std::move(y));
     z = std::move(rest);
-    if (!find_pair(p, z, dead, &a, &b)) {
+    if (!find_pair(p, z, possible, dead, &a, &b)) {
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, z,
                           attribute_set(), dependency(), attribute_set(),
@@ -749,6 +894,8 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                           attribute_set(), dependency{x, first}, first,
                           second});
       }
+      bound_derivable(p, part, first);
+      bound_derivable(p, part, second);
       pending.push_back(std::move(second));
       pending.push_back(std::move(first));
       continue;
@@ -764,7 +911,8 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     }
     attribute_set dead(s.attribute_count());
     attribute_id a = attribute_set::npos, b = attribute_set::npos;
-    if (!find_pair(p, part, dead, &a, &b)) {
+    const attribute_set possible = derivable_in(p, part);
+    if (!find_pair(p, part, possible, dead, &a, &b)) {
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, part,
                           attribute_set(), dependency(), attribute_set(),
@@ -774,9 +922,12 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       continue;
     }
     std::vector<attribute_set> made;
-    decompose_by_pairs(p, std::move(part), std::move(dead), a, b, &made,
+    decompose_by_pairs(p, part, possible, std::move(dead), a, b, &made,
                        steps);
-    for (attribute_set& m : made) add_part(std::move(m), true);
+    for (attribute_set& m : made) {
+      bound_derivable(p, part, m);
+      add_part(std::move(m), true);
+    }
   }
 
   std::vector<attribute_set> attributes;

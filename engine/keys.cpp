@@ -131,6 +131,8 @@ class superkey_reducer {
       derived |= d.rhs - d.lhs;
     }
     fixed_ = s.all() - derived;
+    ready_.assign(n_, 0);
+    place_.assign(n_, kNowhere);
     missing_.resize(deps_.size());
     pending_.resize(deps_.size());
     stamp_.assign(deps_.size(), 0);
@@ -140,20 +142,36 @@ class superkey_reducer {
   /// r must be a superkey of U; it becomes the key inside it.
   void reduce(attribute_set& r) {
     missing_ = lhs_size_;
-    outside_.clear();
+    std::fill(ready_.begin(), ready_.end(), 0);
+    frontier_.clear();
+    std::fill(place_.begin(), place_.end(), kNowhere);
     for (std::size_t a = 0; a < n_; ++a) {
-      const attribute_id id = static_cast<attribute_id>(a);
-      if (!r.contains(id)) {
-        outside_.push_back(id);
-      } else {
+      if (r.contains(static_cast<attribute_id>(a))) {
         for (index i : users_[a]) --missing_[i];
       }
+    }
+    for (std::size_t i = 0; i < deps_.size(); ++i) {
+      if (missing_[i] != 0) continue;
+      for (std::size_t at = right_begin_[i]; at < right_begin_[i + 1]; ++at) {
+        ++ready_[right_[at]];
+      }
+    }
+    for (std::size_t a = 0; a < n_; ++a) {
+      const attribute_id id = static_cast<attribute_id>(a);
+      if (!r.contains(id) && ready_[a] != 0) enter_frontier(id);
     }
     for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
       if (fixed_.contains(a) || !derivable_without(r, a)) continue;
       r.erase(a);
-      outside_.push_back(a);
-      for (index i : users_[a]) ++missing_[i];
+      for (index i : users_[a]) {
+        if (missing_[i]++ != 0) continue;  // was ready: is no more
+        for (std::size_t at = right_begin_[i]; at < right_begin_[i + 1];
+             ++at) {
+          const attribute_id b = right_[at];
+          if (--ready_[b] == 0) leave_frontier(b);
+        }
+      }
+      if (ready_[a] != 0) enter_frontier(a);
     }
   }
 
@@ -189,7 +207,8 @@ class superkey_reducer {
       return false;
     };
     if (seed(a)) return true;
-    for (attribute_id b : outside_) {
+    // Outside r, only what a dependency inside r gives can start a chain.
+    for (attribute_id b : frontier_) {
       if (seed(b)) return true;
     }
     for (std::size_t head = 0; head < queue_.size(); ++head) {
@@ -204,6 +223,22 @@ class superkey_reducer {
     return false;
   }
 
+  void enter_frontier(attribute_id b) {
+    if (place_[b] != kNowhere) return;
+    place_[b] = frontier_.size();
+    frontier_.push_back(b);
+  }
+  void leave_frontier(attribute_id b) {
+    const std::size_t at = place_[b];
+    if (at == kNowhere) return;
+    const attribute_id last = frontier_.back();
+    frontier_[at] = last;
+    place_[last] = at;
+    frontier_.pop_back();
+    place_[b] = kNowhere;
+  }
+
+  static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
   const dependency_list& deps_;
   std::size_t n_;
   using index = std::uint32_t;  // of a dependency: half the memory of size_t
@@ -215,7 +250,13 @@ class superkey_reducer {
   attribute_set fixed_;  // in no dependency's rhs - lhs: in every key
   std::vector<index> lhs_size_;
   std::vector<index> missing_;  // lhs attributes outside r
-  std::vector<attribute_id> outside_;  // U - r
+  // Per attribute: dependencies with their left side inside r that give it
+  // (rhs - lhs). The frontier: attributes outside r that some give, the
+  // only places a chain outside r can start; place_ is each one's index in
+  // it. A test costs the frontier, not all that lies outside r.
+  std::vector<index> ready_;
+  std::vector<attribute_id> frontier_;
+  std::vector<std::size_t> place_;
   // Scratch of one test, valid where the stamp is the test's epoch.
   std::vector<index> pending_;
   std::vector<std::uint32_t> stamp_;
@@ -224,16 +265,24 @@ class superkey_reducer {
   std::vector<attribute_id> queue_;
 };
 
-/// The two ways to reduce a superkey r: by full closures of r - a when r is
+/// The ways to reduce a superkey r: by full closures of r - a when r is
 /// small (each costs what r reaches), by the reducer when r is a large part
-/// of U (it pays for U once per reduction, then for what lies outside r).
+/// of U (it pays for U once per reduction, then for what lies outside r),
+/// and by halving when r is large: a test of the reducer follows the chain
+/// outside r, which on a long cycle grows with every attribute dropped, so
+/// reducing U there is quadratic; halving needs near |key| log |U| closures.
 class key_reduction {
  public:
   explicit key_reduction(const schema& s)
       : schema_(s), reducer_(s), n_(s.attribute_count()) {}
 
   void reduce(attribute_set& r) {
-    if (4 * r.count() >= n_) {
+    const std::size_t size = r.count();
+    if (size > 64) {  // a long chain outside r makes the reducer quadratic
+      halving(r);
+      return;
+    }
+    if (4 * size >= n_) {
       reducer_.reduce(r);
       return;
     }
@@ -241,6 +290,29 @@ class key_reduction {
       if (reducer_.fixed().contains(a)) continue;
       r.erase(a);
       if (!is_superkey(r)) r.insert(a);
+    }
+  }
+  // The same key as dropping one attribute at a time in ascending order:
+  // when r minus a run of them is still a superkey, that order would drop
+  // each of the run (every set on the way holds r minus the run), so the
+  // run goes at once; else its halves are tried in turn, the lower first.
+  void halving(attribute_set& r) {
+    std::vector<attribute_id> members;
+    for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
+      if (!reducer_.fixed().contains(a)) members.push_back(a);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
+    while (!todo.empty()) {
+      const auto [begin, end] = todo.back();
+      todo.pop_back();
+      if (begin == end) continue;
+      for (std::size_t i = begin; i < end; ++i) r.erase(members[i]);
+      if (is_superkey(r)) continue;
+      for (std::size_t i = begin; i < end; ++i) r.insert(members[i]);
+      if (end - begin == 1) continue;
+      const std::size_t middle = begin + (end - begin) / 2;
+      todo.emplace_back(middle, end);
+      todo.emplace_back(begin, middle);
     }
   }
   [[nodiscard]] bool is_superkey(const attribute_set& r) {

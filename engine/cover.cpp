@@ -23,7 +23,16 @@ void sort_unique(dependency_list& list) {
 }  // namespace
 
 dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
+  return minimal_cover(s, steps, std::function<void()>());
+}
+
+dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
+                              const std::function<void()>& tick) {
   const std::size_t n = s.attribute_count();
+  std::size_t closures = 0;
+  auto count_one = [&] {
+    if (tick && ++closures % 256 == 0) tick();
+  };
   auto note = [&](cover_step::kind what, const dependency& before,
                   const dependency& after, attribute_id a) {
     if (steps != nullptr) steps->push_back({what, before, after, a});
@@ -62,6 +71,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
          b = d.lhs.next(b)) {
       dependency reduced = d;
       reduced.lhs.erase(b);
+      count_one();
       if (under_f.implies(reduced)) {
         note(cover_step::kind::reduced_left, d, reduced, b);
         d = std::move(reduced);
@@ -77,6 +87,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   std::vector<bool> kept(list.size(), true);
   for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);
+    count_one();
     if (remaining.implies(list[i])) {
       remaining.drop(i);
       kept[i] = false;

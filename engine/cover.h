@@ -4,6 +4,7 @@
 #define FDKEYS_ENGINE_COVER_H_
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "attribute_set.h"
@@ -34,6 +35,10 @@ struct cover_step {
 /// fixed U of s, never over the attributes that remain.
 dependency_list minimal_cover(const schema& s,
                               std::vector<cover_step>* steps = nullptr);
+/// The same, calling `tick` (when not empty) every few hundred closures so
+/// a progress line can move during a long reduction.
+dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
+                              const std::function<void()>& tick);
 
 }  // namespace fdkeys
 

@@ -83,6 +83,7 @@ struct projection {
         ++size;
       }
       lhs_size.push_back(size);
+      total_uses += size + gives.count();
     }
     missing.resize(list.size());
     pending.resize(list.size());
@@ -196,6 +197,7 @@ struct projection {
   std::vector<std::size_t> right_begin;
   std::vector<attribute_id> right;
   std::vector<std::size_t> lhs_size;
+  std::size_t total_uses = 0;  // of users and producers together
   // Scratch of derivable_from_outside, valid where stamp is the epoch.
   std::vector<std::size_t> missing;
   std::vector<attribute_id> outside;
@@ -221,12 +223,12 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   // A closure of part - {a} costs what the part's attributes touch; one
   // that follows only what lies outside the part costs what those touch:
   // far less for a part that is most of U.
-  std::size_t inside = 0, outside = 0;
-  for (std::size_t a = 0; a < p.users.size(); ++a) {
-    const std::size_t cost = p.users[a].size() + p.producers[a].size();
-    (part.contains(static_cast<attribute_id>(a)) ? inside : outside) += cost;
+  std::size_t inside = 0;
+  for (attribute_id a = part.first(); a != attribute_set::npos;
+       a = part.next(a)) {
+    inside += p.users[a].size() + p.producers[a].size();
   }
-  const bool from_outside = outside < inside;
+  const bool from_outside = p.total_uses - inside < inside;
   if (from_outside) p.prepare_outside(part);
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
@@ -707,7 +709,17 @@ std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
     std::vector<decomposition_step>* steps) {
-  projection p(s, cover, decomposition_limits());
+  return synthesize_3nf(s, cover, keys, steps, decomposition_limits());
+}
+
+std::vector<relation_part> synthesize_3nf(
+    const schema& s, const dependency_list& cover,
+    const std::vector<attribute_set>& keys,
+    std::vector<decomposition_step>* steps,
+    const decomposition_limits& limits) {
+  decomposition_limits bounded;  // the default budget, as before
+  bounded.tick = limits.tick;
+  projection p(s, cover, bounded);
   auto note = [&](decomposition_step step) {
     if (steps != nullptr) steps->push_back(std::move(step));
   };

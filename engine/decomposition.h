@@ -54,10 +54,17 @@ struct decomposition_step {
 /// One part per left side of the cover (lhs + rhs), parts inside another
 /// dropped, a part holding the first key added when no part holds a key.
 /// Lossless and dependency-preserving. Parts in the order made.
+struct decomposition_limits;
 std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
     std::vector<decomposition_step>* steps = nullptr);
+/// The same, the keys of each part searched within `limits` (and its tick).
+std::vector<relation_part> synthesize_3nf(
+    const schema& s, const dependency_list& cover,
+    const std::vector<attribute_set>& keys,
+    std::vector<decomposition_step>* steps,
+    const decomposition_limits& limits);
 
 struct decomposition_limits {
   /// A search inside a part (for a violation, for its keys) looks at no

@@ -317,14 +317,18 @@ class key_reduction {
   }
   [[nodiscard]] bool is_superkey(const attribute_set& r) {
     if (!engine_) engine_.emplace(schema_);  // many searches never need it
+    if (tick && ++tests_ % 256 == 0) tick();
     return engine_->is_superkey(r);
   }
+  /// Called every few hundred tests, so one long reduction shows progress.
+  std::function<void()> tick;
 
  private:
   const schema& schema_;
   superkey_reducer reducer_;
   std::optional<closure_engine> engine_;
   std::size_t n_;
+  std::size_t tests_ = 0;
 };
 
 }  // namespace
@@ -353,6 +357,9 @@ key_search_result candidate_keys(const schema& s,
 
   key_search_result result;
   key_table table(s.all().words().size());
+  if (options.progress) {
+    reducer.tick = [&] { options.progress(table.size()); };
+  }
   std::vector<key_origin> origins;
   std::size_t steps = 0;
   bool stopped = false;

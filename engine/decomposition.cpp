@@ -27,6 +27,7 @@ namespace fdkeys {
 namespace {
 
 constexpr std::size_t small = 4096;  // steps in a first round of searching
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 enum class search_end { found, exhausted, cut };
 
@@ -85,6 +86,15 @@ struct projection {
       lhs_size.push_back(size);
       total_uses += size + gives.count();
     }
+    left_begin.push_back(0);
+    for (const dependency& d : list) {
+      for (attribute_id a = d.lhs.first(); a != attribute_set::npos;
+           a = d.lhs.next(a)) {
+        left.push_back(a);
+      }
+      left_begin.push_back(left.size());
+    }
+    witness.assign(s.attribute_count(), kNone);
     missing.resize(list.size());
     pending.resize(list.size());
     stamp.assign(list.size(), 0);
@@ -190,6 +200,11 @@ struct projection {
   std::unordered_map<attribute_set, attribute_set, attribute_set_hash>
       derivable;
   std::unordered_map<attribute_set, attribute_set, attribute_set_hash> bound;
+  // Attributes known to be derivable: X+ * R - X in the half X+ * R of a
+  // split on X (X lies in the half without them).
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> sure;
+  // some_violation's determinants that were superkeys, per attribute.
+  std::unordered_map<attribute_id, attribute_set> superkey_determinant;
   // The list again, for derivable_from_outside: per attribute the
   // dependencies whose left side holds it; per dependency its new right
   // side, right[right_begin[i] .. right_begin[i + 1]), and its left size.
@@ -198,6 +213,16 @@ struct projection {
   std::vector<attribute_id> right;
   std::vector<std::size_t> lhs_size;
   std::size_t total_uses = 0;  // of users and producers together
+  // Left side of dependency i: left[left_begin[i] .. left_begin[i + 1]).
+  std::vector<std::size_t> left_begin;
+  std::vector<attribute_id> left;
+  std::vector<std::size_t> witness;  // per attribute: a giver seen inside
+  bool left_inside(std::size_t i, const attribute_set& part) const {
+    for (std::size_t at = left_begin[i]; at < left_begin[i + 1]; ++at) {
+      if (!part.contains(left[at])) return false;
+    }
+    return true;
+  }
   // Scratch of derivable_from_outside, valid where stamp is the epoch.
   std::vector<std::size_t> missing;
   std::vector<attribute_id> outside;
@@ -219,7 +244,11 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   attribute_set reachable = part & p.right_sides;
   const auto bound = p.bound.find(part);
   if (bound != p.bound.end()) reachable &= bound->second;
-  const dependency_list& list = p.engine.dependencies();
+  const auto sure = p.sure.find(part);
+  if (sure != p.sure.end()) {
+    derivable = sure->second;
+    reachable -= derivable;
+  }
   // A closure of part - {a} costs what the part's attributes touch; one
   // that follows only what lies outside the part costs what those touch:
   // far less for a part that is most of U.
@@ -233,13 +262,19 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
-    // A dependency inside the part that gives a settles it at once; worth
-    // a look where few dependencies give a.
+    // A dependency inside the part that gives a settles it at once: the
+    // one that did last time first, as a part is mostly its parent.
+    std::size_t& witness = p.witness[a];
+    if (witness != kNone && p.left_inside(witness, part)) {
+      derivable.insert(a);
+      continue;
+    }
     const std::vector<std::size_t>& givers = p.producers[a];
-    if (givers.size() <= 32 &&
-        std::any_of(givers.begin(), givers.end(), [&](std::size_t i) {
-          return list[i].lhs.is_subset_of(part);
-        })) {
+    const auto giver =
+        std::find_if(givers.begin(), givers.end(),
+                     [&](std::size_t i) { return p.left_inside(i, part); });
+    if (giver != givers.end()) {
+      witness = *giver;
       derivable.insert(a);
       continue;
     }
@@ -257,10 +292,17 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   return derivable;
 }
 
-// What a part inside `whole` may have as derivable attributes, for later.
+// What a part inside `whole` may have as derivable attributes, for later:
+// what is known of whole's, when anything is.
 void bound_derivable(projection& p, const attribute_set& whole,
                      const attribute_set& part) {
-  p.bound[part] = derivable_in(p, whole) & part;
+  const auto known = p.derivable.find(whole);
+  if (known != p.derivable.end()) {
+    p.bound[part] = known->second & part;
+    return;
+  }
+  const auto bound = p.bound.find(whole);
+  if (bound != p.bound.end()) p.bound[part] = bound->second & part;
 }
 
 // No member of x follows from the others. Supersets of a set that fails
@@ -400,6 +442,14 @@ bool some_violation(projection& p, const attribute_set& part,
   attribute_set single(part.universe_size());
   for (attribute_id a = derivable.first(); a != attribute_set::npos;
        a = derivable.next(a)) {
+    // A determinant of a found before that lies inside this part and was a
+    // superkey of a part holding it is one of this part too: no violation
+    // to be found that way again (a part's second half asks once more).
+    const auto before = p.superkey_determinant.find(a);
+    if (before != p.superkey_determinant.end() &&
+        before->second.is_subset_of(part)) {
+      continue;
+    }
     single.insert(a);
     attribute_set x = part & p.left_sides;
     x.erase(a);
@@ -409,6 +459,25 @@ bool some_violation(projection& p, const attribute_set& part,
       *violating = std::move(x);
       return true;
     }
+    p.superkey_determinant[a] = std::move(x);
+  }
+  return false;
+}
+
+/// A cover dependency X -> Y with X inside the part, Y giving the part
+/// something new, and X no superkey of the part: a violation read off the
+/// list, from dependency `next` on. Dependencies passed over stay passed
+/// over for every part inside this one, so the part's second half may go
+/// on from where this one stopped.
+bool dependency_violation(projection& p, const attribute_set& part,
+                          std::size_t& next, attribute_set* violating) {
+  const dependency_list& list = p.engine.dependencies();
+  for (; next < list.size(); ++next) {
+    const dependency& d = list[next];
+    if (!p.left_inside(next, part) || !d.rhs.intersects(part)) continue;
+    if (p.determines(d.lhs, part)) continue;
+    *violating = d.lhs;
+    return true;
   }
   return false;
 }
@@ -883,20 +952,25 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     keyed.push_back(by_pairs);
   };
   // Depth first: a split part's first half is finished before its second.
-  std::vector<attribute_set> pending{s.all()};
+  // Each with the first cover dependency that may still break it.
+  std::vector<std::pair<attribute_set, std::size_t>> pending{{s.all(), 0}};
   while (!pending.empty()) {
-    attribute_set part = std::move(pending.back());
+    attribute_set part = std::move(pending.back().first);
+    std::size_t next = pending.back().second;
     pending.pop_back();
     attribute_set x;
     search_end end = search_end::cut;
     if ((part & p.left_sides).count() <= limits.exact_part_size) {
       end = first_violation(p, part, &x);  // searched to the end
-    } else {
-      end = violation_by_subsets(p, part, std::min(p.budget, small), &x);
+      next = 0;
     }
     if (end == search_end::cut) {
       result.textbook = false;
-      if (some_violation(p, part, &x)) end = search_end::found;
+      if (dependency_violation(p, part, next, &x)) {
+        end = search_end::found;
+      } else if (some_violation(p, part, &x)) {
+        end = search_end::found;
+      }
     }
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
@@ -908,8 +982,9 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       }
       bound_derivable(p, part, first);
       bound_derivable(p, part, second);
-      pending.push_back(std::move(second));
-      pending.push_back(std::move(first));
+      p.sure[first] = first - x;
+      pending.emplace_back(std::move(second), next);
+      pending.emplace_back(std::move(first), 0);
       continue;
     }
     if (end == search_end::exhausted) {

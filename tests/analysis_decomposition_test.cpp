@@ -203,9 +203,9 @@ TEST(Part, BudgetCutSaysSo) {
   fdkeys::part_keys(s, part, tiny, &complete);
   EXPECT_TRUE(complete) << "the key ABDEGH is forced: nothing to search";
 
-  // Cut on most parts, the decomposition splits on violations that a
-  // cheaper look finds (H->I rather than the first, G->I; BEH->J rather
-  // than ADG->J), and BEHJ passes the pairwise test: it is in BCNF.
+  // Cut on most parts, the decomposition splits on violations read off the
+  // cover (here G->I, the first too) or that a reduction finds (BEH->J
+  // rather than ADG->J), and BEHJ passes the pairwise test: it is in BCNF.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
   EXPECT_TRUE(cut.exact);
@@ -217,7 +217,7 @@ TEST(Part, BudgetCutSaysSo) {
     forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
     forms += " ";
   }
-  EXPECT_EQ(written(made), "AC DF HI BEHJ ABDEGH");
+  EXPECT_EQ(written(made), "AC DF GI BEHJ ABDEGH");
   EXPECT_EQ(forms, "BCNF BCNF BCNF BCNF BCNF ");
   EXPECT_TRUE(oracle::lossless(r, made));
   const fdkeys::bcnf_result whole =

@@ -203,6 +203,7 @@ struct projection {
   // Attributes known to be derivable: X+ * R - X in the half X+ * R of a
   // split on X (X lies in the half without them).
   std::unordered_map<attribute_set, attribute_set, attribute_set_hash> sure;
+  bool remember = false;  // keep derivable_in's answers (the decomposition)
   // some_violation's determinants that were superkeys, per attribute.
   std::unordered_map<attribute_id, attribute_set> superkey_determinant;
   // The list again, for derivable_from_outside: per attribute the
@@ -257,7 +258,9 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
        a = part.next(a)) {
     inside += p.users[a].size() + p.producers[a].size();
   }
-  const bool from_outside = p.total_uses - inside < inside;
+  // Preparing costs all of U: only for parts that are most of it.
+  const bool from_outside = 2 * part.count() > part.universe_size() &&
+                            p.total_uses - inside < inside;
   if (from_outside) p.prepare_outside(part);
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
@@ -269,10 +272,14 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
       derivable.insert(a);
       continue;
     }
+    // Worth a look where few dependencies give a; else a closure costs less.
     const std::vector<std::size_t>& givers = p.producers[a];
     const auto giver =
-        std::find_if(givers.begin(), givers.end(),
-                     [&](std::size_t i) { return p.left_inside(i, part); });
+        givers.size() > 32
+            ? givers.end()
+            : std::find_if(givers.begin(), givers.end(), [&](std::size_t i) {
+                return p.left_inside(i, part);
+              });
     if (giver != givers.end()) {
       witness = *giver;
       derivable.insert(a);
@@ -288,7 +295,7 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
     if (p.determines(rest, single)) derivable.insert(a);
     single.erase(a);
   }
-  p.derivable.emplace(part, derivable);
+  if (p.remember) p.derivable.emplace(part, derivable);
   return derivable;
 }
 
@@ -940,6 +947,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            std::vector<decomposition_step>* steps) {
   // The cover is equivalent to F over U and usually far smaller.
   projection p(s, cover, limits);
+  p.remember = true;
 
   bcnf_result result;
   std::vector<bool> keyed;  // per part: its keys are known already
@@ -983,6 +991,9 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       bound_derivable(p, part, first);
       bound_derivable(p, part, second);
       p.sure[first] = first - x;
+      p.derivable.erase(part);  // split: asked for no more
+      p.bound.erase(part);
+      p.sure.erase(part);
       pending.emplace_back(std::move(second), next);
       pending.emplace_back(std::move(first), 0);
       continue;

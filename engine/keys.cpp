@@ -131,8 +131,6 @@ class superkey_reducer {
       derived |= d.rhs - d.lhs;
     }
     fixed_ = s.all() - derived;
-    ready_.assign(n_, 0);
-    place_.assign(n_, kNowhere);
     missing_.resize(deps_.size());
     pending_.resize(deps_.size());
     stamp_.assign(deps_.size(), 0);
@@ -142,36 +140,20 @@ class superkey_reducer {
   /// r must be a superkey of U; it becomes the key inside it.
   void reduce(attribute_set& r) {
     missing_ = lhs_size_;
-    std::fill(ready_.begin(), ready_.end(), 0);
-    frontier_.clear();
-    std::fill(place_.begin(), place_.end(), kNowhere);
-    for (std::size_t a = 0; a < n_; ++a) {
-      if (r.contains(static_cast<attribute_id>(a))) {
-        for (index i : users_[a]) --missing_[i];
-      }
-    }
-    for (std::size_t i = 0; i < deps_.size(); ++i) {
-      if (missing_[i] != 0) continue;
-      for (std::size_t at = right_begin_[i]; at < right_begin_[i + 1]; ++at) {
-        ++ready_[right_[at]];
-      }
-    }
+    outside_.clear();
     for (std::size_t a = 0; a < n_; ++a) {
       const attribute_id id = static_cast<attribute_id>(a);
-      if (!r.contains(id) && ready_[a] != 0) enter_frontier(id);
+      if (!r.contains(id)) {
+        outside_.push_back(id);
+      } else {
+        for (index i : users_[a]) --missing_[i];
+      }
     }
     for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
       if (fixed_.contains(a) || !derivable_without(r, a)) continue;
       r.erase(a);
-      for (index i : users_[a]) {
-        if (missing_[i]++ != 0) continue;  // was ready: is no more
-        for (std::size_t at = right_begin_[i]; at < right_begin_[i + 1];
-             ++at) {
-          const attribute_id b = right_[at];
-          if (--ready_[b] == 0) leave_frontier(b);
-        }
-      }
-      if (ready_[a] != 0) enter_frontier(a);
+      outside_.push_back(a);
+      for (index i : users_[a]) ++missing_[i];
     }
   }
 
@@ -207,8 +189,7 @@ class superkey_reducer {
       return false;
     };
     if (seed(a)) return true;
-    // Outside r, only what a dependency inside r gives can start a chain.
-    for (attribute_id b : frontier_) {
+    for (attribute_id b : outside_) {
       if (seed(b)) return true;
     }
     for (std::size_t head = 0; head < queue_.size(); ++head) {
@@ -223,22 +204,6 @@ class superkey_reducer {
     return false;
   }
 
-  void enter_frontier(attribute_id b) {
-    if (place_[b] != kNowhere) return;
-    place_[b] = frontier_.size();
-    frontier_.push_back(b);
-  }
-  void leave_frontier(attribute_id b) {
-    const std::size_t at = place_[b];
-    if (at == kNowhere) return;
-    const attribute_id last = frontier_.back();
-    frontier_[at] = last;
-    place_[last] = at;
-    frontier_.pop_back();
-    place_[b] = kNowhere;
-  }
-
-  static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
   const dependency_list& deps_;
   std::size_t n_;
   using index = std::uint32_t;  // of a dependency: half the memory of size_t
@@ -250,13 +215,7 @@ class superkey_reducer {
   attribute_set fixed_;  // in no dependency's rhs - lhs: in every key
   std::vector<index> lhs_size_;
   std::vector<index> missing_;  // lhs attributes outside r
-  // Per attribute: dependencies with their left side inside r that give it
-  // (rhs - lhs). The frontier: attributes outside r that some give, the
-  // only places a chain outside r can start; place_ is each one's index in
-  // it. A test costs the frontier, not all that lies outside r.
-  std::vector<index> ready_;
-  std::vector<attribute_id> frontier_;
-  std::vector<std::size_t> place_;
+  std::vector<attribute_id> outside_;  // U - r
   // Scratch of one test, valid where the stamp is the test's epoch.
   std::vector<index> pending_;
   std::vector<std::uint32_t> stamp_;

@@ -167,6 +167,13 @@ bool closure_engine::implies(const dependency& d) {
   return d.rhs.is_subset_of(result);
 }
 
+attribute_set closure_engine::closure_until(const attribute_set& x,
+                                            const attribute_set& goal) {
+  attribute_set result = x;
+  run(result, kNoDependency, &goal, nullptr);
+  return result;
+}
+
 bool closure_engine::is_superkey(const attribute_set& x) {
   attribute_set result = x;
   return run(result, kNoDependency, &everything_, nullptr) == universe_size_;

@@ -8,6 +8,7 @@
 #include "cover.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "closure.h"
@@ -64,15 +65,40 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   }
   sort_unique(single);
 
-  // Reduce each left side, its attributes tried in ascending order.
+  // Reduce each left side, its attributes tried in ascending order. The
+  // same X - b comes up for many dependencies (one left side per attribute
+  // of a right side, left sides shared); a closure that missed its goal is
+  // whole, so it is kept and answers the next question on that set. Those
+  // are the costly ones: they touch every dependency their attributes are
+  // in and fire none.
   closure_engine under_f(s);
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> whole;
+  std::size_t kept_words = 0;
+  // Attributes on every left side (an id column of a wide table): a set
+  // lacking one is closed, with nothing to fire.
+  attribute_set on_every_left = s.all();
+  for (const dependency& d : s.dependencies()) on_every_left &= d.lhs;
+  auto implied = [&](const dependency& reduced) {
+    if (!on_every_left.is_subset_of(reduced.lhs)) {
+      return reduced.rhs.is_subset_of(reduced.lhs);
+    }
+    const auto known = whole.find(reduced.lhs);
+    if (known != whole.end()) return reduced.rhs.is_subset_of(known->second);
+    attribute_set reached = under_f.closure_until(reduced.lhs, reduced.rhs);
+    if (reduced.rhs.is_subset_of(reached)) return true;
+    if (kept_words < (std::size_t{1} << 22)) {  // 32 MB at most
+      kept_words += 2 * reached.words().size();
+      whole.emplace(reduced.lhs, std::move(reached));
+    }
+    return false;
+  };
   for (dependency& d : single) {
     for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
          b = d.lhs.next(b)) {
       dependency reduced = d;
       reduced.lhs.erase(b);
       count_one();
-      if (under_f.implies(reduced)) {
+      if (implied(reduced)) {
         note(cover_step::kind::reduced_left, d, reduced, b);
         d = std::move(reduced);
       }

@@ -97,10 +97,11 @@ struct bcnf_result {
 /// finished depth first, (X+ * Ri) before the rest; `cover` must be
 /// equivalent to F (it serves every closure).
 ///
-/// A part with more than limits.exact_part_size left-side attributes gets a
-/// short subset search only. When that is cut, the part is split on a true
-/// violation found by reducing part - {a} to a minimal determinant of a
-/// (not always the first one); once none is found that way, a part that
+/// A part with more than limits.exact_part_size left-side attributes is not
+/// searched: it is split on a true violation, not always the first one,
+/// read off the cover (X -> Y with X inside, Y meeting the part, X no
+/// superkey of it) or found by shrinking part - {a} to a minimal
+/// determinant of a; once none is found either way, a part that
 /// passes the pairwise test (no A, B in it with A in (part - {A,B})+) is in
 /// BCNF, and one that fails it is decomposed after Tsou and Fischer (1982):
 /// shrink it one attribute B at a time while some A is determined by the

@@ -238,8 +238,15 @@ class key_reduction {
   void reduce(attribute_set& r) {
     const std::size_t size = r.count();
     if (size > 64) {  // a long chain outside r makes the reducer quadratic
-      halving(r);
-      return;
+      std::vector<attribute_id> members;
+      for (attribute_id a = r.first(); a != attribute_set::npos;
+           a = r.next(a)) {
+        if (!reducer_.fixed().contains(a)) members.push_back(a);
+      }
+      if (members.size() > 64) {  // else the reducer's tests are few
+        halving(r, members);
+        return;
+      }
     }
     if (4 * size >= n_) {
       reducer_.reduce(r);
@@ -255,11 +262,8 @@ class key_reduction {
   // when r minus a run of them is still a superkey, that order would drop
   // each of the run (every set on the way holds r minus the run), so the
   // run goes at once; else its halves are tried in turn, the lower first.
-  void halving(attribute_set& r) {
-    std::vector<attribute_id> members;
-    for (attribute_id a = r.first(); a != attribute_set::npos; a = r.next(a)) {
-      if (!reducer_.fixed().contains(a)) members.push_back(a);
-    }
+  // `members`: those of r that may go, ascending.
+  void halving(attribute_set& r, const std::vector<attribute_id>& members) {
     std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
     while (!todo.empty()) {
       const auto [begin, end] = todo.back();

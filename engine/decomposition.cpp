@@ -259,8 +259,8 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
     inside += p.users[a].size() + p.producers[a].size();
   }
   // Preparing costs all of U: only for parts that are most of it.
-  const bool from_outside = 2 * part.count() > part.universe_size() &&
-                            p.total_uses - inside < inside;
+  const bool from_outside = p.total_uses - inside < inside &&
+                            2 * part.count() > part.universe_size();
   if (from_outside) p.prepare_outside(part);
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
@@ -884,6 +884,15 @@ std::vector<relation_part> synthesize_3nf(
 
 namespace {
 
+// Whether x has no more than `limit` members; stops counting past it.
+bool at_most(const attribute_set& x, std::size_t limit) {
+  std::size_t seen = 0;
+  for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    if (++seen > limit) return false;
+  }
+  return true;
+}
+
 /// Tsou and Fischer's decomposition of a part z that fails the pairwise
 /// test at (a, b) into parts that pass it, appended to `done` in the order
 /// made. Each round shrinks z - {b} while the test fails, dropping the B of
@@ -968,7 +977,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     pending.pop_back();
     attribute_set x;
     search_end end = search_end::cut;
-    if ((part & p.left_sides).count() <= limits.exact_part_size) {
+    if (at_most(part & p.left_sides, limits.exact_part_size)) {
       end = first_violation(p, part, &x);  // searched to the end
       next = 0;
     }

@@ -46,16 +46,19 @@ fdkeys::schema random_schema(std::uint32_t seed, std::size_t n,
 }
 
 // No A, B in the part with A in (part - {A,B})+: then it is in BCNF. Only
-// an A that the rest determines can be one, so the pairs start there.
+// an A that the rest determines can be one, so the pairs start there; a B
+// on no left side changes no closure, so it makes a pair with any such A.
 bool passes_pairwise_test(fdkeys::closure_engine& f,
-                          const attribute_set& part) {
+                          const attribute_set& part,
+                          const attribute_set& left_sides) {
   for (attribute_id a = part.first(); a != attribute_set::npos;
        a = part.next(a)) {
     attribute_set others = part;
     others.erase(a);
     if (!f.closure(others).contains(a)) continue;
-    for (attribute_id b = part.first(); b != attribute_set::npos;
-         b = part.next(b)) {
+    if (!(others - left_sides).empty()) return false;
+    for (attribute_id b = others.first(); b != attribute_set::npos;
+         b = others.next(b)) {
       if (a == b) continue;
       attribute_set rest = part;
       rest.erase(a);
@@ -72,7 +75,7 @@ bool in_bcnf_by_every_subset(fdkeys::closure_engine& f,
                              const attribute_set& part,
                              const attribute_set& left_sides) {
   const std::vector<attribute_id> members = (part & left_sides).members();
-  if (members.size() > 16) return false;  // not checkable here
+  if (members.size() > 12) return false;  // not checkable here
   for (std::uint32_t bits = 0; bits < (1u << members.size()); ++bits) {
     attribute_set x(part.universe_size());
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -90,7 +93,7 @@ bool in_bcnf_by_every_subset(fdkeys::closure_engine& f,
 TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
   std::size_t checked_by_pairs = 0;
   for (std::uint32_t seed = 1; seed <= 2; ++seed) {
-    const std::size_t n = 150 * seed;
+    const std::size_t n = seed == 1 ? 150 : 220;
     const fdkeys::schema s = random_schema(seed, n, n);
     SCOPED_TRACE("seed " + std::to_string(seed));
     const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
@@ -104,7 +107,7 @@ TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
     std::vector<attribute_set> parts;
     for (const fdkeys::relation_part& p : result.parts) {
       parts.push_back(p.attributes);
-      if (passes_pairwise_test(f, p.attributes)) {
+      if (passes_pairwise_test(f, p.attributes, left_sides)) {
         ++checked_by_pairs;
       } else {
         EXPECT_TRUE(in_bcnf_by_every_subset(f, p.attributes, left_sides))

@@ -83,7 +83,6 @@ struct projection {
         users[a].push_back(i);
         ++size;
       }
-      lhs_size.push_back(size);
       total_uses += size + gives.count();
     }
     left_begin.push_back(0);
@@ -208,11 +207,10 @@ struct projection {
   std::unordered_map<attribute_id, attribute_set> superkey_determinant;
   // The list again, for derivable_from_outside: per attribute the
   // dependencies whose left side holds it; per dependency its new right
-  // side, right[right_begin[i] .. right_begin[i + 1]), and its left size.
+  // side, right[right_begin[i] .. right_begin[i + 1]).
   std::vector<std::vector<std::size_t>> users;
   std::vector<std::size_t> right_begin;
   std::vector<attribute_id> right;
-  std::vector<std::size_t> lhs_size;
   std::size_t total_uses = 0;  // of users and producers together
   // Left side of dependency i: left[left_begin[i] .. left_begin[i + 1]).
   std::vector<std::size_t> left_begin;

@@ -8,7 +8,8 @@
 # BUILD_DIR holds an optimised build (default: build/release, configured and
 # built with the release preset when it has no programs yet). Each run gets
 # FDKEYS_REPORT_LIMIT seconds (default 10); a family's ladder stops at the
-# first run that does not finish in time. The plot needs gnuplot (Debian:
+# first run that does not finish in time. FDKEYS_REPORT_ONLY=size runs only
+# the rows of the whole report at any size and rewrites that section. The plot needs gnuplot (Debian:
 # gnuplot-nox); without it the tables are still written and the command says
 # so. The notes at the end of the report come from bench/performance-notes.md.
 set -euo pipefail
@@ -80,6 +81,95 @@ generate() {
     *) "$bin/fdgen" "$1" "$2" ;;
   esac
 }
+
+# The whole report at any size: one row per target, fastest of three, with
+# whether the BCNF section is exact. Written between the markers below, so
+# FDKEYS_REPORT_ONLY=size bench/report.sh can redo these rows alone.
+size_row() {  # label, target, input file, fdnormal options...
+  local label=$1 target=$2 input=$3 best="" best_kb="" status secs kb i
+  shift 3
+  for i in 1 2 3; do
+    read -r status secs kb < <("$bin/fdrun" 60 "$input" "$work/out.txt" \
+                               "$bin/fdnormal" "$@")
+    if [[ $status != 0 ]]; then
+      best="$status"
+      break
+    fi
+    if [[ -z $best ]] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'
+    then
+      best=$secs
+      best_kb=$kb
+    fi
+  done
+  local exact="-" mb
+  if [[ $# -eq 0 && -z ${best//[0-9.]/} ]]; then
+    exact=yes
+    if grep -q "^not exact" "$work/out.txt"; then exact=no; fi
+  fi
+  mb=$(awk -v k="${best_kb:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+  echo "| $label | ${*:-(whole report)} | $best | $mb | $exact | $target |" \
+    >>"$work/size-targets.txt"
+  echo "size $label $*: $best s, $mb MB, exact $exact" >&2
+}
+size_targets() {
+  : >"$work/size-targets.txt"
+  local input=$work/size.fd
+  "$bin/fdgen" random 1000 1000 1 >"$input"
+  size_row "random 1,000" "<= 1 s, exact" "$input"
+  "$bin/fdgen" random 10000 10000 1 >"$input"
+  size_row "random 10,000" "<= 10 s, exact" "$input"
+  "$bin/fdgen" star 50000 >"$input"
+  size_row "star 50,000" "<= 0.5 s, <= 64 MB" "$input" --keys
+  "$bin/fdgen" star 30000 >"$input"
+  size_row "star 30,000" "<= 2 s, <= 256 MB" "$input"
+  "$bin/fdgen" cycle 20000 >"$input"
+  size_row "cycle 20,000" "<= 1 s" "$input" --keys
+  if [[ -x $bin/hostile_gen ]]; then
+    mkdir -p "$work/hostile"
+    "$bin/hostile_gen" "$work/hostile" >/dev/null 2>&1 || true
+    size_row "hostile 100,000 dependencies" "<= 1 s" \
+      "$work/hostile/many_dependencies.in"
+  fi
+  "$bin/fdgen" dense 1000 100 >"$input"
+  size_row "dense 1,000 (100,000 dependencies)" "<= 0.5 s, <= 128 MB" "$input"
+  "$bin/fdgen" pairs 16 >"$input"
+  size_row "pairs 16" "<= 0.33 s" "$input" --keys
+  "$bin/fdgen" pairs 12 >"$input"
+  size_row "pairs 12" "<= 0.017 s" "$input" --keys
+  "$bin/fdgen" cycle 2000 >"$input"
+  size_row "cycle (chain) 2,000" "<= 0.042 s" "$input" --keys
+}
+size_section() {
+  echo "<!-- size targets -->"
+  echo "## The whole report at any size"
+  echo
+  echo "Fastest of three runs, peak memory of that run; exact: the report has"
+  echo "no \"not exact\" line (the BCNF decomposition is exact at every size)."
+  echo "The hostile input is tests/hostile's many_dependencies case."
+  echo
+  echo "| input | options | seconds | peak MB | exact | target |"
+  echo "|---|---|---:|---:|---|---|"
+  cat "$work/size-targets.txt"
+  echo "<!-- /size targets -->"
+}
+
+if [[ ${FDKEYS_REPORT_ONLY:-} == size ]]; then
+  # These rows alone, into the section of the existing page.
+  doc=$root/docs/performance.md
+  size_targets
+  size_section >"$work/section.md"
+  if grep -q "^<!-- size targets -->" "$doc"; then
+    awk -v section="$work/section.md" '
+      /^<!-- size targets -->/ { while ((getline l < section) > 0) print l; skip = 1; next }
+      /^<!-- \/size targets -->/ { skip = 0; next }
+      !skip { print }' "$doc" >"$doc.tmp"
+  else
+    { cat "$doc"; echo; cat "$work/section.md"; } >"$doc.tmp"
+  fi
+  mv "$doc.tmp" "$doc"
+  echo "wrote the size rows of $doc" >&2
+  exit 0
+fi
 
 declare -A largest
 results=$work/results.txt
@@ -176,6 +266,7 @@ target_run "pairs 16, --json" "<= 5 s but the BCNF section" pairs 16
 doc=$root/docs/performance.md
 png=$root/docs/performance.png
 mkdir -p "$root/docs"
+size_targets
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
       || true)
@@ -226,6 +317,8 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "| input | keys | seconds | peak MB | target |"
   echo "|---|---:|---:|---:|---|"
   cat "$work/report-targets.txt"
+  echo
+  size_section
   for prog in $programs; do
     echo
     echo "## $prog"
@@ -246,6 +339,11 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   if [[ -f $here/performance-notes.md ]]; then
     echo
     cat "$here/performance-notes.md"
+  fi
+  # bench/discover.sh writes the last section; a full run keeps it.
+  if [[ -f $doc ]]; then
+    awk '/^## Dependency discovery$/ { keep = 1; print ""; } keep { print }' \
+      "$doc"
   fi
 } >"$doc.tmp"
 mv "$doc.tmp" "$doc"

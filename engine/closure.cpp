@@ -93,6 +93,10 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   std::size_t have = queue_.size();
   const std::size_t goal_count = goal != nullptr ? goal->count() : 0;
   if (goal != nullptr && goal->is_subset_of(result)) return have;
+  // A goal of one attribute (the usual test) is one bit to look at, where
+  // the inclusion test reads every word of a wide universe.
+  const attribute_id only =
+      goal_count == 1 ? goal->first() : attribute_set::npos;
 
   auto fire = [&](std::size_t i) {
     attribute_set added;
@@ -112,9 +116,10 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   };
   // Stops early only when asked for a goal: the whole closure is the default.
   auto reached = [&] {
-    return goal != nullptr &&
-           (have == universe_size_ ||
-            (goal_count <= have && goal->is_subset_of(result)));
+    if (goal == nullptr) return false;
+    if (have == universe_size_) return true;
+    if (only != attribute_set::npos) return result.contains(only);
+    return goal_count <= have && goal->is_subset_of(result);
   };
 
   for (std::size_t i : empty_left_) {
@@ -160,6 +165,13 @@ bool closure_engine::implies(const dependency& d) {
   attribute_set result = d.lhs;
   run(result, kNoDependency, &d.rhs, nullptr);
   return d.rhs.is_subset_of(result);
+}
+
+attribute_set closure_engine::closure_until(const attribute_set& x,
+                                            const attribute_set& goal) {
+  attribute_set result = x;
+  run(result, kNoDependency, &goal, nullptr);
+  return result;
 }
 
 bool closure_engine::is_superkey(const attribute_set& x) {

@@ -47,6 +47,10 @@ class closure_engine {
                                               std::size_t skipped);
   /// True when the list implies d (d.rhs lies in d.lhs+).
   [[nodiscard]] bool implies(const dependency& d);
+  /// x+ as far as it is taken until `goal` lies in it: all of x+ when the
+  /// goal is not reached.
+  [[nodiscard]] attribute_set closure_until(const attribute_set& x,
+                                            const attribute_set& goal);
   /// True when x+ is the whole universe; stops as soon as it is.
   [[nodiscard]] bool is_superkey(const attribute_set& x);
   /// Leaves dependency `index` out of every later closure (active = false)

@@ -8,6 +8,7 @@
 #include "cover.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "closure.h"
@@ -23,6 +24,11 @@ void sort_unique(dependency_list& list) {
 }  // namespace
 
 dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
+  return minimal_cover(s, steps, std::function<void()>());
+}
+
+dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
+                              const std::function<void()>& tick) {
   const std::size_t n = s.attribute_count();
   std::size_t traced = 0;
   auto tracing = [&] {
@@ -32,6 +38,10 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
     }
     ++traced;
     return true;
+  };
+  std::size_t closures = 0;
+  auto count_one = [&] {
+    if (tick && ++closures % 256 == 0) tick();
   };
   auto note = [&](cover_step::kind what, const dependency& before,
                   const dependency& after, attribute_id a,
@@ -72,14 +82,40 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   }
   sort_unique(single);
 
-  // Reduce each left side, its attributes tried in ascending order.
+  // Reduce each left side, its attributes tried in ascending order. The
+  // same X - b comes up for many dependencies (one left side per attribute
+  // of a right side, left sides shared); a closure that missed its goal is
+  // whole, so it is kept and answers the next question on that set. Those
+  // are the costly ones: they touch every dependency their attributes are
+  // in and fire none.
   closure_engine under_f(s);
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> whole;
+  std::size_t kept_words = 0;
+  // Attributes on every left side (an id column of a wide table): a set
+  // lacking one is closed, with nothing to fire.
+  attribute_set on_every_left = s.all();
+  for (const dependency& d : s.dependencies()) on_every_left &= d.lhs;
+  auto implied = [&](const dependency& reduced) {
+    if (!on_every_left.is_subset_of(reduced.lhs)) {
+      return reduced.rhs.is_subset_of(reduced.lhs);
+    }
+    const auto known = whole.find(reduced.lhs);
+    if (known != whole.end()) return reduced.rhs.is_subset_of(known->second);
+    attribute_set reached = under_f.closure_until(reduced.lhs, reduced.rhs);
+    if (reduced.rhs.is_subset_of(reached)) return true;
+    if (kept_words < (std::size_t{1} << 22)) {  // 32 MB at most
+      kept_words += 2 * reached.words().size();
+      whole.emplace(reduced.lhs, std::move(reached));
+    }
+    return false;
+  };
   for (dependency& d : single) {
     for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
          b = d.lhs.next(b)) {
       dependency reduced = d;
       reduced.lhs.erase(b);
-      if (under_f.implies(reduced)) {
+      count_one();
+      if (implied(reduced)) {
         note(cover_step::kind::reduced_left, d, reduced, b,
              tracing() ? trace_closure(under_f, reduced.lhs) : closure_trace());
         d = std::move(reduced);
@@ -95,6 +131,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps) {
   std::vector<bool> kept(list.size(), true);
   for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);
+    count_one();
     if (remaining.implies(list[i])) {
       note(cover_step::kind::dropped_redundant, list[i], list[i],
            attribute_set::npos,

@@ -4,6 +4,7 @@
 #define FDKEYS_ENGINE_COVER_H_
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "attribute_set.h"
@@ -46,6 +47,10 @@ constexpr std::size_t kTracedCoverSteps = 1000;
 /// fixed U of s, never over the attributes that remain.
 dependency_list minimal_cover(const schema& s,
                               std::vector<cover_step>* steps = nullptr);
+/// The same, calling `tick` (when not empty) every few hundred closures so
+/// a progress line can move during a long reduction.
+dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
+                              const std::function<void()>& tick);
 
 }  // namespace fdkeys
 

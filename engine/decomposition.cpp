@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "closure.h"
@@ -26,6 +27,7 @@ namespace fdkeys {
 namespace {
 
 constexpr std::size_t small = 4096;  // steps in a first round of searching
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 enum class search_end { found, exhausted, cut };
 
@@ -60,18 +62,108 @@ struct projection {
         engine(s.attribute_count(), std::move(dependencies)),
         left_sides(s.attribute_count()),
         right_sides(s.attribute_count()),
-        budget(search_budget(limits)) {
+        budget(search_budget(limits)),
+        tick(limits.tick) {
     const dependency_list& list = engine.dependencies();
     producers.resize(s.attribute_count());
+    users.resize(s.attribute_count());
+    right_begin.push_back(0);
     for (std::size_t i = 0; i < list.size(); ++i) {
       left_sides |= list[i].lhs;
       right_sides |= list[i].rhs;
       const attribute_set gives = list[i].rhs - list[i].lhs;
-      for (attribute_id a : gives.members()) producers[a].push_back(i);
+      for (attribute_id a : gives.members()) {
+        producers[a].push_back(i);
+        right.push_back(a);
+      }
+      right_begin.push_back(right.size());
+      std::size_t size = 0;
+      for (attribute_id a = list[i].lhs.first(); a != attribute_set::npos;
+           a = list[i].lhs.next(a)) {
+        users[a].push_back(i);
+        ++size;
+      }
+      total_uses += size + gives.count();
+    }
+    left_begin.push_back(0);
+    for (const dependency& d : list) {
+      for (attribute_id a = d.lhs.first(); a != attribute_set::npos;
+           a = d.lhs.next(a)) {
+        left.push_back(a);
+      }
+      left_begin.push_back(left.size());
+    }
+    witness.assign(s.attribute_count(), kNone);
+    missing.resize(list.size());
+    pending.resize(list.size());
+    stamp.assign(list.size(), 0);
+    have.assign(s.attribute_count(), 0);
+  }
+
+  // For derivable_from_outside: each dependency's count of left-side
+  // attributes outside `part`, and those attributes.
+  void prepare_outside(const attribute_set& part) {
+    std::fill(missing.begin(), missing.end(), 0);
+    outside.clear();
+    for (std::size_t a = 0; a < users.size(); ++a) {
+      if (part.contains(static_cast<attribute_id>(a))) continue;
+      outside.push_back(static_cast<attribute_id>(a));
+      for (std::size_t i : users[a]) ++missing[i];
     }
   }
+  // Whether a lies in (part - {a})+, following only what the closure adds
+  // outside part - {a}: everything inside is there from the start, so a
+  // dependency can fire only once its outside left-side attributes are
+  // derived. After prepare_outside(part).
+  bool derivable_from_outside(const attribute_set& part, attribute_id a) {
+    count_one();
+    if (++epoch == 0) {  // wrapped: no stamp may look current
+      std::fill(stamp.begin(), stamp.end(), 0);
+      std::fill(have.begin(), have.end(), 0);
+      epoch = 1;
+    }
+    queue.clear();
+    const dependency_list& list = engine.dependencies();
+    auto waiting = [&](std::size_t i) -> std::size_t& {
+      if (stamp[i] != epoch) {
+        stamp[i] = epoch;
+        pending[i] = missing[i] + (list[i].lhs.contains(a) ? 1 : 0);
+      }
+      return pending[i];
+    };
+    auto derive = [&](attribute_id b) {
+      if (have[b] == epoch) return false;
+      have[b] = epoch;
+      queue.push_back(b);
+      return b == a;
+    };
+    auto seed = [&](attribute_id b) {
+      for (std::size_t i : producers[b]) {
+        if (waiting(i) == 0) return derive(b);
+      }
+      return false;
+    };
+    if (seed(a)) return true;
+    for (attribute_id b : outside) {
+      if (seed(b)) return true;
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      for (std::size_t i : users[queue[head]]) {
+        if (--waiting(i) != 0) continue;
+        for (std::size_t at = right_begin[i]; at < right_begin[i + 1]; ++at) {
+          const attribute_id c = right[at];
+          if ((c == a || !part.contains(c)) && derive(c)) return true;
+        }
+      }
+    }
+    return false;
+  }
   attribute_set closure_in(const attribute_set& x, const attribute_set& part) {
+    count_one();
     return engine.closure(x) & part;
+  }
+  void count_one() {
+    if (tick && ++closures % 256 == 0) tick();
   }
   // Keys the key search over U may find for `steps` of subset search: each
   // key costs it about one closure per attribute of U.
@@ -80,6 +172,7 @@ struct projection {
     return std::max<std::size_t>(16, steps / width * 8);
   }
   bool determines(const attribute_set& x, const attribute_set& y) {
+    count_one();
     probe.lhs = x;  // into storage kept from the last call
     probe.rhs = y;
     return engine.implies(probe);  // stops once y is reached
@@ -96,29 +189,102 @@ struct projection {
   attribute_set left_sides;
   attribute_set right_sides;
   std::size_t budget;
+  std::function<void()> tick;
+  std::size_t closures = 0;  // taken so far, for the tick
   std::vector<std::vector<std::size_t>> producers;  // per attribute a: the
                                                     // dependencies giving a
   dependency probe;  // scratch for determines()
+  // derivable_in's answers, and bounds on them: a part inside another has
+  // no derivable attribute the other lacks ((R' - a)+ lies in (R - a)+).
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash>
+      derivable;
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> bound;
+  // Attributes known to be derivable: X+ * R - X in the half X+ * R of a
+  // split on X (X lies in the half without them).
+  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> sure;
+  bool remember = false;  // keep derivable_in's answers (the decomposition)
+  // some_violation's determinants that were superkeys, per attribute.
+  std::unordered_map<attribute_id, attribute_set> superkey_determinant;
+  // The list again, for derivable_from_outside: per attribute the
+  // dependencies whose left side holds it; per dependency its new right
+  // side, right[right_begin[i] .. right_begin[i + 1]).
+  std::vector<std::vector<std::size_t>> users;
+  std::vector<std::size_t> right_begin;
+  std::vector<attribute_id> right;
+  std::size_t total_uses = 0;  // of users and producers together
+  // Left side of dependency i: left[left_begin[i] .. left_begin[i + 1]).
+  std::vector<std::size_t> left_begin;
+  std::vector<attribute_id> left;
+  std::vector<std::size_t> witness;  // per attribute: a giver seen inside
+  bool left_inside(std::size_t i, const attribute_set& part) const {
+    for (std::size_t at = left_begin[i]; at < left_begin[i + 1]; ++at) {
+      if (!part.contains(left[at])) return false;
+    }
+    return true;
+  }
+  // Scratch of derivable_from_outside, valid where stamp is the epoch.
+  std::vector<std::size_t> missing;
+  std::vector<attribute_id> outside;
+  std::vector<std::size_t> pending;
+  std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> have;
+  std::uint32_t epoch = 0;
+  std::vector<attribute_id> queue;
 };
 
 // The attributes of `part` that the rest of it determines: the only ones a
 // projected closure can ever add to a set inside the part. Only right-side
-// attributes can be; wide parts hold few of them.
+// attributes can be; wide parts hold few of them. Kept per part: the part
+// searches ask for the same part again and again.
 attribute_set derivable_in(projection& p, const attribute_set& part) {
+  const auto known = p.derivable.find(part);
+  if (known != p.derivable.end()) return known->second;
   attribute_set derivable(part.universe_size());
-  const attribute_set reachable = part & p.right_sides;
-  const dependency_list& list = p.engine.dependencies();
+  attribute_set reachable = part & p.right_sides;
+  const auto bound = p.bound.find(part);
+  if (bound != p.bound.end()) reachable &= bound->second;
+  const auto sure = p.sure.find(part);
+  if (sure != p.sure.end()) {
+    derivable = sure->second;
+    reachable -= derivable;
+  }
+  // A closure of part - {a} costs what the part's attributes touch; one
+  // that follows only what lies outside the part costs what those touch:
+  // far less for a part that is most of U.
+  std::size_t inside = 0;
+  for (attribute_id a = part.first(); a != attribute_set::npos;
+       a = part.next(a)) {
+    inside += p.users[a].size() + p.producers[a].size();
+  }
+  // Preparing costs all of U: only for parts that are most of it.
+  const bool from_outside = p.total_uses - inside < inside &&
+                            2 * part.count() > part.universe_size();
+  if (from_outside) p.prepare_outside(part);
   attribute_set single(part.universe_size());
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
-    // A dependency inside the part that gives a settles it at once; worth
-    // a look where few dependencies give a.
-    const std::vector<std::size_t>& givers = p.producers[a];
-    if (givers.size() <= 32 &&
-        std::any_of(givers.begin(), givers.end(), [&](std::size_t i) {
-          return list[i].lhs.is_subset_of(part);
-        })) {
+    // A dependency inside the part that gives a settles it at once: the
+    // one that did last time first, as a part is mostly its parent.
+    std::size_t& witness = p.witness[a];
+    if (witness != kNone && p.left_inside(witness, part)) {
       derivable.insert(a);
+      continue;
+    }
+    // Worth a look where few dependencies give a; else a closure costs less.
+    const std::vector<std::size_t>& givers = p.producers[a];
+    const auto giver =
+        givers.size() > 32
+            ? givers.end()
+            : std::find_if(givers.begin(), givers.end(), [&](std::size_t i) {
+                return p.left_inside(i, part);
+              });
+    if (giver != givers.end()) {
+      witness = *giver;
+      derivable.insert(a);
+      continue;
+    }
+    if (from_outside) {
+      if (p.derivable_from_outside(part, a)) derivable.insert(a);
       continue;
     }
     attribute_set rest = part;
@@ -127,7 +293,21 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
     if (p.determines(rest, single)) derivable.insert(a);
     single.erase(a);
   }
+  if (p.remember) p.derivable.emplace(part, derivable);
   return derivable;
+}
+
+// What a part inside `whole` may have as derivable attributes, for later:
+// what is known of whole's, when anything is.
+void bound_derivable(projection& p, const attribute_set& whole,
+                     const attribute_set& part) {
+  const auto known = p.derivable.find(whole);
+  if (known != p.derivable.end()) {
+    p.bound[part] = known->second & part;
+    return;
+  }
+  const auto bound = p.bound.find(whole);
+  if (bound != p.bound.end()) p.bound[part] = bound->second & part;
 }
 
 // No member of x follows from the others. Supersets of a set that fails
@@ -231,31 +411,137 @@ search_end levelwise(const attribute_set& base,
   return search_end::exhausted;
 }
 
+/// Drops members of x while x still determines `target`: first all of
+/// them, then each half of what could not go, the lower half first, down to
+/// single members. What stays is a minimal determinant (a member kept could
+/// not go from a larger set, so not from this one), found in a number of
+/// closures near its size times log |x|, where one member at a time takes
+/// |x| of them.
+void shrink_determinant(projection& p, attribute_set& x,
+                        const attribute_set& target) {
+  const std::vector<attribute_id> members = x.members();
+  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
+  while (!todo.empty()) {
+    const auto [begin, end] = todo.back();
+    todo.pop_back();
+    if (begin == end) continue;
+    for (std::size_t i = begin; i < end; ++i) x.erase(members[i]);
+    if (p.determines(x, target)) continue;
+    for (std::size_t i = begin; i < end; ++i) x.insert(members[i]);
+    if (end - begin == 1) continue;
+    const std::size_t middle = begin + (end - begin) / 2;
+    todo.emplace_back(middle, end);
+    todo.emplace_back(begin, middle);
+  }
+}
+
 /// When the exact search ran out of budget: a violating X if a cheap look
-/// finds one. For each derivable attribute a, ascending, part - {a} reduced
-/// to a minimal determinant of a (members dropped in ascending order); the
-/// first that is no superkey of the part. What it finds is a true violation,
-/// but not the first one, and it can miss every violation there is.
+/// finds one. For each derivable attribute a, ascending, part - {a} shrunk
+/// to a minimal determinant of a; the first that is no superkey of the
+/// part. What it finds is a true violation, but not the first one, and it
+/// can miss every violation there is. Attributes on no left side never help
+/// to determine anything, so they go at once.
 bool some_violation(projection& p, const attribute_set& part,
                     attribute_set* violating) {
   const attribute_set derivable = derivable_in(p, part);
   attribute_set single(part.universe_size());
   for (attribute_id a = derivable.first(); a != attribute_set::npos;
        a = derivable.next(a)) {
-    single.insert(a);
-    attribute_set x = part;
-    x.erase(a);
-    for (attribute_id b = x.first(); b != attribute_set::npos; b = x.next(b)) {
-      x.erase(b);
-      if (!p.determines(x, single)) x.insert(b);
+    // A determinant of a found before that lies inside this part and was a
+    // superkey of a part holding it is one of this part too: no violation
+    // to be found that way again (a part's second half asks once more).
+    const auto before = p.superkey_determinant.find(a);
+    if (before != p.superkey_determinant.end() &&
+        before->second.is_subset_of(part)) {
+      continue;
     }
+    single.insert(a);
+    attribute_set x = part & p.left_sides;
+    x.erase(a);
+    shrink_determinant(p, x, single);
     single.erase(a);
     if (!p.determines(x, part)) {
       *violating = std::move(x);
       return true;
     }
+    p.superkey_determinant[a] = std::move(x);
   }
   return false;
+}
+
+/// A cover dependency X -> Y with X inside the part, Y giving the part
+/// something new, and X no superkey of the part: a violation read off the
+/// list, from dependency `next` on. Dependencies passed over stay passed
+/// over for every part inside this one, so the part's second half may go
+/// on from where this one stopped.
+bool dependency_violation(projection& p, const attribute_set& part,
+                          std::size_t& next, attribute_set* violating) {
+  const dependency_list& list = p.engine.dependencies();
+  for (; next < list.size(); ++next) {
+    const dependency& d = list[next];
+    if (!p.left_inside(next, part) || !d.rhs.intersects(part)) continue;
+    if (p.determines(d.lhs, part)) continue;
+    *violating = d.lhs;
+    return true;
+  }
+  return false;
+}
+
+/// The pairwise test: attributes A, B of y with A in (y - {A,B})+, the first
+/// such A in ascending order. A part without such a pair is in BCNF: were
+/// X -> A a violation in it, some B outside XA would exist (X is no
+/// superkey), and X lies in y - {A,B}. `dead` holds attributes known to be
+/// no such A in y nor in any set inside it (not determined by the rest, or
+/// the rest a minimal determinant), and gains those found here; only
+/// members of `possible` (derivable in a set holding y) are tried.
+bool find_pair(projection& p, const attribute_set& y,
+               const attribute_set& possible, attribute_set& dead,
+               attribute_id* a_found, attribute_id* b_found) {
+  const attribute_set suspects = (y & possible) - dead;
+  attribute_set single(y.universe_size());
+  attribute_set rest;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    rest = y;
+    rest.erase(a);
+    single.insert(a);
+    attribute_id b = attribute_set::npos;
+    if (p.determines(rest, single)) {
+      // One on no left side can go without changing any closure; else
+      // any that a minimal determinant inside the rest leaves out.
+      b = (rest - p.left_sides).first();
+      if (b == attribute_set::npos) {
+        attribute_set least = rest;
+        shrink_determinant(p, least, single);
+        b = (rest - least).first();
+      }
+    }
+    single.erase(a);
+    if (b != attribute_set::npos) {
+      *a_found = a;
+      *b_found = b;
+      return true;
+    }
+    dead.insert(a);
+  }
+  return false;
+}
+
+/// The keys of a part that passes the pairwise test: part - {A} for each A
+/// that the rest determines (two such left out would break the test), or
+/// the part itself when there is none.
+std::vector<attribute_set> keys_by_pairs(projection& p,
+                                         const attribute_set& part) {
+  std::vector<attribute_set> keys;
+  const attribute_set derivable = derivable_in(p, part);
+  for (attribute_id a = derivable.first(); a != attribute_set::npos;
+       a = derivable.next(a)) {
+    keys.push_back(part);
+    keys.back().erase(a);
+  }
+  if (keys.empty()) keys.push_back(part);
+  std::sort(keys.begin(), keys.end(), set_order());
+  return keys;
 }
 
 /// The keys of another schema, U under F plus `extra` -> U, that lie inside
@@ -497,7 +783,17 @@ std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
     std::vector<decomposition_step>* steps) {
-  projection p(s, cover, decomposition_limits());
+  return synthesize_3nf(s, cover, keys, steps, decomposition_limits());
+}
+
+std::vector<relation_part> synthesize_3nf(
+    const schema& s, const dependency_list& cover,
+    const std::vector<attribute_set>& keys,
+    std::vector<decomposition_step>* steps,
+    const decomposition_limits& limits) {
+  decomposition_limits bounded;  // the default budget, as before
+  bounded.tick = limits.tick;
+  projection p(s, cover, bounded);
   auto note = [&](decomposition_step step) {
     if (steps != nullptr) steps->push_back(std::move(step));
   };
@@ -584,23 +880,112 @@ std::vector<relation_part> synthesize_3nf(
   return parts;
 }
 
+namespace {
+
+// Whether x has no more than `limit` members; stops counting past it.
+bool at_most(const attribute_set& x, std::size_t limit) {
+  std::size_t seen = 0;
+  for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    if (++seen > limit) return false;
+  }
+  return true;
+}
+
+/// Tsou and Fischer's decomposition of a part z that fails the pairwise
+/// test at (a, b) into parts that pass it, appended to `done` in the order
+/// made. Each round shrinks z - {b} while the test fails, dropping the B of
+/// each pair found; the last pair's A with X = what is left minus A gives
+/// X -> A, so z splits without loss into XA and z - A, and the rounds go on
+/// in z - A. A part inside one made before it adds nothing to the join and
+/// is left out. `dead` belongs to z (see find_pair).
+void decompose_by_pairs(projection& p, attribute_set z,
+                        const attribute_set& possible, attribute_set dead,
+                        attribute_id a, attribute_id b,
+                        std::vector<attribute_set>* done,
+                        std::vector<decomposition_step>* steps) {
+  const std::size_t first_made = done->size();
+  auto finish = [&](attribute_set part) {
+    for (std::size_t i = first_made; i < done->size(); ++i) {
+      if (!part.is_subset_of((*done)[i])) continue;
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::dropped_contained, part,
+                          (*done)[i], dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      return;
+    }
+    done->push_back(std::move(part));
+  };
+  for (;;) {
+    attribute_set y = z;
+    y.erase(b);
+    attribute_set dead_in_y = dead;  // what is dead in z is dead in y
+    attribute_id last = a;
+    while (find_pair(p, y, possible, dead_in_y, &a, &b)) {
+      y.erase(b);
+      last = a;
+    }
+    attribute_set x = y;
+    x.erase(last);
+    attribute_set rest = z;
+    rest.erase(last);
+    if (steps != nullptr) {
+      steps->push_back({decomposition_step::kind::split_off, z,
+                        attribute_set(), dependency{x, y}, y, rest});
+    }
+    finish(std::move(y));
+    z = std::move(rest);
+    if (!find_pair(p, z, possible, dead, &a, &b)) {
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, z,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      finish(std::move(z));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                            const decomposition_limits& limits,
                            std::vector<decomposition_step>* steps) {
   // The cover is equivalent to F over U and usually far smaller.
   projection p(s, cover, limits);
+  p.remember = true;
 
   bcnf_result result;
+  std::vector<bool> keyed;  // per part: its keys are known already
+  auto add_part = [&](attribute_set attributes, bool by_pairs) {
+    relation_part done;
+    done.form = normal_form::boyce_codd;
+    if (by_pairs) done.keys = keys_by_pairs(p, attributes);
+    done.attributes = std::move(attributes);
+    result.parts.push_back(std::move(done));
+    keyed.push_back(by_pairs);
+  };
   // Depth first: a split part's first half is finished before its second.
-  std::vector<attribute_set> pending{s.all()};
+  // Each with the first cover dependency that may still break it.
+  std::vector<std::pair<attribute_set, std::size_t>> pending{{s.all(), 0}};
   while (!pending.empty()) {
-    attribute_set part = std::move(pending.back());
+    attribute_set part = std::move(pending.back().first);
+    std::size_t next = pending.back().second;
     pending.pop_back();
     attribute_set x;
-    search_end end = first_violation(p, part, &x);
-    if (end == search_end::cut && some_violation(p, part, &x)) {
-      result.exact = false;  // a true split, maybe not on the first X
-      end = search_end::found;
+    search_end end = search_end::cut;
+    if (at_most(part & p.left_sides, limits.exact_part_size)) {
+      end = first_violation(p, part, &x);  // searched to the end
+      next = 0;
+    }
+    if (end == search_end::cut) {
+      result.textbook = false;
+      if (dependency_violation(p, part, next, &x)) {
+        end = search_end::found;
+      } else if (some_violation(p, part, &x)) {
+        end = search_end::found;
+      }
     }
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
@@ -610,28 +995,52 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                           attribute_set(), dependency{x, first}, first,
                           second});
       }
-      pending.push_back(std::move(second));
-      pending.push_back(std::move(first));
+      bound_derivable(p, part, first);
+      bound_derivable(p, part, second);
+      p.sure[first] = first - x;
+      p.derivable.erase(part);  // split: asked for no more
+      p.bound.erase(part);
+      p.sure.erase(part);
+      pending.emplace_back(std::move(second), next);
+      pending.emplace_back(std::move(first), 0);
       continue;
     }
-    relation_part done;
     if (end == search_end::exhausted) {
-      done.form = normal_form::boyce_codd;
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::in_bcnf, part,
                           attribute_set(), dependency(), attribute_set(),
                           attribute_set()});
       }
-    } else {
-      result.exact = false;
+      add_part(std::move(part), false);
+      continue;
     }
-    done.attributes = std::move(part);
-    result.parts.push_back(std::move(done));
+    attribute_set dead(s.attribute_count());
+    attribute_id a = attribute_set::npos, b = attribute_set::npos;
+    const attribute_set possible = derivable_in(p, part);
+    if (!find_pair(p, part, possible, dead, &a, &b)) {
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, part,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      add_part(std::move(part), true);
+      continue;
+    }
+    std::vector<attribute_set> made;
+    decompose_by_pairs(p, part, possible, std::move(dead), a, b, &made,
+                       steps);
+    for (attribute_set& m : made) {
+      bound_derivable(p, part, m);
+      add_part(std::move(m), true);
+    }
   }
 
   std::vector<attribute_set> attributes;
-  for (relation_part& part : result.parts) {
-    part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+  for (std::size_t i = 0; i < result.parts.size(); ++i) {
+    relation_part& part = result.parts[i];
+    if (!keyed[i]) {
+      part.keys_complete = keys_of_part(p, part.attributes, &part.keys);
+    }
     attributes.push_back(part.attributes);
   }
   result.lost = lost_under(p.engine, attributes, cover, true);

@@ -224,16 +224,31 @@ class superkey_reducer {
   std::vector<attribute_id> queue_;
 };
 
-/// The two ways to reduce a superkey r: by full closures of r - a when r is
+/// The ways to reduce a superkey r: by full closures of r - a when r is
 /// small (each costs what r reaches), by the reducer when r is a large part
-/// of U (it pays for U once per reduction, then for what lies outside r).
+/// of U (it pays for U once per reduction, then for what lies outside r),
+/// and by halving when r is large: a test of the reducer follows the chain
+/// outside r, which on a long cycle grows with every attribute dropped, so
+/// reducing U there is quadratic; halving needs near |key| log |U| closures.
 class key_reduction {
  public:
   explicit key_reduction(const schema& s)
       : schema_(s), reducer_(s), n_(s.attribute_count()) {}
 
   void reduce(attribute_set& r) {
-    if (4 * r.count() >= n_) {
+    const std::size_t size = r.count();
+    if (size > 64) {  // a long chain outside r makes the reducer quadratic
+      std::vector<attribute_id> members;
+      for (attribute_id a = r.first(); a != attribute_set::npos;
+           a = r.next(a)) {
+        if (!reducer_.fixed().contains(a)) members.push_back(a);
+      }
+      if (members.size() > 64) {  // else the reducer's tests are few
+        halving(r, members);
+        return;
+      }
+    }
+    if (4 * size >= n_) {
       reducer_.reduce(r);
       return;
     }
@@ -243,16 +258,40 @@ class key_reduction {
       if (!is_superkey(r)) r.insert(a);
     }
   }
+  // The same key as dropping one attribute at a time in ascending order:
+  // when r minus a run of them is still a superkey, that order would drop
+  // each of the run (every set on the way holds r minus the run), so the
+  // run goes at once; else its halves are tried in turn, the lower first.
+  // `members`: those of r that may go, ascending.
+  void halving(attribute_set& r, const std::vector<attribute_id>& members) {
+    std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
+    while (!todo.empty()) {
+      const auto [begin, end] = todo.back();
+      todo.pop_back();
+      if (begin == end) continue;
+      for (std::size_t i = begin; i < end; ++i) r.erase(members[i]);
+      if (is_superkey(r)) continue;
+      for (std::size_t i = begin; i < end; ++i) r.insert(members[i]);
+      if (end - begin == 1) continue;
+      const std::size_t middle = begin + (end - begin) / 2;
+      todo.emplace_back(middle, end);
+      todo.emplace_back(begin, middle);
+    }
+  }
   [[nodiscard]] bool is_superkey(const attribute_set& r) {
     if (!engine_) engine_.emplace(schema_);  // many searches never need it
+    if (tick && ++tests_ % 256 == 0) tick();
     return engine_->is_superkey(r);
   }
+  /// Called every few hundred tests, so one long reduction shows progress.
+  std::function<void()> tick;
 
  private:
   const schema& schema_;
   superkey_reducer reducer_;
   std::optional<closure_engine> engine_;
   std::size_t n_;
+  std::size_t tests_ = 0;
 };
 
 }  // namespace
@@ -281,6 +320,9 @@ key_search_result candidate_keys(const schema& s,
 
   key_search_result result;
   key_table table(s.all().words().size());
+  if (options.progress) {
+    reducer.tick = [&] { options.progress(table.size()); };
+  }
   std::vector<key_origin> origins;
   std::size_t steps = 0;
   bool stopped = false;

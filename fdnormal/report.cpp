@@ -158,8 +158,16 @@ report compute_report(schema s, const report_request& request) {
     r.closures.push_back(std::move(answer));
   }
 
-  r.minimal_cover =
-      minimal_cover(relation, request.explain ? &r.cover_steps : nullptr);
+  // The progress line moves during the long sections too: each tick shows
+  // the keys found (the sections themselves are never cut short).
+  decomposition_limits limits = request.limits;
+  std::function<void()> tick;
+  if (request.progress) {
+    tick = [&request, &r] { request.progress(r.keys.keys.size()); };
+    limits.tick = tick;
+  }
+  r.minimal_cover = minimal_cover(
+      relation, request.explain ? &r.cover_steps : nullptr, tick);
   r.normal_form =
       analyse_normal_form(relation, r.keys.keys, r.keys.complete);
 
@@ -167,16 +175,16 @@ report compute_report(schema s, const report_request& request) {
     synthesis_section synthesis;
     synthesis.parts =
         synthesize_3nf(relation, r.minimal_cover, r.keys.keys,
-                       request.explain ? &synthesis.steps : nullptr);
-    fill_part_keys(relation, request.limits, synthesis.parts);
+                       request.explain ? &synthesis.steps : nullptr, limits);
+    fill_part_keys(relation, limits, synthesis.parts);
     sort_parts(synthesis.parts);
     r.synthesis = std::move(synthesis);
   }
 
   r.decomposition.result =
-      decompose_bcnf(relation, r.minimal_cover, request.limits,
+      decompose_bcnf(relation, r.minimal_cover, limits,
                      request.explain ? &r.decomposition.steps : nullptr);
-  fill_part_keys(relation, request.limits, r.decomposition.result.parts);
+  fill_part_keys(relation, limits, r.decomposition.result.parts);
   sort_parts(r.decomposition.result.parts);
 
   if (request.check) {
@@ -184,9 +192,8 @@ report compute_report(schema s, const report_request& request) {
     for (const attribute_set& attributes : *request.check) {
       relation_part part;
       part.attributes = attributes;
-      part.keys = part_keys(relation, attributes, request.limits,
-                            &part.keys_complete);
-      part.form = part_normal_form(relation, attributes, request.limits);
+      part.keys = part_keys(relation, attributes, limits, &part.keys_complete);
+      part.form = part_normal_form(relation, attributes, limits);
       check.parts.push_back(std::move(part));
     }
     check.lossless = is_lossless(relation, *request.check);

@@ -303,6 +303,18 @@ std::vector<std::string> decomposition_lines(
       case decomposition_step::kind::in_bcnf:
         lines.push_back(w.set(step.part) + " is in BCNF");
         break;
+      case decomposition_step::kind::split_off:
+        lines.push_back(w.set(step.part) + " is too large to search: in it " +
+                        w.set(step.violating.lhs) + " determines " +
+                        w.set(step.violating.rhs) + ", which passes the "
+                        "pairwise test; split without loss into " +
+                        w.set(step.first) + " and " + w.set(step.second));
+        break;
+      case decomposition_step::kind::in_bcnf_by_pairs:
+        lines.push_back(w.set(step.part) +
+                        " is in BCNF: no attribute of it is determined by "
+                        "the rest without one more");
+        break;
     }
   }
   return lines;

@@ -203,12 +203,13 @@ TEST(Part, BudgetCutSaysSo) {
   fdkeys::part_keys(s, part, tiny, &complete);
   EXPECT_TRUE(complete) << "the key ABDEGH is forced: nothing to search";
 
-  // Cut on most parts, the decomposition splits on violations that a
-  // cheaper look finds (H->I rather than the first, G->I; BEH->J rather
-  // than ADG->J), and BEHJ stays undecided.
+  // Cut on most parts, the decomposition splits on violations read off the
+  // cover (here G->I, the first too) or that a reduction finds (BEH->J
+  // rather than ADG->J), and BEHJ passes the pairwise test: it is in BCNF.
   const fdkeys::bcnf_result cut =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny);
-  EXPECT_FALSE(cut.exact);
+  EXPECT_TRUE(cut.exact);
+  EXPECT_FALSE(cut.textbook);
   std::vector<mask> made;
   std::string forms;
   for (const fdkeys::relation_part& p : cut.parts) {
@@ -216,12 +217,13 @@ TEST(Part, BudgetCutSaysSo) {
     forms += p.form ? fdkeys::normal_form_name(*p.form) : "?";
     forms += " ";
   }
-  EXPECT_EQ(written(made), "AC DF HI BEHJ ABDEGH");
-  EXPECT_EQ(forms, "BCNF BCNF BCNF ? BCNF ");
+  EXPECT_EQ(written(made), "AC DF GI BEHJ ABDEGH");
+  EXPECT_EQ(forms, "BCNF BCNF BCNF BCNF BCNF ");
   EXPECT_TRUE(oracle::lossless(r, made));
   const fdkeys::bcnf_result whole =
       fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s));
   EXPECT_TRUE(whole.exact);
+  EXPECT_TRUE(whole.textbook);
   std::vector<mask> exact_parts;
   for (const fdkeys::relation_part& p : whole.parts) {
     exact_parts.push_back(oracle::to_mask(p.attributes));
@@ -424,39 +426,61 @@ TEST(Decomposition, AgreesWithOracle) {
 
 }  // namespace
 
-// With a budget too small for most parts, every split is still on a true
-// violation, the parts still join back, and a part said to be in BCNF is.
-TEST(Decomposition, CutSearchesStillSplitTruly) {
+// With a budget too small for most parts, the decomposition takes the
+// polynomial way and is still exact: every part in BCNF with the keys the
+// oracle finds, the join lossless, every textbook split on a true
+// violation, every pairwise split on a dependency that holds, its first half
+// free of pairs. Schemas of twelve attributes with small left sides give
+// parts that fail the pairwise test though they are in BCNF.
+TEST(Decomposition, PairwiseWayIsExact) {
   oracle::generator random(7006);
   fdkeys::decomposition_limits tiny;
   tiny.exact_part_size = 3;
-  std::size_t inexact = 0;
-  for (int round = 0; round < 1000; ++round) {
-    const oracle::relation r = random.next(10);
+  std::size_t pairwise_splits = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const oracle::relation r = random.next(round % 2 == 0 ? 10 : 12);
     SCOPED_TRACE(oracle::text(r));
     const fdkeys::schema s = oracle::to_schema(r);
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
     std::vector<fdkeys::decomposition_step> steps;
     const fdkeys::bcnf_result result =
-        fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), tiny, &steps);
+        fdkeys::decompose_bcnf(s, cover, tiny, &steps);
+    EXPECT_TRUE(result.exact);
     for (const fdkeys::decomposition_step& step : steps) {
-      if (step.what != fdkeys::decomposition_step::kind::split) continue;
-      EXPECT_TRUE(oracle::breaks_bcnf(r, oracle::to_mask(step.part),
-                                      oracle::to_mask(step.violating.lhs)));
+      const mask part = oracle::to_mask(step.part);
+      if (step.what == fdkeys::decomposition_step::kind::split) {
+        EXPECT_TRUE(oracle::breaks_bcnf(r, part,
+                                        oracle::to_mask(step.violating.lhs)));
+      } else if (step.what == fdkeys::decomposition_step::kind::split_off) {
+        ++pairwise_splits;
+        const mask x = oracle::to_mask(step.violating.lhs);
+        const mask first = oracle::to_mask(step.first);
+        const mask second = oracle::to_mask(step.second);
+        EXPECT_EQ(first | second, part);
+        EXPECT_EQ(first & second, x);
+        EXPECT_EQ(oracle::size(first & ~x), 1);
+        EXPECT_TRUE(oracle::subset(first, oracle::closure(r.deps, x)));
+        EXPECT_EQ(oracle::form(r, first), normal_form::boyce_codd);
+      }
     }
     std::vector<mask> made;
-    bool undecided = false;
     for (const fdkeys::relation_part& p : result.parts) {
       made.push_back(oracle::to_mask(p.attributes));
-      if (p.form) {
-        EXPECT_EQ(oracle::form(r, made.back()), normal_form::boyce_codd);
+      ASSERT_TRUE(p.form.has_value());
+      EXPECT_EQ(*p.form, normal_form::boyce_codd);
+      EXPECT_EQ(oracle::form(r, made.back()), normal_form::boyce_codd);
+      if (p.keys_complete) {
+        EXPECT_EQ(oracle::to_masks(p.keys), oracle::keys(r, made.back()));
       }
-      undecided = undecided || !p.form;
     }
     EXPECT_TRUE(oracle::lossless(r, made));
-    EXPECT_TRUE(result.exact == false || !undecided);
-    if (!result.exact) ++inexact;
+    fdkeys::dependency_list lost;
+    for (const fdkeys::dependency& d : cover) {
+      if (!oracle::preserved(r, made, oracle::to_fd(d))) lost.push_back(d);
+    }
+    EXPECT_EQ(result.lost, lost);
   }
-  EXPECT_GT(inexact, 0u) << "the budget never bit: the test shows nothing";
+  EXPECT_GT(pairwise_splits, 0u) << "no part failed the pairwise test";
 }
 
 // With 64 subsets or keys per search, an exact result is the oracle's split
@@ -472,7 +496,8 @@ TEST(Decomposition, ExactThroughDeterminants) {
     const fdkeys::schema s = oracle::to_schema(r);
     const fdkeys::bcnf_result result =
         fdkeys::decompose_bcnf(s, fdkeys::minimal_cover(s), small);
-    if (!result.exact) continue;
+    EXPECT_TRUE(result.exact);
+    if (!result.textbook) continue;
     ++exact;
     std::vector<mask> made;
     for (const fdkeys::relation_part& p : result.parts) {

@@ -61,10 +61,21 @@ TEST(EngineCover, HasTheDefiningPropertiesOnSeededSets) {
   std::mt19937 rng(43);
   for (int i = 0; i < 2000; ++i) {
     const std::string text = gen.next(10, 14).text;
-    const fdkeys::schema s = engine_test::schema_of(text);
+    fdkeys::schema s = engine_test::schema_of(text);
+    if (i % 2 == 1 && s.attribute_count() > 0) {
+      // Attribute 0 on every left side: sets without it are closed, which
+      // the reduction of left sides uses.
+      fdkeys::schema common(s.names());
+      for (dependency d : s.dependencies()) {
+        d.lhs.insert(0);
+        common.add_dependency(d.lhs, d.rhs);
+      }
+      s = std::move(common);
+    }
     const std::size_t n = s.attribute_count();
     const dependency_list g = fdkeys::minimal_cover(s);
-    SCOPED_TRACE(text + "\ncover: " + written_cover(s, g));
+    SCOPED_TRACE(text + (i % 2 == 1 ? " with attribute 0 on every left" : "") +
+                 "\ncover: " + written_cover(s, g));
 
     ASSERT_TRUE(fdkeys::equivalent(n, s.dependencies(), g));
     ASSERT_TRUE(std::is_sorted(g.begin(), g.end(), fdkeys::dependency_order()));

@@ -215,6 +215,42 @@ TEST(EngineKeys, ReduceToKeyMatchesMinimalKey) {
   }
 }
 
+// Superkeys of more than 64 attributes are reduced by halving runs of
+// them; the key must still be the one-at-a-time ascending reduction's. Long
+// chains (N0 -> N1 -> ...) beside random dependencies make both long runs
+// that go at once and runs cut down to single attributes.
+TEST(EngineKeys, ReduceToKeyByHalvingMatchesMinimalKey) {
+  std::mt19937 rng(base_seed() + 2);
+  for (int i = 0; i < 20; ++i) {
+    const std::size_t n = 80 + static_cast<std::size_t>(rng() % 120);
+    auto name = [&](std::size_t a) { return "N" + std::to_string(a); };
+    auto some = [&] { return name(static_cast<std::size_t>(rng() % n)); };
+    std::string text;
+    for (std::size_t a = 0; a + 1 < n; ++a) {
+      if (rng() % 4 != 0) text += "{" + name(a) + "} -> {" + name(a + 1) + "}\n";
+    }
+    for (std::size_t d = 0; d < n / 2; ++d) {
+      text += "{" + some() + "," + some() + "} -> {" + some() + "}\n";
+    }
+    const func_dep_set fs = fdset(text + ".");
+    const fdkeys::schema s = fdkeys::schema_from_library(fs);
+    fdkeys::attribute_set start = s.all();
+    if (i % 2 == 1) {
+      for (std::size_t a = 0; a < s.attribute_count(); a += 7) {
+        start.erase(static_cast<fdkeys::attribute_id>(a));
+      }
+    }
+    const fdkeys::attribute_set key = fdkeys::reduce_to_key(s, start);
+    const attribute_set u = universe(fs);
+    const ::attribute_set from = engine_test::to_library(s, start);
+    if (::key(u, fs, from) == 0) continue;  // no superkey: kept as it is
+    ASSERT_GT(start.count(), 64u);
+    ASSERT_EQ(engine_test::braced(s, key),
+              written(minimal_key(u, fs, from)))
+        << written(fs);
+  }
+}
+
 TEST(EngineKeys, PrimeAttributesComeFromEveryKey) {
   // Only the smallest keys, or one key, would leave B non-prime.
   const fdkeys::schema s = schema_of("{A} -> {B}, {B} -> {A}, {A,C} -> {D}.");

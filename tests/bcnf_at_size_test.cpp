@@ -1,0 +1,148 @@
+// bcnf_at_size_test.cpp - The BCNF decomposition of schemas far too large
+// for the oracle: every part checked to be in BCNF, the join lossless, and
+// the progress callback reached while the later sections run.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "closure.h"
+#include "cover.h"
+#include "decomposition.h"
+#include "report.h"
+#include "schema.h"
+
+namespace {
+
+using fdkeys::attribute_id;
+using fdkeys::attribute_set;
+
+// n attributes, m dependencies: left sides of 1 to 3 attributes, right
+// sides of 1 to 2 (as the benchmarks' random family makes them).
+fdkeys::schema random_schema(std::uint32_t seed, std::size_t n,
+                             std::size_t m) {
+  std::mt19937 rng(seed);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < n; ++i) names.push_back("A" + std::to_string(i));
+  fdkeys::schema s(names);
+  auto some = [&](std::size_t most) {
+    attribute_set x = s.empty_set();
+    const std::size_t size = 1 + rng() % most;
+    for (std::size_t i = 0; i < size; ++i) {
+      x.insert(static_cast<attribute_id>(rng() % n));
+    }
+    return x;
+  };
+  for (std::size_t i = 0; i < m; ++i) {
+    const attribute_set lhs = some(3);
+    const attribute_set rhs = some(2) - lhs;
+    if (!rhs.empty()) s.add_dependency(lhs, rhs);
+  }
+  return s;
+}
+
+// No A, B in the part with A in (part - {A,B})+: then it is in BCNF. Only
+// an A that the rest determines can be one, so the pairs start there; a B
+// on no left side changes no closure, so it makes a pair with any such A.
+bool passes_pairwise_test(fdkeys::closure_engine& f,
+                          const attribute_set& part,
+                          const attribute_set& left_sides) {
+  for (attribute_id a = part.first(); a != attribute_set::npos;
+       a = part.next(a)) {
+    attribute_set others = part;
+    others.erase(a);
+    if (!f.closure(others).contains(a)) continue;
+    if (!(others - left_sides).empty()) return false;
+    for (attribute_id b = others.first(); b != attribute_set::npos;
+         b = others.next(b)) {
+      if (a == b) continue;
+      attribute_set rest = part;
+      rest.erase(a);
+      rest.erase(b);
+      if (f.closure(rest).contains(a)) return false;
+    }
+  }
+  return true;
+}
+
+// Every X inside the part's left-side attributes (where a smallest
+// violation lies) has X+ * part equal to X or to the part.
+bool in_bcnf_by_every_subset(fdkeys::closure_engine& f,
+                             const attribute_set& part,
+                             const attribute_set& left_sides) {
+  const std::vector<attribute_id> members = (part & left_sides).members();
+  if (members.size() > 12) return false;  // not checkable here
+  for (std::uint32_t bits = 0; bits < (1u << members.size()); ++bits) {
+    attribute_set x(part.universe_size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if ((bits >> i) & 1u) x.insert(members[i]);
+    }
+    const attribute_set reached = f.closure(x) & part;
+    if (reached != x && reached != part) return false;
+  }
+  return true;
+}
+
+// Schemas of hundreds of attributes, decomposed with the small budgets
+// that fdnormal gives schemas that wide: most parts go the pairwise way,
+// and every one must be in BCNF all the same.
+TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
+  std::size_t checked_by_pairs = 0;
+  for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+    const std::size_t n = seed == 1 ? 150 : 220;
+    const fdkeys::schema s = random_schema(seed, n, n);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+    fdkeys::decomposition_limits limits;
+    limits.exact_part_size = 10;
+    const fdkeys::bcnf_result result = fdkeys::decompose_bcnf(s, cover, limits);
+    EXPECT_TRUE(result.exact);
+    fdkeys::closure_engine f(s);
+    attribute_set left_sides = s.empty_set();
+    for (const fdkeys::dependency& d : cover) left_sides |= d.lhs;
+    std::vector<attribute_set> parts;
+    for (const fdkeys::relation_part& p : result.parts) {
+      parts.push_back(p.attributes);
+      if (passes_pairwise_test(f, p.attributes, left_sides)) {
+        ++checked_by_pairs;
+      } else {
+        EXPECT_TRUE(in_bcnf_by_every_subset(f, p.attributes, left_sides))
+            << p.attributes.count() << " attributes";
+      }
+      for (const attribute_set& k : p.keys) {
+        EXPECT_TRUE(k.is_subset_of(p.attributes));
+        EXPECT_TRUE(p.attributes.is_subset_of(f.closure(k)));
+      }
+    }
+    EXPECT_TRUE(fdkeys::is_lossless(s, parts));
+  }
+  EXPECT_GT(checked_by_pairs, 0u);
+}
+
+// The progress callback is reached during the sections after the key
+// search too: one key here, so the key search alone calls it once or twice.
+TEST(BcnfAtSize, ProgressMovesDuringTheLongSections) {
+  fdkeys::schema s = random_schema(9, 400, 400);
+  std::size_t during_keys = 0;
+  fdkeys::key_search_options options;
+  options.progress = [&](std::size_t) {
+    ++during_keys;
+    return true;
+  };
+  (void)fdkeys::candidate_keys(s, options);
+  std::size_t calls = 0;
+  fdkeys::report_request request;
+  request.limits.exact_part_size = 10;
+  request.progress = [&](std::size_t) {
+    ++calls;
+    return true;
+  };
+  (void)fdkeys::compute_report(std::move(s), request);
+  EXPECT_GT(calls, during_keys + 10);
+}
+
+}  // namespace

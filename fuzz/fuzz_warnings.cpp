@@ -56,7 +56,8 @@ std::vector<std::string> split_parts(const std::string& message) {
     if (begin > reason) continue;
     std::string list = message.substr(begin, reason - begin);
     if (list.find_first_of("'\\") != std::string::npos) continue;
-    for (std::size_t cut; (cut = list.find(" and ")) != std::string::npos;) {
+    // "A, B and C": only the last " and " joins (a name may be "and").
+    if (const std::size_t cut = list.rfind(" and "); cut != std::string::npos) {
       list.replace(cut, 5, ", ");
     }
     for (std::size_t start = 0;;) {

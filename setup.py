@@ -1,4 +1,6 @@
-"""Builds the Python module fdkeys: `pip install --no-build-isolation .`
+"""Builds the Python module fdkeys: `pip install .` in a virtual environment
+that sees Debian's setuptools and pybind11 (--system-site-packages). There
+is no pyproject.toml: pip would then build in isolation and fetch them.
 
 The extension compiles the library, the engine and the report library from
 their sources, as web/build.sh does for WebAssembly; nothing is downloaded.

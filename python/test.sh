@@ -28,7 +28,7 @@ fi
   exit 1
 }
 [ -x "$venv/bin/python" ] || "$python" -m venv --system-site-packages "$venv"
-"$venv/bin/python" -m pip install --quiet --no-index --no-build-isolation \
+"$venv/bin/python" -m pip install --quiet --no-index \
   --force-reinstall --no-deps "$root"
 
 # From outside the tree, so the tests import the installed module.

@@ -16,7 +16,7 @@ def test_offline_install_into_fresh_venv(tmp_path):
                     str(venv)], check=True, timeout=120)
     python = venv / "bin" / "python"
     subprocess.run([str(python), "-m", "pip", "install", "--no-index",
-                    "--no-build-isolation", "--quiet", str(ROOT)],
+                    "--quiet", str(ROOT)],
                    check=True, timeout=600)
     version = re.search(r"^project\(fdkeys VERSION ([0-9.]+)",
                         (ROOT / "CMakeLists.txt").read_text(), re.M).group(1)

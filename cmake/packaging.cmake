@@ -98,9 +98,13 @@ if(FDKEYS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
-  if(TARGET fddiscover)  # its readers: libcsv, SQLite, libpq
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcsv3, libsqlite3-0, libpq5")
+  if(TARGET fddiscover)  # its readers: libcsv, SQLite
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcsv3, libsqlite3-0")
   endif()
+endif()
+# fddiscover loads libpq only for --postgres, so no program links it.
+if(TARGET fddiscover)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5")
 endif()
 
 

@@ -8,7 +8,7 @@
 // would hold on the sample too). A candidate that fails brings two rows of
 // the table that refute it; with them the sample grows, so the loop ends.
 
-#include <libpq-fe.h>
+#include "libpq_loader.h"
 
 #include <algorithm>
 #include <map>
@@ -24,10 +24,10 @@ namespace fdkeys {
 namespace {
 
 struct connection_closer {
-  void operator()(PGconn* c) const { PQfinish(c); }
+  void operator()(PGconn* c) const { libpq().PQfinish(c); }
 };
 struct result_clearer {
-  void operator()(PGresult* r) const { PQclear(r); }
+  void operator()(PGresult* r) const { libpq().PQclear(r); }
 };
 using connection = std::unique_ptr<PGconn, connection_closer>;
 using result = std::unique_ptr<PGresult, result_clearer>;
@@ -68,13 +68,14 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
 class server {
  public:
   bool connect(const std::string& conninfo, std::string& why) {
-    conn_.reset(PQconnectdb(conninfo.c_str()));
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+    if (!load_libpq(why)) return false;
+    conn_.reset(libpq().PQconnectdb(conninfo.c_str()));
+    if (!conn_ || libpq().PQstatus(conn_.get()) != CONNECTION_OK) {
       why = "cannot connect to PostgreSQL: " +
-            first_line(conn_ ? PQerrorMessage(conn_.get()) : "out of memory");
+            first_line(conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory");
       return false;
     }
-    PQsetClientEncoding(conn_.get(), "UTF8");
+    libpq().PQsetClientEncoding(conn_.get(), "UTF8");
     return true;
   }
 
@@ -89,14 +90,14 @@ class server {
       lengths.push_back(p ? static_cast<int>(p->size()) : 0);
     }
     ++queries;
-    result r(PQexecParams(conn_.get(), sql.c_str(),
+    result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
                           static_cast<int>(parameters.size()), nullptr,
                           values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType status =
-        r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        r ? libpq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error = "PostgreSQL: " + first_line(r ? PQresultErrorMessage(r.get())
-                                            : PQerrorMessage(conn_.get()));
+      error = "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
+                                            : libpq().PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -114,10 +115,10 @@ raw_row row_of(const PGresult* r, int row, int first_column,
   raw_row out(width);
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
-    if (!PQgetisnull(r, row, column)) {
+    if (!libpq().PQgetisnull(r, row, column)) {
       out[c] =
-          std::string(PQgetvalue(r, row, column),
-                      static_cast<std::size_t>(PQgetlength(r, row, column)));
+          std::string(libpq().PQgetvalue(r, row, column),
+                      static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -225,7 +226,7 @@ class postgres_run {
     if (!describe()) return false;
     result count = db_.run("SELECT count(*) FROM " + from_);
     if (!count) return fail();
-    out_.rows = std::stoull(PQgetvalue(count.get(), 0, 0));
+    out_.rows = std::stoull(libpq().PQgetvalue(count.get(), 0, 0));
     const std::size_t width = out_.names.size();
     const std::size_t limit = request_.memory_limit;
     const bool fits = out_.rows <= limit / width / 4;
@@ -259,7 +260,7 @@ class postgres_run {
     result oid =
         db_.run("SELECT pg_catalog.to_regclass($1)::oid", {quoted_table(t)});
     if (!oid) return fail();
-    if (PQgetisnull(oid.get(), 0, 0)) {
+    if (libpq().PQgetisnull(oid.get(), 0, 0)) {
       out_.error =
           "no table " + first_line(shown_.c_str()) + " in the database";
       return false;
@@ -267,10 +268,10 @@ class postgres_run {
     result columns = db_.run(
         "SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = $1 "
         "AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
-        {std::string(PQgetvalue(oid.get(), 0, 0))});
+        {std::string(libpq().PQgetvalue(oid.get(), 0, 0))});
     if (!columns) return fail();
-    for (int r = 0; r < PQntuples(columns.get()); ++r) {
-      out_.names.emplace_back(PQgetvalue(columns.get(), r, 0));
+    for (int r = 0; r < libpq().PQntuples(columns.get()); ++r) {
+      out_.names.emplace_back(libpq().PQgetvalue(columns.get(), r, 0));
     }
     if (out_.names.empty()) {
       out_.error = "table " + first_line(shown_.c_str()) + " has no columns";
@@ -304,16 +305,16 @@ class postgres_run {
       result batch = db_.run("FETCH FORWARD " + std::to_string(kFetchRows) +
                              " FROM fddiscover_rows");
       if (!batch) return fail();
-      const int n = PQntuples(batch.get());
+      const int n = libpq().PQntuples(batch.get());
       row_batch rows(width);
       for (int r = 0; r < n; ++r) {
         for (std::size_t c = 0; c < width; ++c) {
           const int column = static_cast<int>(c);
-          if (PQgetisnull(batch.get(), r, column)) {
+          if (libpq().PQgetisnull(batch.get(), r, column)) {
             rows.add_null(c);
           } else {
-            rows.add(c, std::string_view(PQgetvalue(batch.get(), r, column),
-                                         static_cast<std::size_t>(PQgetlength(
+            rows.add(c, std::string_view(libpq().PQgetvalue(batch.get(), r, column),
+                                         static_cast<std::size_t>(libpq().PQgetlength(
                                              batch.get(), r, column))));
           }
         }
@@ -353,7 +354,7 @@ class postgres_run {
     sql += " HAVING " + two_values(rhs) + " LIMIT 1";
     result check = db_.run(sql);
     ok = check != nullptr;
-    if (!ok || PQntuples(check.get()) == 0) return std::nullopt;
+    if (!ok || libpq().PQntuples(check.get()) == 0) return std::nullopt;
 
     // Two rows of that group: the first and last by A with NULL first, and
     // the second by that order (two rows sharing NULL, under `distinct`).
@@ -362,9 +363,9 @@ class postgres_run {
     for (std::size_t i = 0; i < group.size(); ++i) {
       const int column = static_cast<int>(i);
       values.push_back(
-          PQgetisnull(check.get(), 0, column)
+          libpq().PQgetisnull(check.get(), 0, column)
               ? std::nullopt
-              : std::optional<std::string>(PQgetvalue(check.get(), 0, column)));
+              : std::optional<std::string>(libpq().PQgetvalue(check.get(), 0, column)));
       same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
                      std::to_string(i + 1) + " AS text)");
     }
@@ -380,9 +381,9 @@ class postgres_run {
     if (!ok) return std::nullopt;
     std::vector<raw_row> first;
     std::vector<raw_row> last;
-    for (int r = 0; r < PQntuples(rows.get()); ++r) {
+    for (int r = 0; r < libpq().PQntuples(rows.get()); ++r) {
       raw_row row = row_of(rows.get(), r, 1, out_.names.size());
-      (PQgetvalue(rows.get(), r, 0)[0] == '1' ? first : last)
+      (libpq().PQgetvalue(rows.get(), r, 0)[0] == '1' ? first : last)
           .push_back(std::move(row));
     }
     if (first.empty() || last.empty()) return refused(lhs, rhs, ok);
@@ -435,8 +436,8 @@ class postgres_run {
     if (!ok) return out;
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       const int column = static_cast<int>(i);
-      out[i] = !PQgetisnull(r.get(), 0, column) &&
-               PQgetvalue(r.get(), 0, column)[0] == '1';
+      out[i] = !libpq().PQgetisnull(r.get(), 0, column) &&
+               libpq().PQgetvalue(r.get(), 0, column)[0] == '1';
     }
     return out;
   }
@@ -466,15 +467,15 @@ class postgres_run {
     sql += " HAVING COUNT(*) > 1 LIMIT 1";
     result check = db_.run(sql);
     ok = check != nullptr;
-    if (!ok || PQntuples(check.get()) == 0) return std::nullopt;
+    if (!ok || libpq().PQntuples(check.get()) == 0) return std::nullopt;
     std::vector<std::optional<std::string>> values;
     std::vector<std::string> same;
     for (std::size_t i = 0; i < group.size(); ++i) {
       const int column = static_cast<int>(i);
       values.push_back(
-          PQgetisnull(check.get(), 0, column)
+          libpq().PQgetisnull(check.get(), 0, column)
               ? std::nullopt
-              : std::optional<std::string>(PQgetvalue(check.get(), 0, column)));
+              : std::optional<std::string>(libpq().PQgetvalue(check.get(), 0, column)));
       same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
                      std::to_string(i + 1) + " AS text)");
     }
@@ -485,7 +486,7 @@ class postgres_run {
                 values);
     ok = rows != nullptr;
     if (!ok) return std::nullopt;
-    if (PQntuples(rows.get()) < 2) return refused(key, 0, ok);
+    if (libpq().PQntuples(rows.get()) < 2) return refused(key, 0, ok);
     return std::make_pair(row_of(rows.get(), 0, 0, out_.names.size()),
                           row_of(rows.get(), 1, 0, out_.names.size()));
   }
@@ -500,7 +501,7 @@ class postgres_run {
                           " ORDER BY random() LIMIT " + std::to_string(first));
     if (!rows) return fail();
     row_sample sample(width);
-    for (int r = 0; r < PQntuples(rows.get()); ++r) {
+    for (int r = 0; r < libpq().PQntuples(rows.get()); ++r) {
       sample.add(row_of(rows.get(), r, 0, width));
     }
     rows.reset();

@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "parse_result.h"
+
 namespace fdkeys {
 
 /// The argument as typed, but kept on one line whatever it holds.
 std::string printable(const std::string& argument);
-
-/// "PROGRAM: WHY (see PROGRAM --help)" and a line break.
-std::string refusal_line(const std::string& program, const std::string& why);
 
 /// "PROGRAM VERSION" and a line break: what --version prints.
 std::string version_line(const std::string& program);

@@ -15,10 +15,7 @@ namespace {
 constexpr const char* kProgram = "fddiscover";
 
 discover_parse_result refuse(const std::string& why) {
-  discover_parse_result r;
-  r.what = discover_parse_result::action::refuse;
-  r.error = refusal_line(kProgram, why);
-  return r;
+  return refused_command_line<discover_parse_result>(kProgram, why);
 }
 
 }  // namespace

@@ -15,10 +15,7 @@ namespace {
 constexpr const char* kProgram = "fdexercise";
 
 exercise_parse_result refuse(const std::string& why) {
-  exercise_parse_result r;
-  r.what = exercise_parse_result::action::refuse;
-  r.error = refusal_line(kProgram, why);
-  return r;
+  return refused_command_line<exercise_parse_result>(kProgram, why);
 }
 
 // Plain decimal digits in [low, high]; nothing else.

@@ -19,10 +19,7 @@ namespace {
 constexpr const char* kProgram = "fdnormal";
 
 parse_result refuse(const std::string& why) {
-  parse_result r;
-  r.what = parse_result::action::refuse;
-  r.error = refusal_line(kProgram, why);
-  return r;
+  return refused_command_line<parse_result>(kProgram, why);
 }
 
 }  // namespace

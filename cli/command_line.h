@@ -70,6 +70,18 @@ class command_line_reader {
   bool version_ = false;
 };
 
+/// With --help or --version read, makes `result` print the usage text or
+/// the version line (--help first) and says so.
+template <class Result>
+bool answer_help_or_version(const read_arguments_result& read,
+                            const std::string& program,
+                            const std::string& usage, Result& result) {
+  if (!read.help && !read.version) return false;
+  result.what = Result::action::print;
+  result.output = read.help ? usage : version_line(program);
+  return true;
+}
+
 }  // namespace fdkeys
 
 #endif  // FDKEYS_CLI_COMMAND_LINE_H_

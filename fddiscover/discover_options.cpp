@@ -100,14 +100,7 @@ discover_parse_result parse_discover_command_line(int argc,
   manners.empty_value_after_equals = true;
   const read_arguments_result read = reader.read(argc, argv, manners);
   if (!read.refusal.empty()) return refuse(read.refusal);
-  if (read.help) {
-    result.what = discover_parse_result::action::print;
-    result.output = discover_usage_text();
-    return result;
-  }
-  if (read.version) {
-    result.what = discover_parse_result::action::print;
-    result.output = version_line(kProgram);
+  if (answer_help_or_version(read, kProgram, discover_usage_text(), result)) {
     return result;
   }
 

@@ -92,14 +92,7 @@ exercise_parse_result parse_exercise_command_line(int argc,
                   "'; fdexercise reads no input");
   }
   exercise_parse_result result;
-  if (read.help) {
-    result.what = exercise_parse_result::action::print;
-    result.output = exercise_usage_text();
-    return result;
-  }
-  if (read.version) {
-    result.what = exercise_parse_result::action::print;
-    result.output = version_line(kProgram);
+  if (answer_help_or_version(read, kProgram, exercise_usage_text(), result)) {
     return result;
   }
 

@@ -147,14 +147,7 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   // command_line_reader::read); a flag takes none.
   const read_arguments_result read = reader.read(argc, argv, {});
   if (!read.refusal.empty()) return refuse(read.refusal);
-  if (read.help) {
-    result.what = parse_result::action::print;
-    result.output = usage_text();
-    return result;
-  }
-  if (read.version) {
-    result.what = parse_result::action::print;
-    result.output = version_line(kProgram);
+  if (answer_help_or_version(read, kProgram, usage_text(), result)) {
     return result;
   }
   const std::vector<std::string>& all = read.operands;

@@ -31,8 +31,8 @@ bool parse_count(const std::string& text, std::size_t most,
 
 /// How a program takes its arguments besides its options.
 struct argument_manners {
-  // FILE operands, before or after the options; "--" ends the options. A
-  // program without operands leaves "--" to CLI11.
+  // FILE operands, before or after the options; "--" ends the options.
+  // Without operands, "--" is refused as an unknown option.
   bool takes_files = true;
   // "--opt=" gives --opt the empty value (CLI11 would take the next
   // argument instead).

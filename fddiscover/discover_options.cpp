@@ -4,44 +4,18 @@
 
 #include "discover_options.h"
 
-#include <CLI/CLI.hpp>
 #include <utility>
 #include <vector>
+
+#include "command_line.h"
 
 namespace fdkeys {
 namespace {
 
 constexpr const char* kProgram = "fddiscover";
 
-std::string printable(const std::string& arg) {
-  std::string out;
-  for (char c : arg) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
 discover_parse_result refuse(const std::string& why) {
-  discover_parse_result r;
-  r.what = discover_parse_result::action::refuse;
-  r.error =
-      std::string(kProgram) + ": " + why + " (see " + kProgram + " --help)\n";
-  return r;
-}
-
-// A count of at least 1 in plain decimal digits, at most `most`.
-bool parse_count(const std::string& text, std::size_t most,
-                 std::size_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::size_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (v == 0 || v > most) return false;
-  value = v;
-  return true;
+  return refused_command_line<discover_parse_result>(kProgram, why);
 }
 
 }  // namespace
@@ -98,50 +72,13 @@ std::string discover_usage_text() {
 
 discover_parse_result parse_discover_command_line(int argc,
                                                   const char* const* argv) {
-  static const char* const kFlags[] = {
-      "--help", "--version", "--no-header",         "--keys",
-      "--json", "--quiet",   "--validate-in-server"};
-  static const char* const kValueOptions[] = {
-      "--delimiter", "--sqlite",  "--postgres", "--table",
-      "--nulls",     "--max-lhs", "--threads",  "--memory"};
-  std::vector<std::string> args;
-  std::vector<std::string> operands;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      operands.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    for (const char* flag : kFlags) {
-      if (arg.rfind(std::string(flag) + "=", 0) == 0) {
-        return refuse("option '" + std::string(flag) + "' takes no value");
-      }
-    }
-    // CLI11 reads "--opt=" as "--opt" and then takes the next argument.
-    bool empty_value = false;
-    for (const char* option : kValueOptions) {
-      if (arg == std::string(option) + "=") {
-        args.push_back(option);
-        args.emplace_back();
-        empty_value = true;
-      }
-    }
-    if (!empty_value) args.push_back(arg);
-  }
-
-  CLI::App app(kProgram, kProgram);
-  app.set_help_flag();
-  app.allow_extras();
+  command_line_reader reader(kProgram);
+  CLI::App& app = reader.application();
   discover_parse_result result;
   discover_command& c = result.options;
-  bool help = false;
-  bool version = false;
   bool no_header = false;
   std::string delimiter, sqlite, postgres, table, nulls, max_lhs, threads,
       memory;
-  std::vector<std::string> files;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
   app.add_flag("--no-header", no_header);
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--json", c.json);
@@ -149,7 +86,6 @@ discover_parse_result parse_discover_command_line(int argc,
   app.add_flag("--validate-in-server", c.validate_in_server);
   const auto value = [&app](const char* name, std::string& target) {
     return app.add_option(name, target)
-        ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   };
   CLI::Option* delimiter_option = value("--delimiter", delimiter);
@@ -160,38 +96,15 @@ discover_parse_result parse_discover_command_line(int argc,
   CLI::Option* max_lhs_option = value("--max-lhs", max_lhs);
   CLI::Option* threads_option = value("--threads", threads);
   CLI::Option* memory_option = value("--memory", memory);
-  app.add_option("FILE", files);
-
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);  // CLI11 takes a vector last argument first
-  } catch (const CLI::ArgumentMismatch& e) {
-    const std::string what = e.what();
-    return refuse("option '" + printable(what.substr(0, what.find(':'))) +
-                  "' needs a value");
-  } catch (const CLI::ParseError& e) {
-    return refuse(printable(e.what()));
-  }
-  for (const std::string& extra : app.remaining()) {
-    if (extra.size() > 1 && extra[0] == '-') {
-      return refuse("unknown option '" + printable(extra) + "'");
-    }
-  }
-  if (help) {
-    result.what = discover_parse_result::action::print;
-    result.output = discover_usage_text();
-    return result;
-  }
-  if (version) {
-    result.what = discover_parse_result::action::print;
-    result.output = std::string(kProgram) + " " + FDKEYS_VERSION + "\n";
+  argument_manners manners;
+  manners.empty_value_after_equals = true;
+  const read_arguments_result read = reader.read(argc, argv, manners);
+  if (!read.refusal.empty()) return refuse(read.refusal);
+  if (answer_help_or_version(read, kProgram, discover_usage_text(), result)) {
     return result;
   }
 
-  std::vector<std::string> all = files;
-  const std::vector<std::string> extras = app.remaining();
-  all.insert(all.end(), extras.begin(), extras.end());
-  all.insert(all.end(), operands.begin(), operands.end());
+  const std::vector<std::string>& all = read.operands;
   const bool sqlite_given = sqlite_option->count() > 0;
   const bool postgres_given = postgres_option->count() > 0;
   if (sqlite_given && postgres_given) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "parse_result.h"
 #include "table.h"
 
 namespace fdkeys {
@@ -35,17 +36,7 @@ struct discover_command {
   bool quiet = false;
 };
 
-struct discover_parse_result {
-  enum class action {
-    run,    // options holds the request
-    print,  // write output to standard output and exit 0
-    refuse  // write error to standard error and exit 2
-  };
-  action what = action::run;
-  discover_command options;
-  std::string output;
-  std::string error;  // one line, program name first, ending in '\n'
-};
+using discover_parse_result = command_line_result<discover_command>;
 
 /// Reads argv[1 .. argc - 1]; argv[0] is ignored.
 discover_parse_result parse_discover_command_line(int argc,

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "terminal_progress.h"
+
 namespace fdkeys {
 
 /// One line on `out`, rewritten in place, shown once the run has taken
@@ -16,27 +18,20 @@ namespace fdkeys {
 /// it only when standard error is a terminal and --quiet is off.
 class discovery_progress_line {
  public:
-  using clock = std::chrono::steady_clock;
+  using clock = terminal_progress::clock;
 
   discovery_progress_line(std::FILE* out, bool enabled,
-                          clock::duration delay = std::chrono::seconds(1));
-  discovery_progress_line(const discovery_progress_line&) = delete;
-  discovery_progress_line& operator=(const discovery_progress_line&) = delete;
-  ~discovery_progress_line() { finish(); }
+                          clock::duration delay = std::chrono::seconds(1))
+      : line_(out, enabled, delay) {}
 
   /// "reading, 120000 rows" or, with candidates, "searching, 120000 rows,
   /// 3417 candidates checked"; written at most five times a second.
   void update(const std::string& phase, std::size_t rows,
               std::size_t candidates, bool with_candidates);
-  void finish();
+  void finish() { line_.finish(); }
 
  private:
-  std::FILE* out_;
-  bool enabled_;
-  clock::duration delay_;
-  clock::time_point start_;
-  clock::time_point last_shown_;
-  bool shown_ = false;
+  terminal_progress line_;
 };
 
 }  // namespace fdkeys

@@ -4,30 +4,23 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <new>
+#include <optional>
 
 #include "discover_options.h"
 #include "discover_progress.h"
 #include "discover_run.h"
+#include "program_main.h"
 
 namespace {
 
-constexpr int kExitFailure = 2;
+constexpr const char* kProgram = "fddiscover";
 
 int run(int argc, char** argv) {
   const fdkeys::discover_parse_result parsed =
       fdkeys::parse_discover_command_line(argc, argv);
-  switch (parsed.what) {
-    case fdkeys::discover_parse_result::action::print:
-      std::cout << parsed.output;
-      if (std::cout.flush()) return 0;
-      std::cerr << "fddiscover: cannot write standard output\n";
-      return kExitFailure;
-    case fdkeys::discover_parse_result::action::refuse:
-      std::cerr << parsed.error;
-      return kExitFailure;
-    case fdkeys::discover_parse_result::action::run:
-      break;
+  if (const std::optional<int> status =
+          fdkeys::answer_before_running(kProgram, parsed)) {
+    return *status;
   }
   fdkeys::discovery_progress_line progress(
       stderr, !parsed.options.quiet && ::isatty(STDERR_FILENO) != 0);
@@ -37,18 +30,11 @@ int run(int argc, char** argv) {
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
   std::cout << outcome.output;
-  if (std::cout.flush()) return 0;
-  std::cerr << "fddiscover: cannot write standard output\n";
-  return kExitFailure;
+  return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "fddiscover: out of memory\n";
-    return kExitFailure;
-  }
+  return fdkeys::run_main(kProgram, run, argc, argv);
 }

@@ -3,32 +3,19 @@
 
 #include "exercise_options.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "command_line.h"
 
 namespace fdkeys {
 namespace {
 
 constexpr const char* kProgram = "fdexercise";
 
-// The argument as typed, but kept on one line whatever it holds.
-std::string printable(const std::string& arg) {
-  std::string out;
-  for (char c : arg) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
 exercise_parse_result refuse(const std::string& why) {
-  exercise_parse_result r;
-  r.what = exercise_parse_result::action::refuse;
-  r.error =
-      std::string(kProgram) + ": " + why + " (see " + kProgram + " --help)\n";
-  return r;
+  return refused_command_line<exercise_parse_result>(kProgram, why);
 }
 
 // Plain decimal digits in [low, high]; nothing else.
@@ -86,61 +73,26 @@ std::string exercise_usage_text() {
 
 exercise_parse_result parse_exercise_command_line(int argc,
                                                   const char* const* argv) {
-  static const char* const kFlags[] = {"--help", "--version"};
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    for (const char* flag : kFlags) {
-      if (arg.rfind(std::string(flag) + "=", 0) == 0) {
-        return refuse("option '" + std::string(flag) + "' takes no value");
-      }
-    }
-    args.push_back(arg);
-  }
-
-  CLI::App app(kProgram, kProgram);
-  app.set_help_flag();  // our own --help, below
-  app.allow_extras();   // refused by hand, one line each
-  bool help = false;
-  bool version = false;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
+  command_line_reader reader(kProgram);
+  CLI::App& app = reader.application();
   value_option options[] = {{"--seed", {}},         {"--attributes", {}},
                             {"--dependencies", {}}, {"--form", {}},
                             {"--keys", {}},         {"--count", {}},
                             {"--output-dir", {}}};
   for (value_option& o : options) {
     app.add_option(o.name, o.values)
-        ->expected(1)
-        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);  // CLI11 takes a vector last argument first
-  } catch (const CLI::ArgumentMismatch& e) {
-    const std::string what = e.what();
-    return refuse("option '" + printable(what.substr(0, what.find(':'))) +
-                  "' needs a value");
-  } catch (const CLI::ParseError& e) {
-    return refuse(printable(e.what()));
-  }
-  for (const std::string& extra : app.remaining()) {
-    if (extra.size() > 1 && extra[0] == '-') {
-      return refuse("unknown option '" + printable(extra) + "'");
-    }
-    return refuse("unexpected argument '" + printable(extra) +
+  argument_manners manners;
+  manners.takes_files = false;
+  const read_arguments_result read = reader.read(argc, argv, manners);
+  if (!read.refusal.empty()) return refuse(read.refusal);
+  if (!read.operands.empty()) {
+    return refuse("unexpected argument '" + printable(read.operands.front()) +
                   "'; fdexercise reads no input");
   }
   exercise_parse_result result;
-  if (help) {
-    result.what = exercise_parse_result::action::print;
-    result.output = exercise_usage_text();
-    return result;
-  }
-  if (version) {
-    result.what = exercise_parse_result::action::print;
-    result.output = std::string(kProgram) + " " + FDKEYS_VERSION + "\n";
+  if (answer_help_or_version(read, kProgram, exercise_usage_text(), result)) {
     return result;
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exercise.h"
+#include "parse_result.h"
 
 namespace fdkeys {
 
@@ -19,17 +20,7 @@ struct exercise_command_line {
   std::optional<std::string> output_dir;  // --output-dir DIR: one file each
 };
 
-struct exercise_parse_result {
-  enum class action {
-    run,    // options holds the request
-    print,  // write output to standard output and exit 0
-    refuse  // write error to standard error and exit 2
-  };
-  action what = action::run;
-  exercise_command_line options;
-  std::string output;
-  std::string error;  // one line, program name first, ending in '\n'
-};
+using exercise_parse_result = command_line_result<exercise_command_line>;
 
 /// Reads argv[1 .. argc - 1]; argv[0] is ignored.
 exercise_parse_result parse_exercise_command_line(int argc,

@@ -6,27 +6,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "exercise.h"
 #include "exercise_options.h"
+#include "program_main.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 2;
+constexpr const char* kProgram = "fdexercise";
 
 int fail(const std::string& why) {
-  std::cerr << "fdexercise: " << why << "\n";
-  return kExitFailure;
+  return fdkeys::report_failure(kProgram, why);
 }
 
 int finish_output(int status) {
-  if (std::cout.flush()) return status;
-  return fail("cannot write standard output");
+  return fdkeys::finish_standard_output(kProgram, status);
 }
 
 // exercise-07.fd on a sheet of 10 or more, so that names sort by number.
@@ -67,21 +65,15 @@ int write_files(const std::filesystem::path& dir,
     names += path.string() + "\n";
   }
   std::cout << names;
-  return finish_output(kExitOk);
+  return finish_output(fdkeys::exit_ok);
 }
 
 int run(int argc, char** argv) {
   const fdkeys::exercise_parse_result parsed =
       fdkeys::parse_exercise_command_line(argc, argv);
-  switch (parsed.what) {
-    case fdkeys::exercise_parse_result::action::print:
-      std::cout << parsed.output;
-      return finish_output(kExitOk);
-    case fdkeys::exercise_parse_result::action::refuse:
-      std::cerr << parsed.error;
-      return kExitFailure;
-    case fdkeys::exercise_parse_result::action::run:
-      break;
+  if (const std::optional<int> status =
+          fdkeys::answer_before_running(kProgram, parsed)) {
+    return *status;
   }
   fdkeys::exercise_request request = parsed.options.request;
   if (!parsed.options.seed_given) {
@@ -107,16 +99,11 @@ int run(int argc, char** argv) {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     std::cout << (i > 0 ? "\n" : "") << texts[i];
   }
-  return finish_output(kExitOk);
+  return finish_output(fdkeys::exit_ok);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "fdexercise: out of memory\n";
-    return kExitFailure;
-  }
+  return fdkeys::run_main(kProgram, run, argc, argv);
 }

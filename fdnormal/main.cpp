@@ -6,42 +6,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <new>
+#include <optional>
 #include <string>
 
 #include "analysis.h"
 #include "input.h"
 #include "notation_warnings.h"
 #include "options.h"
+#include "program_main.h"
 #include "progress.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitIncompleteInput = 1;
-constexpr int kExitFailure = 2;
+constexpr const char* kProgram = "fdnormal";
 
 int fail(const std::string& why) {
-  std::cerr << "fdnormal: " << why << "\n";
-  return kExitFailure;
+  return fdkeys::report_failure(kProgram, why);
 }
 
 int finish_output(int status) {
-  if (std::cout.flush()) return status;
-  return fail("cannot write standard output");
+  return fdkeys::finish_standard_output(kProgram, status);
 }
 
 int run(int argc, char** argv) {
   const fdkeys::parse_result parsed = fdkeys::parse_command_line(argc, argv);
-  switch (parsed.what) {
-    case fdkeys::parse_result::action::print:
-      std::cout << parsed.output;
-      return finish_output(kExitOk);
-    case fdkeys::parse_result::action::refuse:
-      std::cerr << parsed.error;
-      return kExitFailure;
-    case fdkeys::parse_result::action::run:
-      break;
+  if (const std::optional<int> status =
+          fdkeys::answer_before_running(kProgram, parsed)) {
+    return *status;
   }
   const fdkeys::command_line& options = parsed.options;
 
@@ -141,10 +132,10 @@ int run(int argc, char** argv) {
     case fdkeys::analysis_status::notation_error:
       std::cerr << request.source_name << ":" << outcome.error_line << ":"
                 << outcome.error_column << ": error: " << outcome.error << "\n";
-      return kExitIncompleteInput;
+      return fdkeys::exit_incomplete_input;
     case fdkeys::analysis_status::incomplete_input:
       std::cerr << "fdnormal: " << outcome.error << "\n";
-      return kExitIncompleteInput;
+      return fdkeys::exit_incomplete_input;
     case fdkeys::analysis_status::bad_request:
       return fail(outcome.error);
   }
@@ -166,16 +157,11 @@ int run(int argc, char** argv) {
               << (options.max_keys == 1 ? " key" : " keys")
               << " (--max-keys); the list is incomplete\n";
   }
-  return finish_output(kExitOk);
+  return finish_output(fdkeys::exit_ok);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "fdnormal: out of memory\n";
-    return kExitFailure;
-  }
+  return fdkeys::run_main(kProgram, run, argc, argv);
 }

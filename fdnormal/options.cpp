@@ -7,44 +7,19 @@
 
 #include "options.h"
 
-#include <CLI/CLI.hpp>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "command_line.h"
 
 namespace fdkeys {
 namespace {
 
 constexpr const char* kProgram = "fdnormal";
 
-// The argument as typed, but kept on one line whatever it holds.
-std::string printable(const std::string& arg) {
-  std::string out;
-  for (char c : arg) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
 parse_result refuse(const std::string& why) {
-  parse_result r;
-  r.what = parse_result::action::refuse;
-  r.error = std::string(kProgram) + ": " + why + " (see " + kProgram +
-            " --help)\n";
-  return r;
-}
-
-// A count of at least 1 in plain decimal digits; nothing else.
-bool parse_count(const std::string& text, std::size_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::size_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (v == 0) return false;
-  value = v;
-  return true;
+  return refused_command_line<parse_result>(kProgram, why);
 }
 
 }  // namespace
@@ -113,17 +88,11 @@ std::string usage_text() {
 }
 
 parse_result parse_command_line(int argc, const char* const* argv) {
-  CLI::App app(kProgram, kProgram);
-  app.set_help_flag();  // our own --help, below
-  app.allow_extras();   // refused by hand, one line each
+  command_line_reader reader(kProgram);
+  CLI::App& app = reader.application();
   parse_result result;
   command_line& c = result.options;
-  bool help = false;
-  bool version = false;
   std::string max_keys;
-  std::vector<std::string> files;
-  app.add_flag("--help", help);
-  app.add_flag("--version", version);
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--quiet", c.quiet);
   CLI::Option* limit = app.add_option("--max-keys", max_keys)
@@ -167,7 +136,6 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   CLI::Option* projection_option =
       app.add_option("--project", projection)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("FILE", files);
   // notation: which reading of the input (--notation WORD)
   std::string notation;
   CLI::Option* notation_option =
@@ -175,67 +143,14 @@ parse_result parse_command_line(int argc, const char* const* argv) {
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   // Every option declared above, and any declared later in this block,
-  // takes exactly one value per use (a repeated one adds a value each
-  // time), as --opt VALUE or --opt=VALUE, before or after FILE; a flag takes
-  // none. CLI11 would otherwise let a list option swallow every argument
-  // after it, FILE included.
-  std::vector<std::string> flags;
-  for (CLI::Option* option : app.get_options()) {
-    if (!option->nonpositional()) continue;
-    if (option->get_expected_min() == 0) {
-      flags.push_back(option->get_name());
-    } else {
-      option->expected(1)->allow_extra_args(false);
-    }
-  }
-  // "--" and flags given a value ("--keys=1", which CLI11 would take as a
-  // count) are settled here first.
-  std::vector<std::string> args;
-  std::vector<std::string> operands;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      operands.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    for (const std::string& flag : flags) {
-      if (arg.rfind(flag + "=", 0) == 0) {
-        return refuse("option '" + flag + "' takes no value");
-      }
-    }
-    args.push_back(arg);
-  }
-
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);  // CLI11 takes a vector last argument first
-  } catch (const CLI::ArgumentMismatch& e) {
-    // CLI11 starts the message with the option's name and a colon.
-    const std::string what = e.what();
-    return refuse("option '" + printable(what.substr(0, what.find(':'))) +
-                  "' needs a value");
-  } catch (const CLI::ParseError& e) {
-    return refuse(printable(e.what()));
-  }
-  for (const std::string& extra : app.remaining()) {
-    if (extra.size() > 1 && extra[0] == '-') {
-      return refuse("unknown option '" + printable(extra) + "'");
-    }
-  }
-  if (help) {
-    result.what = parse_result::action::print;
-    result.output = usage_text();
+  // takes exactly one value per use, before or after FILE (see
+  // command_line_reader::read); a flag takes none.
+  const read_arguments_result read = reader.read(argc, argv, {});
+  if (!read.refusal.empty()) return refuse(read.refusal);
+  if (answer_help_or_version(read, kProgram, usage_text(), result)) {
     return result;
   }
-  if (version) {
-    result.what = parse_result::action::print;
-    result.output = std::string(kProgram) + " " + FDKEYS_VERSION + "\n";
-    return result;
-  }
-  std::vector<std::string> all = files;
-  const std::vector<std::string> extras = app.remaining();
-  all.insert(all.end(), extras.begin(), extras.end());
-  all.insert(all.end(), operands.begin(), operands.end());
+  const std::vector<std::string>& all = read.operands;
   if (all.size() > 1) {
     return refuse("unexpected argument '" + printable(all[1]) +
                   "'; fdnormal reads one FILE");
@@ -260,7 +175,7 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   if (types_option->count() > 0) c.types_file = types_file;
   if (equivalent_option->count() > 0) c.equivalent = equivalent;
   if (projection_option->count() > 0) c.projection = projection;
-  if (limit->count() > 0 && !parse_count(max_keys, c.max_keys)) {
+  if (limit->count() > 0 && !parse_count(max_keys, SIZE_MAX, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "parse_result.h"
+
 namespace fdkeys {
 
 /// What the user asked for.
@@ -37,17 +39,7 @@ struct command_line {
   std::optional<std::string> projection;  // --project SET
 };
 
-struct parse_result {
-  enum class action {
-    run,    // options holds the request
-    print,  // write output to standard output and exit 0 (--help, --version)
-    refuse  // write error to standard error and exit 2
-  };
-  action what = action::run;
-  command_line options;
-  std::string output;
-  std::string error;  // one line, program name first, ending in '\n'
-};
+using parse_result = command_line_result<command_line>;
 
 /// Reads argv[1 .. argc - 1]; argv[0] is ignored.
 parse_result parse_command_line(int argc, const char* const* argv);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "terminal_progress.h"
+
 namespace fdkeys {
 
 /// One line on `out`, rewritten in place, that appears once the search has
@@ -14,25 +16,18 @@ namespace fdkeys {
 /// main enables it only when standard error is a terminal and --quiet is off.
 class progress_line {
  public:
-  using clock = std::chrono::steady_clock;
+  using clock = terminal_progress::clock;
 
   progress_line(std::FILE* out, bool enabled,
-                clock::duration delay = std::chrono::seconds(1));
-  progress_line(const progress_line&) = delete;
-  progress_line& operator=(const progress_line&) = delete;
-  ~progress_line() { finish(); }
+                clock::duration delay = std::chrono::seconds(1))
+      : line_(out, enabled, delay) {}
 
   /// Shows the count now and then; always true (the search goes on).
   bool update(std::size_t keys_found);
-  void finish();  // erases the line, if one was shown
+  void finish() { line_.finish(); }  // erases the line, if one was shown
 
  private:
-  std::FILE* out_;
-  bool enabled_;
-  clock::duration delay_;
-  clock::time_point start_;
-  clock::time_point last_shown_;
-  bool shown_ = false;
+  terminal_progress line_;
 };
 
 }  // namespace fdkeys

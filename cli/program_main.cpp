@@ -1,0 +1,17 @@
+// program_main.cpp - The one-line failures of the mains.
+
+#include "program_main.h"
+
+namespace fdkeys {
+
+int report_failure(const std::string& program, const std::string& why) {
+  std::cerr << program << ": " << why << "\n";
+  return exit_failure;
+}
+
+int finish_standard_output(const std::string& program, int status) {
+  if (std::cout.flush()) return status;
+  return report_failure(program, "cannot write standard output");
+}
+
+}  // namespace fdkeys

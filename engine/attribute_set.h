@@ -1,5 +1,5 @@
-// attribute_set.h - A dense set of attribute ids: one bit per attribute of a
-// schema.
+// attribute_set.h - A set of attribute ids: one bit per attribute of a
+// schema, or a sorted list of ids when it has few members in a wide schema.
 //
 // The engine's value type for every set of attributes. Sized once for a
 // schema (its universe); operands of a binary operation have the same size.
@@ -17,14 +17,21 @@ namespace fdkeys {
 
 using attribute_id = std::uint32_t;
 
-/// A subset of {0, ..., universe_size - 1}, stored as 64-bit words.
+/// A subset of {0, ..., universe_size - 1}, stored as 64-bit words (dense)
+/// or, in a universe of at least sparse_min_universe, as a sorted list of ids
+/// while it has at most universe_size / 32 members (sparse: smaller than
+/// the words). The form never shows in the value: equality, hashing and
+/// order are those of the members.
 ///
-/// Invariant: the bits at and above universe_size are always zero, so
-/// equality, hashing and the inclusion tests are plain word loops.
-/// A regular value type: copy, compare, move.
+/// Invariant: dense, the bits at and above universe_size are zero; sparse,
+/// the ids are ascending, unique, below universe_size and at most the limit.
+/// An empty set of a wide universe starts sparse; a sparse set turns dense
+/// when it grows past the limit; a dense one turns sparse only by compact(),
+/// so working sets keep their word loops. A regular value type.
 class attribute_set {
  public:
   static constexpr attribute_id npos = 0xffffffffu;
+  static constexpr std::size_t sparse_min_universe = 256;
 
   attribute_set() = default;  // the empty set over an empty universe
   explicit attribute_set(std::size_t universe_size);  // empty
@@ -52,20 +59,34 @@ class attribute_set {
   [[nodiscard]] std::vector<attribute_id> members() const;
 
   [[nodiscard]] std::size_t hash() const;
-  [[nodiscard]] const std::vector<std::uint64_t>& words() const {
-    return words_;
-  }
+  /// The members as 64-bit words, whatever the form.
+  [[nodiscard]] std::vector<std::uint64_t> words() const;
+  /// The same words appended to out, and compared with words stored flat
+  /// (word count of the universe): no allocation for a dense set.
+  void append_words_to(std::vector<std::uint64_t>& out) const;
+  [[nodiscard]] bool equals_words(const std::uint64_t* words) const;
 
-  friend bool operator==(const attribute_set& x, const attribute_set& y) {
-    return x.universe_size_ == y.universe_size_ && x.words_ == y.words_;
-  }
+  /// The form, which changes no result: dense turns the set into words (for
+  /// a working set that grows); compact into the smaller form (for a set
+  /// that is kept).
+  [[nodiscard]] bool is_sparse() const { return sparse_; }
+  void densify();
+  void compact();
+
+  friend bool operator==(const attribute_set& x, const attribute_set& y);
+  friend int compare_in_set_order(const attribute_set& x,
+                                  const attribute_set& y);
   friend bool operator!=(const attribute_set& x, const attribute_set& y) {
     return !(x == y);
   }
 
  private:
-  std::vector<std::uint64_t> words_;
+  [[nodiscard]] std::size_t sparse_limit() const { return universe_size_ / 32; }
+
+  std::vector<std::uint64_t> words_;  // dense form
+  std::vector<attribute_id> ids_;     // sparse form
   std::size_t universe_size_ = 0;
+  bool sparse_ = false;
 };
 
 attribute_set operator|(attribute_set x, const attribute_set& y);

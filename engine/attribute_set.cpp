@@ -18,21 +18,21 @@ std::size_t words_for(std::size_t universe_size) {
 
 int lowest_bit(std::uint64_t w) { return __builtin_ctzll(w); }
 
-bool bit_of(const std::vector<std::uint64_t>& words, attribute_id a) {
+bool bit_of(const std::vector<std::uint64_t>& words, std::uint64_t a) {
   return (words[a / kWordBits] >> (a % kWordBits)) & 1u;
 }
 
 }  // namespace
 
 attribute_set::attribute_set(std::size_t universe_size)
-    : universe_size_(universe_size),
+    : universe_size_(static_cast<std::uint32_t>(universe_size)),
       sparse_(universe_size >= sparse_min_universe) {
   if (!sparse_) words_.assign(words_for(universe_size), 0);
 }
 
 attribute_set attribute_set::all(std::size_t universe_size) {
   attribute_set s;
-  s.universe_size_ = universe_size;
+  s.universe_size_ = static_cast<std::uint32_t>(universe_size);
   s.words_.assign(words_for(universe_size), ~std::uint64_t{0});
   const std::size_t tail = universe_size % kWordBits;
   if (tail != 0) s.words_.back() = (std::uint64_t{1} << tail) - 1;
@@ -41,59 +41,58 @@ attribute_set attribute_set::all(std::size_t universe_size) {
 
 void attribute_set::densify() {
   if (!sparse_) return;
-  words_.assign(words_for(universe_size_), 0);
-  for (attribute_id a : ids_) {
+  std::vector<std::uint64_t> ids(words_for(universe_size_), 0);
+  ids.swap(words_);
+  for (std::uint64_t a : ids) {
     words_[a / kWordBits] |= std::uint64_t{1} << (a % kWordBits);
   }
-  std::vector<attribute_id>().swap(ids_);
   sparse_ = false;
 }
 
 void attribute_set::compact() {
   if (sparse_ || universe_size_ < sparse_min_universe) return;
   if (count() > sparse_limit()) return;
-  ids_ = members();
-  std::vector<std::uint64_t>().swap(words_);
+  const std::vector<attribute_id> ids = members();
+  std::vector<std::uint64_t>(ids.begin(), ids.end()).swap(words_);
   sparse_ = true;
 }
 
-void attribute_set::insert(attribute_id a) {
+void attribute_set::insert_sparse(attribute_id a) {
   assert(a < universe_size_);
-  if (sparse_) {
-    auto at = std::lower_bound(ids_.begin(), ids_.end(), a);
-    if (at != ids_.end() && *at == a) return;
-    if (ids_.size() < sparse_limit()) {
-      ids_.insert(at, a);
-      return;
-    }
-    densify();
+  auto at = std::lower_bound(words_.begin(), words_.end(), a);
+  if (at != words_.end() && *at == a) return;
+  if (words_.size() < sparse_limit()) {
+    words_.insert(at, a);
+    return;
   }
+  densify();
   words_[a / kWordBits] |= std::uint64_t{1} << (a % kWordBits);
 }
 
 void attribute_set::erase(attribute_id a) {
   assert(a < universe_size_);
   if (sparse_) {
-    auto at = std::lower_bound(ids_.begin(), ids_.end(), a);
-    if (at != ids_.end() && *at == a) ids_.erase(at);
+    auto at = std::lower_bound(words_.begin(), words_.end(), a);
+    if (at != words_.end() && *at == a) words_.erase(at);
     return;
   }
   words_[a / kWordBits] &= ~(std::uint64_t{1} << (a % kWordBits));
 }
 
 void attribute_set::clear() {
-  ids_.clear();
+  if (sparse_) {
+    words_.clear();
+    return;
+  }
   for (std::uint64_t& w : words_) w = 0;
 }
 
-bool attribute_set::contains(attribute_id a) const {
-  if (a >= universe_size_) return false;
-  if (sparse_) return std::binary_search(ids_.begin(), ids_.end(), a);
-  return bit_of(words_, a);
+bool attribute_set::contains_sparse(attribute_id a) const {
+  return std::binary_search(words_.begin(), words_.end(), a);
 }
 
 std::size_t attribute_set::count() const {
-  if (sparse_) return ids_.size();
+  if (sparse_) return words_.size();
   std::size_t n = 0;
   for (std::uint64_t w : words_) {
     n += static_cast<std::size_t>(__builtin_popcountll(w));
@@ -102,7 +101,7 @@ std::size_t attribute_set::count() const {
 }
 
 bool attribute_set::empty() const {
-  if (sparse_) return ids_.empty();
+  if (sparse_) return words_.empty();
   for (std::uint64_t w : words_) {
     if (w != 0) return false;
   }
@@ -113,16 +112,16 @@ bool attribute_set::is_subset_of(const attribute_set& other) const {
   assert(universe_size_ == other.universe_size_);
   if (sparse_) {
     if (other.sparse_) {
-      return std::includes(other.ids_.begin(), other.ids_.end(), ids_.begin(),
-                           ids_.end());
+      return std::includes(other.words_.begin(), other.words_.end(),
+                           words_.begin(), words_.end());
     }
-    for (attribute_id a : ids_) {
+    for (std::uint64_t a : words_) {
       if (!bit_of(other.words_, a)) return false;
     }
     return true;
   }
   if (other.sparse_) {
-    if (count() > other.ids_.size()) return false;
+    if (count() > other.words_.size()) return false;
     for (attribute_id a = first(); a != npos; a = next(a)) {
       if (!other.contains(a)) return false;
     }
@@ -139,8 +138,8 @@ bool attribute_set::intersects(const attribute_set& other) const {
   if (sparse_ || other.sparse_) {
     const attribute_set& few = sparse_ ? *this : other;
     const attribute_set& rest = sparse_ ? other : *this;
-    for (attribute_id a : few.ids_) {
-      if (rest.contains(a)) return true;
+    for (std::uint64_t a : few.words_) {
+      if (rest.contains(static_cast<attribute_id>(a))) return true;
     }
     return false;
   }
@@ -154,15 +153,15 @@ attribute_set& attribute_set::operator|=(const attribute_set& other) {
   assert(universe_size_ == other.universe_size_);
   if (other.sparse_) {
     if (sparse_) {
-      std::vector<attribute_id> merged;
-      merged.reserve(ids_.size() + other.ids_.size());
-      std::set_union(ids_.begin(), ids_.end(), other.ids_.begin(),
-                     other.ids_.end(), std::back_inserter(merged));
-      ids_.swap(merged);
-      if (ids_.size() > sparse_limit()) densify();
+      std::vector<std::uint64_t> merged;
+      merged.reserve(words_.size() + other.words_.size());
+      std::set_union(words_.begin(), words_.end(), other.words_.begin(),
+                     other.words_.end(), std::back_inserter(merged));
+      words_.swap(merged);
+      if (words_.size() > sparse_limit()) densify();
       return *this;
     }
-    for (attribute_id a : other.ids_) {
+    for (std::uint64_t a : other.words_) {
       words_[a / kWordBits] |= std::uint64_t{1} << (a % kWordBits);
     }
     return *this;
@@ -175,18 +174,21 @@ attribute_set& attribute_set::operator|=(const attribute_set& other) {
 attribute_set& attribute_set::operator&=(const attribute_set& other) {
   assert(universe_size_ == other.universe_size_);
   if (sparse_) {
-    ids_.erase(std::remove_if(ids_.begin(), ids_.end(),
-                              [&](attribute_id a) { return !other.contains(a); }),
-               ids_.end());
+    words_.erase(
+        std::remove_if(words_.begin(), words_.end(),
+                       [&](std::uint64_t a) {
+                         return !other.contains(static_cast<attribute_id>(a));
+                       }),
+        words_.end());
     return *this;
   }
   if (other.sparse_) {  // the result has no more members than other
-    std::vector<attribute_id> kept;
-    for (attribute_id a : other.ids_) {
-      if (bit_of(words_, a)) kept.push_back(a);
+    std::vector<std::uint64_t> kept;
+    for (std::uint64_t a : other.words_) {
+      if (bit_of(words_, static_cast<attribute_id>(a))) kept.push_back(a);
     }
-    ids_.swap(kept);
-    std::vector<std::uint64_t>().swap(words_);
+    kept.shrink_to_fit();
+    words_.swap(kept);
     sparse_ = true;
     return *this;
   }
@@ -197,13 +199,16 @@ attribute_set& attribute_set::operator&=(const attribute_set& other) {
 attribute_set& attribute_set::operator-=(const attribute_set& other) {
   assert(universe_size_ == other.universe_size_);
   if (sparse_) {
-    ids_.erase(std::remove_if(ids_.begin(), ids_.end(),
-                              [&](attribute_id a) { return other.contains(a); }),
-               ids_.end());
+    words_.erase(
+        std::remove_if(words_.begin(), words_.end(),
+                       [&](std::uint64_t a) {
+                         return other.contains(static_cast<attribute_id>(a));
+                       }),
+        words_.end());
     return *this;
   }
   if (other.sparse_) {
-    for (attribute_id a : other.ids_) {
+    for (std::uint64_t a : other.words_) {
       words_[a / kWordBits] &= ~(std::uint64_t{1} << (a % kWordBits));
     }
     return *this;
@@ -213,12 +218,13 @@ attribute_set& attribute_set::operator-=(const attribute_set& other) {
 }
 
 attribute_id attribute_set::first() const {
-  if (sparse_) return ids_.empty() ? npos : ids_.front();
+  if (sparse_) {
+    return words_.empty() ? npos : static_cast<attribute_id>(words_.front());
+  }
   for (std::size_t i = 0; i < words_.size(); ++i) {
     if (words_[i] != 0) {
-      return static_cast<attribute_id>(i * kWordBits +
-                                       static_cast<std::size_t>(
-                                           lowest_bit(words_[i])));
+      return static_cast<attribute_id>(
+          i * kWordBits + static_cast<std::size_t>(lowest_bit(words_[i])));
     }
   }
   return npos;
@@ -228,8 +234,8 @@ attribute_id attribute_set::next(attribute_id after) const {
   std::size_t from = std::size_t{after} + 1;
   if (after == npos || from >= universe_size_) return npos;
   if (sparse_) {
-    auto at = std::upper_bound(ids_.begin(), ids_.end(), after);
-    return at == ids_.end() ? npos : *at;
+    auto at = std::upper_bound(words_.begin(), words_.end(), after);
+    return at == words_.end() ? npos : static_cast<attribute_id>(*at);
   }
   std::size_t i = from / kWordBits;
   std::uint64_t w = words_[i] & (~std::uint64_t{0} << (from % kWordBits));
@@ -244,7 +250,7 @@ attribute_id attribute_set::next(attribute_id after) const {
 }
 
 std::vector<attribute_id> attribute_set::members() const {
-  if (sparse_) return ids_;
+  if (sparse_) return std::vector<attribute_id>(words_.begin(), words_.end());
   std::vector<attribute_id> out;
   for (std::size_t i = 0; i < words_.size(); ++i) {
     for (std::uint64_t w = words_[i]; w != 0; w &= w - 1) {
@@ -258,7 +264,7 @@ std::vector<attribute_id> attribute_set::members() const {
 std::vector<std::uint64_t> attribute_set::words() const {
   if (!sparse_) return words_;
   std::vector<std::uint64_t> out(words_for(universe_size_), 0);
-  for (attribute_id a : ids_) {
+  for (std::uint64_t a : words_) {
     out[a / kWordBits] |= std::uint64_t{1} << (a % kWordBits);
   }
   return out;
@@ -271,18 +277,18 @@ void attribute_set::append_words_to(std::vector<std::uint64_t>& out) const {
   }
   const std::size_t base = out.size();
   out.resize(base + words_for(universe_size_), 0);
-  for (attribute_id a : ids_) {
+  for (std::uint64_t a : words_) {
     out[base + a / kWordBits] |= std::uint64_t{1} << (a % kWordBits);
   }
 }
 
 bool attribute_set::equals_words(const std::uint64_t* words) const {
   if (!sparse_) return std::equal(words_.begin(), words_.end(), words);
-  auto id = ids_.begin();
+  auto id = words_.begin();
   const std::size_t n = words_for(universe_size_);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint64_t w = 0;
-    for (; id != ids_.end() && *id / kWordBits == i; ++id) {
+    for (; id != words_.end() && *id / kWordBits == i; ++id) {
       w |= std::uint64_t{1} << (*id % kWordBits);
     }
     if (w != words[i]) return false;
@@ -305,11 +311,11 @@ std::size_t attribute_set::hash() const {
     for (std::uint64_t w : words_) mix(w);
     return static_cast<std::size_t>(h);
   }
-  auto id = ids_.begin();
+  auto id = words_.begin();
   const std::size_t n = words_for(universe_size_);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint64_t w = 0;
-    for (; id != ids_.end() && *id / kWordBits == i; ++id) {
+    for (; id != words_.end() && *id / kWordBits == i; ++id) {
       w |= std::uint64_t{1} << (*id % kWordBits);
     }
     mix(w);
@@ -320,10 +326,10 @@ std::size_t attribute_set::hash() const {
 bool operator==(const attribute_set& x, const attribute_set& y) {
   if (x.universe_size_ != y.universe_size_) return false;
   if (!x.sparse_ && !y.sparse_) return x.words_ == y.words_;
-  if (x.sparse_ && y.sparse_) return x.ids_ == y.ids_;
+  if (x.sparse_ && y.sparse_) return x.words_ == y.words_;
   const attribute_set& few = x.sparse_ ? x : y;
   const attribute_set& rest = x.sparse_ ? y : x;
-  return few.ids_.size() == rest.count() && few.is_subset_of(rest);
+  return few.words_.size() == rest.count() && few.is_subset_of(rest);
 }
 
 attribute_set operator|(attribute_set x, const attribute_set& y) {

@@ -9,6 +9,7 @@
 #ifndef FDKEYS_ENGINE_ATTRIBUTE_SET_H_
 #define FDKEYS_ENGINE_ATTRIBUTE_SET_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ using attribute_id = std::uint32_t;
 
 /// A subset of {0, ..., universe_size - 1}, stored as 64-bit words (dense)
 /// or, in a universe of at least sparse_min_universe, as a sorted list of ids
-/// while it has at most universe_size / 32 members (sparse: smaller than
+/// while it has at most universe_size / 64 members (sparse: smaller than
 /// the words). The form never shows in the value: equality, hashing and
 /// order are those of the members.
 ///
@@ -31,16 +32,28 @@ using attribute_id = std::uint32_t;
 class attribute_set {
  public:
   static constexpr attribute_id npos = 0xffffffffu;
-  static constexpr std::size_t sparse_min_universe = 256;
+  static constexpr std::size_t sparse_min_universe = 1024;
 
   attribute_set() = default;  // the empty set over an empty universe
   explicit attribute_set(std::size_t universe_size);  // empty
   static attribute_set all(std::size_t universe_size);
 
-  void insert(attribute_id a);
+  // The dense cases inline: closures test and set one bit at a time.
+  void insert(attribute_id a) {
+    assert(a < universe_size_);
+    if (sparse_) {
+      insert_sparse(a);
+      return;
+    }
+    words_[a / 64] |= std::uint64_t{1} << (a % 64);
+  }
   void erase(attribute_id a);
   void clear();
-  [[nodiscard]] bool contains(attribute_id a) const;
+  [[nodiscard]] bool contains(attribute_id a) const {
+    if (a >= universe_size_) return false;
+    if (sparse_) return contains_sparse(a);
+    return (words_[a / 64] >> (a % 64)) & 1u;
+  }
 
   [[nodiscard]] std::size_t universe_size() const { return universe_size_; }
   [[nodiscard]] std::size_t count() const;
@@ -81,11 +94,15 @@ class attribute_set {
   }
 
  private:
-  [[nodiscard]] std::size_t sparse_limit() const { return universe_size_ / 32; }
+  void insert_sparse(attribute_id a);
+  [[nodiscard]] bool contains_sparse(attribute_id a) const;
+  [[nodiscard]] std::size_t sparse_limit() const { return universe_size_ / 64; }
 
-  std::vector<std::uint64_t> words_;  // dense form
-  std::vector<attribute_id> ids_;     // sparse form
-  std::size_t universe_size_ = 0;
+  // Dense: the words. Sparse: the ids, one per element, ascending (a word
+  // per id keeps one vector, and the object as small as the dense one).
+  std::vector<std::uint64_t> words_;
+  std::uint32_t universe_size_ =
+      0;  // ids are 32-bit: the object stays 32 bytes
   bool sparse_ = false;
 };
 

@@ -65,7 +65,8 @@ TEST(EngineAttributeSet, AgreesWithASetModel) {
       model u = mx, in, minus;
       u.insert(my.begin(), my.end());
       for (attribute_id a : mx) (my.count(a) ? in : minus).insert(a);
-      ASSERT_EQ((x | y).members(), std::vector<attribute_id>(u.begin(), u.end()));
+      ASSERT_EQ((x | y).members(),
+                std::vector<attribute_id>(u.begin(), u.end()));
       ASSERT_EQ((x & y).members(),
                 std::vector<attribute_id>(in.begin(), in.end()));
       ASSERT_EQ((x - y).members(),
@@ -116,7 +117,8 @@ TEST(EngineAttributeSet, SetOrderIsTheLibrarys) {
   for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{64},
                         std::size_t{65}, std::size_t{130}}) {
     std::vector<std::string> names;
-    for (std::size_t a = 0; a < n; ++a) names.push_back("N" + std::to_string(a));
+    for (std::size_t a = 0; a < n; ++a)
+      names.push_back("N" + std::to_string(a));
     const fdkeys::schema s(names);
     for (int i = 0; i < 500; ++i) {
       model mx, my;
@@ -145,7 +147,7 @@ TEST(EngineAttributeSet, SetOrderIsTheLibrarys) {
 // the dense pairing gives, and equality, hash and order must not see the form.
 TEST(EngineAttributeSet, SparseAndDenseFormsAgree) {
   std::mt19937 rng(23);
-  const std::size_t limit_of = 32;  // members a sparse set may hold: n / 32
+  const std::size_t limit_of = 64;  // members a sparse set may hold: n / 64
   for (std::size_t n : {attribute_set::sparse_min_universe - 1,
                         attribute_set::sparse_min_universe, std::size_t{1000},
                         std::size_t{4099}}) {
@@ -176,8 +178,9 @@ TEST(EngineAttributeSet, SparseAndDenseFormsAgree) {
       dy.densify();
       ASSERT_EQ(x.members(), ix);
       ASSERT_EQ(walked(x), ix);
-      ASSERT_EQ(x.is_sparse(), !x_dense && n >= attribute_set::sparse_min_universe &&
-                                    ix.size() <= limit);
+      ASSERT_EQ(x.is_sparse(), !x_dense &&
+                                   n >= attribute_set::sparse_min_universe &&
+                                   ix.size() <= limit);
       ASSERT_EQ(x.words(), dx.words());
 
       ASSERT_EQ((x | y).members(), (dx | dy).members());
@@ -198,8 +201,8 @@ TEST(EngineAttributeSet, SparseAndDenseFormsAgree) {
       attribute_set c = dx;  // compact keeps the value, takes the smaller form
       c.compact();
       ASSERT_EQ(c, dx);
-      ASSERT_EQ(c.is_sparse(), n >= attribute_set::sparse_min_universe &&
-                                   ix.size() <= limit);
+      ASSERT_EQ(c.is_sparse(),
+                n >= attribute_set::sparse_min_universe && ix.size() <= limit);
       std::vector<std::uint64_t> flat;
       c.append_words_to(flat);
       ASSERT_EQ(flat, dx.words());
@@ -214,9 +217,11 @@ TEST(EngineAttributeSet, SparseAndDenseFormsAgree) {
         ASSERT_EQ(c, dx);
       }
       attribute_set grown = x;
-      for (std::size_t a = 0; a < n; a += 7) grown.insert(static_cast<attribute_id>(a));
+      for (std::size_t a = 0; a < n; a += 7)
+        grown.insert(static_cast<attribute_id>(a));
       attribute_set grown_dense = dx;
-      for (std::size_t a = 0; a < n; a += 7) grown_dense.insert(static_cast<attribute_id>(a));
+      for (std::size_t a = 0; a < n; a += 7)
+        grown_dense.insert(static_cast<attribute_id>(a));
       ASSERT_EQ(grown, grown_dense);
       ASSERT_EQ(grown.hash(), grown_dense.hash());
     }

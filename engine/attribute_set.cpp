@@ -348,7 +348,9 @@ attribute_set operator-(attribute_set x, const attribute_set& y) {
 namespace {
 
 // The set order over member lists walked in step.
-int compare_members(const attribute_set& x, const attribute_set& y) {
+// Out of line: the word loop below is the hot path.
+__attribute__((noinline)) int compare_members(const attribute_set& x,
+                                              const attribute_set& y) {
   attribute_id a = x.first();
   attribute_id b = y.first();
   while (a != attribute_set::npos && b != attribute_set::npos) {

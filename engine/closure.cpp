@@ -18,6 +18,10 @@ closure_engine::closure_engine(std::size_t universe_size,
                                dependency_list dependencies)
     : closure_engine(universe_size, nullptr) {
   owned_ = std::move(dependencies);
+  for (dependency& d : owned_) {  // kept as long as the engine: small form
+    d.lhs.compact();
+    d.rhs.compact();
+  }
   dependencies_ = &owned_;
   build_index();
 }
@@ -81,6 +85,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
                                 const attribute_set* goal,
                                 std::vector<closure_step>* steps) {
   assert(result.universe_size() == universe_size_);
+  result.densify();  // it grows: word form for the bit tests below
   if (++epoch_ == 0) {  // wrapped: no stamp may look current
     std::fill(stamp_.begin(), stamp_.end(), 0);
     epoch_ = 1;

@@ -104,7 +104,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
     attribute_set reached = under_f.closure_until(reduced.lhs, reduced.rhs);
     if (reduced.rhs.is_subset_of(reached)) return true;
     if (kept_words < (std::size_t{1} << 22)) {  // 32 MB at most
-      kept_words += 2 * reached.words().size();
+      kept_words += 2 * ((reached.universe_size() + 63) / 64);
       whole.emplace(reduced.lhs, std::move(reached));
     }
     return false;

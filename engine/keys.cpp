@@ -38,7 +38,7 @@ class key_table {
     const std::size_t h = k.hash();
     const std::size_t slot = find_slot(k, h);
     if (slots_[slot] != kEmpty) return false;
-    data_.insert(data_.end(), k.words().begin(), k.words().end());
+    k.append_words_to(data_);
     slots_[slot] = hashes_.size();
     hashes_.push_back(h);
     if (2 * hashes_.size() > slots_.size()) grow();
@@ -66,9 +66,7 @@ class key_table {
     for (;;) {
       const std::size_t i = slots_[slot];
       if (i == kEmpty) return slot;
-      if (hashes_[i] == h &&
-          std::equal(k.words().begin(), k.words().end(),
-                     data_.begin() + static_cast<std::ptrdiff_t>(i * words_))) {
+      if (hashes_[i] == h && k.equals_words(data_.data() + i * words_)) {
         return slot;
       }
       slot = (slot + 1) & mask;
@@ -319,7 +317,7 @@ key_search_result candidate_keys(const schema& s,
   }
 
   key_search_result result;
-  key_table table(s.all().words().size());
+  key_table table((s.attribute_count() + 63) / 64);
   if (options.progress) {
     reducer.tick = [&] { options.progress(table.size()); };
   }

@@ -114,6 +114,7 @@ std::vector<violation> second_form_violations(
             engine, derivation_support(engine.dependencies(), steps, part, a),
             a);
         attribute_set lhs_closure = engine.closure(lhs);
+        lhs_closure.compact();
         found.push_back({normal_form::second, std::move(lhs), a, key,
                          std::move(lhs_closure)});
         pending.erase(a);
@@ -157,11 +158,11 @@ normal_form_result analyse_normal_form(const schema& s,
     if (known == closures.end()) {
       // A superkey's closure stops as soon as it is all of U; only the
       // others need theirs in full, for the violations.
-      known = closures
-                  .emplace(d.lhs, engine.is_superkey(d.lhs)
-                                      ? all
-                                      : engine.closure(d.lhs))
-                  .first;
+      // Kept and copied into each violation: the smaller form.
+      attribute_set lhs_closure =
+          engine.is_superkey(d.lhs) ? all : engine.closure(d.lhs);
+      lhs_closure.compact();
+      known = closures.emplace(d.lhs, std::move(lhs_closure)).first;
     }
     const attribute_set& reached = known->second;
     if (reached == all) continue;

@@ -48,6 +48,8 @@ std::optional<attribute_set> schema::make_set(
 void schema::add_dependency(attribute_set lhs, attribute_set rhs) {
   assert(lhs.universe_size() == names_.size());
   assert(rhs.universe_size() == names_.size());
+  lhs.compact();  // kept for the schema's life: the smaller form
+  rhs.compact();
   dependencies_.push_back({std::move(lhs), std::move(rhs)});
 }
 

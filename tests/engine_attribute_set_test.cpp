@@ -1,8 +1,11 @@
-// engine_attribute_set_test.cpp - The bitset against a std::set model, and
-// its set order against the library's, across word boundaries.
+// engine_attribute_set_test.cpp - The bitset against a std::set model, its
+// set order against the library's, across word boundaries, and its sparse
+// form against its dense one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -62,7 +65,8 @@ TEST(EngineAttributeSet, AgreesWithASetModel) {
       model u = mx, in, minus;
       u.insert(my.begin(), my.end());
       for (attribute_id a : mx) (my.count(a) ? in : minus).insert(a);
-      ASSERT_EQ((x | y).members(), std::vector<attribute_id>(u.begin(), u.end()));
+      ASSERT_EQ((x | y).members(),
+                std::vector<attribute_id>(u.begin(), u.end()));
       ASSERT_EQ((x & y).members(),
                 std::vector<attribute_id>(in.begin(), in.end()));
       ASSERT_EQ((x - y).members(),
@@ -113,7 +117,8 @@ TEST(EngineAttributeSet, SetOrderIsTheLibrarys) {
   for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{64},
                         std::size_t{65}, std::size_t{130}}) {
     std::vector<std::string> names;
-    for (std::size_t a = 0; a < n; ++a) names.push_back("N" + std::to_string(a));
+    for (std::size_t a = 0; a < n; ++a)
+      names.push_back("N" + std::to_string(a));
     const fdkeys::schema s(names);
     for (int i = 0; i < 500; ++i) {
       model mx, my;
@@ -134,6 +139,104 @@ TEST(EngineAttributeSet, SetOrderIsTheLibrarys) {
         ASSERT_EQ(fdkeys::compare_in_set_order(y, x), -got);
       }
     }
+  }
+}
+
+// A wide universe holds a set with few members as an id list, others as
+// words. Every operation, over each pairing of forms, must give the members
+// the dense pairing gives, and equality, hash and order must not see the form.
+TEST(EngineAttributeSet, SparseAndDenseFormsAgree) {
+  std::mt19937 rng(23);
+  const std::size_t limit_of = 64;  // members a sparse set may hold: n / 64
+  for (std::size_t n : {attribute_set::sparse_min_universe - 1,
+                        attribute_set::sparse_min_universe, std::size_t{1000},
+                        std::size_t{4099}}) {
+    SCOPED_TRACE(n);
+    const std::size_t limit = n / limit_of;
+    auto make = [&](bool dense, std::vector<attribute_id>& ids) {
+      // Sizes around the limit, where a set changes form.
+      const std::size_t size = std::min<std::size_t>(rng() % (limit + 3), n);
+      ids.clear();
+      while (ids.size() < size) {
+        const attribute_id a = static_cast<attribute_id>(rng() % n);
+        if (std::find(ids.begin(), ids.end(), a) == ids.end()) ids.push_back(a);
+      }
+      attribute_set s = dense ? attribute_set::all(n) - attribute_set::all(n)
+                              : attribute_set(n);
+      for (attribute_id a : ids) s.insert(a);
+      std::sort(ids.begin(), ids.end());
+      return s;
+    };
+    for (int i = 0; i < 300; ++i) {
+      std::vector<attribute_id> ix, iy;
+      const bool x_dense = rng() % 2 == 0;
+      const bool y_dense = rng() % 2 == 0;
+      const attribute_set x = make(x_dense, ix);
+      const attribute_set y = make(y_dense, iy);
+      attribute_set dx = x, dy = y;
+      dx.densify();
+      dy.densify();
+      ASSERT_EQ(x.members(), ix);
+      ASSERT_EQ(walked(x), ix);
+      ASSERT_EQ(x.is_sparse(), !x_dense &&
+                                   n >= attribute_set::sparse_min_universe &&
+                                   ix.size() <= limit);
+      ASSERT_EQ(x.words(), dx.words());
+
+      ASSERT_EQ((x | y).members(), (dx | dy).members());
+      ASSERT_EQ((x & y).members(), (dx & dy).members());
+      ASSERT_EQ((x - y).members(), (dx - dy).members());
+      ASSERT_EQ((x - y).count(), (dx - dy).count());
+      ASSERT_EQ(x.is_subset_of(y), dx.is_subset_of(dy));
+      ASSERT_EQ(x.is_subset_of(x | y), true);
+      ASSERT_EQ(x.intersects(y), dx.intersects(dy));
+      ASSERT_EQ(x == y, dx == dy);
+      ASSERT_EQ(x, dx);
+      ASSERT_EQ(x.hash(), dx.hash());
+      const int want = fdkeys::compare_in_set_order(dx, dy);
+      ASSERT_EQ(fdkeys::compare_in_set_order(x, y), want);
+      ASSERT_EQ(fdkeys::compare_in_set_order(x, dy), want);
+      ASSERT_EQ(fdkeys::compare_in_set_order(x, dx), 0);
+
+      attribute_set c = dx;  // compact keeps the value, takes the smaller form
+      c.compact();
+      ASSERT_EQ(c, dx);
+      ASSERT_EQ(c.is_sparse(),
+                n >= attribute_set::sparse_min_universe && ix.size() <= limit);
+      std::vector<std::uint64_t> flat;
+      c.append_words_to(flat);
+      ASSERT_EQ(flat, dx.words());
+      ASSERT_TRUE(dx.equals_words(flat.data()));
+      ASSERT_TRUE(c.equals_words(flat.data()));
+      if (!ix.empty()) {  // growing past the limit and shrinking keep members
+        c.erase(ix.back());
+        ASSERT_FALSE(c.contains(ix.back()));
+        ASSERT_NE(c, dx);
+        ASSERT_FALSE(c.equals_words(flat.data()));
+        c.insert(ix.back());
+        ASSERT_EQ(c, dx);
+      }
+      attribute_set grown = x;
+      for (std::size_t a = 0; a < n; a += 7)
+        grown.insert(static_cast<attribute_id>(a));
+      attribute_set grown_dense = dx;
+      for (std::size_t a = 0; a < n; a += 7)
+        grown_dense.insert(static_cast<attribute_id>(a));
+      ASSERT_EQ(grown, grown_dense);
+      ASSERT_EQ(grown.hash(), grown_dense.hash());
+    }
+    // The last id of the universe, in both forms.
+    const attribute_id last = static_cast<attribute_id>(n - 1);
+    attribute_set sparse(n);
+    sparse.insert(last);
+    attribute_set dense = sparse;
+    dense.densify();
+    EXPECT_EQ(sparse.next(last), attribute_set::npos);
+    EXPECT_EQ(sparse.first(), last);
+    EXPECT_FALSE(sparse.contains(static_cast<attribute_id>(n)));
+    EXPECT_EQ(sparse, dense);
+    EXPECT_EQ(sparse.hash(), dense.hash());
+    EXPECT_TRUE(sparse.is_subset_of(attribute_set::all(n)));
   }
 }
 

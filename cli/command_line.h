@@ -34,9 +34,9 @@ struct argument_manners {
   // FILE operands, before or after the options; "--" ends the options.
   // Without operands, "--" is refused as an unknown option.
   bool takes_files = true;
-  // "--opt=" gives --opt the empty value (CLI11 would take the next
-  // argument instead).
-  bool empty_value_after_equals = false;
+  // "--opt=" gives --opt the empty value; CLI11 would take the next
+  // argument instead, and so swallow a FILE after it.
+  bool empty_value_after_equals = true;
 };
 
 /// What the command line asked for, once CLI11 has read it.

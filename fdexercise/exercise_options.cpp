@@ -139,7 +139,8 @@ exercise_parse_result parse_exercise_command_line(int argc,
       r.form = normal_form_from_name(text);
       if (!r.form) return bad("1NF, 2NF, 3NF or BCNF");
     } else {
-      c.output_dir = text;  // CLI11 refuses an empty value already
+      if (text.empty()) return refuse("option '" + name + "' needs a value");
+      c.output_dir = text;
     }
   }
   return result;

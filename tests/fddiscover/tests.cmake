@@ -1,7 +1,7 @@
 # End-to-end runs of fddiscover, and its sources against real databases.
 #
 # cases/: each <case>.args runs in cases/ with its whole expected output
-# (see run_case.cmake). The sources test builds one seeded table as CSV,
+# (see fdnormal/run_case.cmake). The sources test builds one seeded table as CSV,
 # in SQLite and in a throwaway PostgreSQL server that the fixture below
 # starts and always stops, and wants one answer from all of them.
 set(fddiscover_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -15,7 +15,7 @@ foreach(args IN LISTS fddiscover_cases)
              -DCASES=${fddiscover_dir}/cases
              -DCASE=${case}
              -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fddiscover/cases
-             -P ${fddiscover_dir}/run_case.cmake)
+             -P ${CMAKE_CURRENT_SOURCE_DIR}/fdnormal/run_case.cmake)
 endforeach()
 
 add_test(NAME fddiscover.version COMMAND fddiscover --version)

@@ -37,5 +37,6 @@ set(expected_status 0)
 if(EXISTS ${base}.status)
   file(STRINGS ${base}.status expected_status LIMIT_COUNT 1)
 endif()
-check_run("fdnormal case ${CASE} failed" "${status}" "${expected_status}"
+get_filename_component(program_name ${PROGRAM} NAME)
+check_run("${program_name} case ${CASE} failed" "${status}" "${expected_status}"
           ${actual_out} ${want_out} ${actual_err} ${want_err})

@@ -95,61 +95,79 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
        a = result.next(a)) {
     queue_.push_back(a);
   }
-  std::size_t have = queue_.size();
   const std::size_t goal_count = goal != nullptr ? goal->count() : 0;
-  if (goal != nullptr && goal->is_subset_of(result)) return have;
+  if (goal != nullptr && goal->is_subset_of(result)) return queue_.size();
   // A goal of one attribute (the usual test) is one bit to look at, where
   // the inclusion test reads every word of a wide universe.
   const attribute_id only =
       goal_count == 1 ? goal->first() : attribute_set::npos;
 
+  // Brings in dependency i's right side; true when it added something.
   auto fire = [&](std::size_t i) {
-    attribute_set added;
-    if (steps != nullptr) added = attribute_set(universe_size_);
-    bool any = false;
-    for (std::size_t r = right_begin_[i]; r < right_begin_[i + 1]; ++r) {
+    const std::size_t from = right_begin_[i];
+    const std::size_t to = right_begin_[i + 1];
+    if (steps == nullptr) {
+      bool any = false;
+      for (std::size_t r = from; r < to; ++r) {
+        const attribute_id b = right_[r];
+        if (result.contains(b)) continue;
+        result.insert(b);
+        queue_.push_back(b);
+        any = true;
+      }
+      return any;
+    }
+    attribute_set added(universe_size_);
+    for (std::size_t r = from; r < to; ++r) {
       const attribute_id b = right_[r];
       if (result.contains(b)) continue;
       result.insert(b);
       queue_.push_back(b);
-      ++have;
-      any = true;
-      if (steps != nullptr) added.insert(b);
+      added.insert(b);
     }
-    if (any && steps != nullptr) steps->push_back({i, std::move(added)});
-    return any;
+    if (added.empty()) return false;
+    steps->push_back({i, std::move(added)});
+    return true;
   };
   // Stops early only when asked for a goal: the whole closure is the default.
   auto reached = [&] {
     if (goal == nullptr) return false;
+    const std::size_t have = queue_.size();
     if (have == universe_size_) return true;
     if (only != attribute_set::npos) return result.contains(only);
     return goal_count <= have && goal->is_subset_of(result);
   };
 
   for (std::size_t i : empty_left_) {
-    if (i != skipped && active_[i] == 1 && fire(i) && reached()) return have;
+    if (i != skipped && active_[i] == 1 && fire(i) && reached()) {
+      return queue_.size();
+    }
   }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
     for (std::size_t u = user_begin_[a]; u < user_end_[a];) {
       const std::size_t i = users_[u];
-      if (active_[i] == 2) {  // dropped: forget it here, look at u again
+      const char state = active_[i];
+      if (state == 2) {  // dropped: forget it here, look at u again
         users_[u] = users_[--user_end_[a]];
         continue;
       }
       ++u;
-      if (stamp_[i] != epoch_) {
-        stamp_[i] = epoch_;
-        pending_[i] = lhs_size_[i];
+      // A one-attribute left side (the common case) is met at its first
+      // visit: no count to keep.
+      if (lhs_size_[i] != 1) {
+        if (stamp_[i] != epoch_) {
+          stamp_[i] = epoch_;
+          pending_[i] = lhs_size_[i];
+        }
+        if (--pending_[i] != 0) continue;
       }
-      if (--pending_[i] == 0 && i != skipped && active_[i] == 1 && fire(i) &&
-          reached()) {
-        return have;
+      if (state == 1 && i != skipped && fire(i) && reached()) {
+        return queue_.size();
       }
     }
   }
-  return have;
+  return queue_.size();
 }
 
 attribute_set closure_engine::closure(const attribute_set& x,

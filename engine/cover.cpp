@@ -8,6 +8,8 @@
 #include "cover.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -16,9 +18,44 @@
 namespace fdkeys {
 namespace {
 
+// Sorted in set order, equal ones dropped. Every right side here is one
+// attribute, so the order is (left side, that attribute); left sides come in
+// runs of equal ones (the split keeps a dependency's together), so only one
+// of each run is compared as a set, and the list is then sorted by numbers.
 void sort_unique(dependency_list& list) {
-  std::sort(list.begin(), list.end(), dependency_order());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
+  const std::size_t n = list.size();
+  std::vector<std::size_t> run_of(n);  // index of the run's first entry
+  std::vector<std::size_t> firsts;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0 || !(list[i].lhs == list[firsts.back()].lhs)) {
+      firsts.push_back(i);
+    }
+    run_of[i] = firsts.size() - 1;
+  }
+  std::sort(firsts.begin(), firsts.end(), [&](std::size_t x, std::size_t y) {
+    return compare_in_set_order(list[x].lhs, list[y].lhs) < 0;
+  });
+  // Equal left sides in different runs share a rank.
+  std::vector<std::uint32_t> rank(firsts.size());
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < firsts.size(); ++i) {
+    if (i > 0 && !(list[firsts[i]].lhs == list[firsts[i - 1]].lhs)) ++next;
+    rank[run_of[firsts[i]]] = next;
+  }
+  std::vector<std::pair<std::uint64_t, std::size_t>> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    assert(list[i].rhs.count() == 1);
+    keyed[i] = {(std::uint64_t{rank[run_of[i]]} << 32) | list[i].rhs.first(),
+                i};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  dependency_list sorted;
+  sorted.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && keyed[i].first == keyed[i - 1].first) continue;
+    sorted.push_back(std::move(list[keyed[i].second]));
+  }
+  list = std::move(sorted);
 }
 
 }  // namespace
@@ -95,30 +132,30 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   // lacking one is closed, with nothing to fire.
   attribute_set on_every_left = s.all();
   for (const dependency& d : s.dependencies()) on_every_left &= d.lhs;
-  auto implied = [&](const dependency& reduced) {
-    if (!on_every_left.is_subset_of(reduced.lhs)) {
-      return reduced.rhs.is_subset_of(reduced.lhs);
-    }
-    const auto known = whole.find(reduced.lhs);
-    if (known != whole.end()) return reduced.rhs.is_subset_of(known->second);
-    attribute_set reached = under_f.closure_until(reduced.lhs, reduced.rhs);
-    if (reduced.rhs.is_subset_of(reached)) return true;
+  auto implied = [&](const attribute_set& lhs, const attribute_set& rhs) {
+    if (!on_every_left.is_subset_of(lhs)) return rhs.is_subset_of(lhs);
+    const auto known = whole.find(lhs);
+    if (known != whole.end()) return rhs.is_subset_of(known->second);
+    attribute_set reached = under_f.closure_until(lhs, rhs);
+    if (rhs.is_subset_of(reached)) return true;
     if (kept_words < (std::size_t{1} << 22)) {  // 32 MB at most
       kept_words += 2 * ((reached.universe_size() + 63) / 64);
-      whole.emplace(reduced.lhs, std::move(reached));
+      whole.emplace(lhs, std::move(reached));
     }
     return false;
   };
   for (dependency& d : single) {
     for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
          b = d.lhs.next(b)) {
-      dependency reduced = d;
-      reduced.lhs.erase(b);
+      attribute_set smaller = d.lhs;  // the right side stays: no copy
+      smaller.erase(b);
       count_one();
-      if (implied(reduced)) {
-        note(cover_step::kind::reduced_left, d, reduced, b,
-             tracing() ? trace_closure(under_f, reduced.lhs) : closure_trace());
-        d = std::move(reduced);
+      if (implied(smaller, d.rhs)) {
+        if (steps != nullptr) {
+          note(cover_step::kind::reduced_left, d, {smaller, d.rhs}, b,
+               tracing() ? trace_closure(under_f, smaller) : closure_trace());
+        }
+        d.lhs = std::move(smaller);
       }
     }
   }

@@ -148,66 +148,105 @@ normal_form_result analyse_normal_form(const schema& s,
   const attribute_set all = s.all();
 
   // Every X -> A of F, right sides split, whose X is no superkey. Left sides
-  // repeat a lot in large inputs, so each closure is taken once.
-  std::unordered_map<attribute_set, attribute_set, attribute_set_hash> closures;
-  std::vector<violation> not_bcnf;
-  for (const dependency& d : s.dependencies()) {
-    const attribute_set gained = d.rhs - d.lhs;
-    if (gained.empty()) continue;
-    auto known = closures.find(d.lhs);
-    if (known == closures.end()) {
-      // A superkey's closure stops as soon as it is all of U; only the
-      // others need theirs in full, for the violations.
-      // Kept and copied into each violation: the smaller form.
-      attribute_set lhs_closure =
-          engine.is_superkey(d.lhs) ? all : engine.closure(d.lhs);
-      lhs_closure.compact();
-      known = closures.emplace(d.lhs, std::move(lhs_closure)).first;
+  // repeat a lot in large inputs, mostly one after another, so each closure
+  // is taken once; a superkey's stops as soon as it is all of U. Until the
+  // first form that fails is known, a violation is a pair of numbers (which
+  // left side, which attribute): only the list returned is built.
+  struct left_side {
+    const attribute_set* lhs;
+    attribute_set closure;  // kept and copied into violations: small form
+  };
+  struct by_members {
+    std::size_t operator()(const attribute_set* x) const { return x->hash(); }
+    bool operator()(const attribute_set* x, const attribute_set* y) const {
+      return *x == *y;
     }
-    const attribute_set& reached = known->second;
-    if (reached == all) continue;
-    for (attribute_id a = gained.first(); a != attribute_set::npos;
-         a = gained.next(a)) {
-      not_bcnf.push_back({normal_form::boyce_codd, d.lhs, a, attribute_set(),
-                          reached});
+  };
+  constexpr std::size_t kSuperkey = static_cast<std::size_t>(-1);
+  std::vector<left_side> lefts;
+  std::unordered_map<const attribute_set*, std::size_t, by_members, by_members>
+      seen;
+  std::vector<std::pair<std::size_t, attribute_id>> found;  // (left, A)
+  const attribute_set* previous = nullptr;
+  std::size_t at = kSuperkey;
+  for (const dependency& d : s.dependencies()) {
+    if (previous == nullptr || !(*previous == d.lhs)) {
+      previous = &d.lhs;
+      auto known = seen.find(&d.lhs);
+      if (known == seen.end()) {
+        attribute_set reached = engine.closure_until(d.lhs, all);
+        at = kSuperkey;
+        if (reached.count() != s.attribute_count()) {
+          reached.compact();
+          at = lefts.size();
+          lefts.push_back({&d.lhs, std::move(reached)});
+        }
+        seen.emplace(&d.lhs, at);
+      } else {
+        at = known->second;
+      }
+    }
+    if (at == kSuperkey) continue;
+    for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+         a = d.rhs.next(a)) {
+      if (!d.lhs.contains(a)) found.emplace_back(at, a);
     }
   }
-  sort_unique(not_bcnf);
   normal_form_result result;
-  if (not_bcnf.empty()) {
+  if (found.empty()) {
     result.form = normal_form::boyce_codd;
     return result;
   }
+  // In set order of (lhs, rhs): the left sides, all different, sorted once.
+  {
+    std::vector<std::size_t> order(lefts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return compare_in_set_order(*lefts[x].lhs, *lefts[y].lhs) < 0;
+    });
+    std::vector<std::size_t> rank(lefts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    for (auto& [left, a] : found) left = rank[left];
+    std::vector<left_side> sorted;
+    sorted.reserve(lefts.size());
+    for (std::size_t i : order) sorted.push_back(std::move(lefts[i]));
+    lefts = std::move(sorted);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+  auto build = [&](normal_form form, auto&& wanted) {
+    std::vector<violation> list;
+    for (const auto& [left, a] : found) {
+      if (!wanted(a)) continue;
+      list.push_back(
+          {form, *lefts[left].lhs, a, attribute_set(), lefts[left].closure});
+    }
+    return list;
+  };
+  auto every = [](attribute_id) { return true; };
   if (!keys_complete) {  // below BCNF needs every key: say only what fails
-    result.violations = std::move(not_bcnf);
+    result.violations = build(normal_form::boyce_codd, every);
     return result;
   }
 
   attribute_set prime = s.empty_set();
   for (const attribute_set& k : keys) prime |= k;
   const bool third_holds =
-      std::all_of(not_bcnf.begin(), not_bcnf.end(),
-                  [&](const violation& v) { return prime.contains(v.rhs); });
+      std::all_of(found.begin(), found.end(),
+                  [&](const auto& v) { return prime.contains(v.second); });
   if (third_holds) {
     result.form = normal_form::third;
-    result.violations = std::move(not_bcnf);
+    result.violations = build(normal_form::boyce_codd, every);
     return result;
   }
-  // The BCNF list is not needed any more: its non-prime part moves over.
-  std::vector<violation> not_third;
-  for (violation& v : not_bcnf) {
-    if (prime.contains(v.rhs)) continue;
-    v.form = normal_form::third;
-    not_third.push_back(std::move(v));
-  }
-  not_bcnf.clear();
-  not_bcnf.shrink_to_fit();
 
   std::vector<violation> not_second =
       second_form_violations(engine, keys, all - prime);
   if (not_second.empty()) {
     result.form = normal_form::second;
-    result.violations = std::move(not_third);
+    result.violations = build(normal_form::third, [&](attribute_id a) {
+      return !prime.contains(a);
+    });
   } else {
     result.form = normal_form::first;
     result.violations = std::move(not_second);

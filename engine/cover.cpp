@@ -48,6 +48,12 @@ void sort_unique(dependency_list& list) {
     keyed[i] = {(std::uint64_t{rank[run_of[i]]} << 32) | list[i].rhs.first(),
                 i};
   }
+  if (std::adjacent_find(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) {
+                           return x.first >= y.first;
+                         }) == keyed.end()) {
+    return;  // in order already, no two equal
+  }
   std::sort(keyed.begin(), keyed.end());
   dependency_list sorted;
   sorted.reserve(n);
@@ -144,6 +150,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
     }
     return false;
   };
+  bool reduced_any = false;
   for (dependency& d : single) {
     for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
          b = d.lhs.next(b)) {
@@ -156,10 +163,11 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
                tracing() ? trace_closure(under_f, smaller) : closure_trace());
         }
         d.lhs = std::move(smaller);
+        reduced_any = true;
       }
     }
   }
-  sort_unique(single);
+  if (reduced_any) sort_unique(single);  // else still sorted and unique
 
   // Drop redundant dependencies in set order, each tested against the rest
   // of the list as it stands.

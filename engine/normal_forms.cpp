@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -125,26 +126,11 @@ std::vector<violation> second_form_violations(
   return found;
 }
 
-}  // namespace
-
-const char* normal_form_name(normal_form form) {
-  switch (form) {
-    case normal_form::first:
-      return "1NF";
-    case normal_form::second:
-      return "2NF";
-    case normal_form::third:
-      return "3NF";
-    case normal_form::boyce_codd:
-      return "BCNF";
-  }
-  return "1NF";
-}
-
-normal_form_result analyse_normal_form(const schema& s,
-                                       const std::vector<attribute_set>& keys,
-                                       bool keys_complete) {
-  closure_engine engine(s);
+// The analysis with the left sides' closures taken by `closures`, an engine
+// over F or over a list equivalent to it.
+normal_form_result analyse_under(const schema& s,
+                                 const std::vector<attribute_set>& keys,
+                                 bool keys_complete, closure_engine& closures) {
   const attribute_set all = s.all();
 
   // Every X -> A of F, right sides split, whose X is no superkey. Left sides
@@ -174,7 +160,7 @@ normal_form_result analyse_normal_form(const schema& s,
       previous = &d.lhs;
       auto known = seen.find(&d.lhs);
       if (known == seen.end()) {
-        attribute_set reached = engine.closure_until(d.lhs, all);
+        attribute_set reached = closures.closure_until(d.lhs, all);
         at = kSuperkey;
         if (reached.count() != s.attribute_count()) {
           reached.compact();
@@ -240,8 +226,12 @@ normal_form_result analyse_normal_form(const schema& s,
     return result;
   }
 
-  std::vector<violation> not_second =
-      second_form_violations(engine, keys, all - prime);
+  // The 2NF search reads which dependencies of F fired: its engine is over
+  // F itself.
+  std::optional<closure_engine> under_f;
+  if (&closures.dependencies() != &s.dependencies()) under_f.emplace(s);
+  std::vector<violation> not_second = second_form_violations(
+      under_f ? *under_f : closures, keys, all - prime);
   if (not_second.empty()) {
     result.form = normal_form::second;
     result.violations = build(normal_form::third, [&](attribute_id a) {
@@ -252,6 +242,37 @@ normal_form_result analyse_normal_form(const schema& s,
     result.violations = std::move(not_second);
   }
   return result;
+}
+
+}  // namespace
+
+const char* normal_form_name(normal_form form) {
+  switch (form) {
+    case normal_form::first:
+      return "1NF";
+    case normal_form::second:
+      return "2NF";
+    case normal_form::third:
+      return "3NF";
+    case normal_form::boyce_codd:
+      return "BCNF";
+  }
+  return "1NF";
+}
+
+normal_form_result analyse_normal_form(const schema& s,
+                                       const std::vector<attribute_set>& keys,
+                                       bool keys_complete) {
+  closure_engine engine(s);
+  return analyse_under(s, keys, keys_complete, engine);
+}
+
+normal_form_result analyse_normal_form(const schema& s,
+                                       const std::vector<attribute_set>& keys,
+                                       bool keys_complete,
+                                       const dependency_list& cover) {
+  closure_engine engine(s.attribute_count(), cover);
+  return analyse_under(s, keys, keys_complete, engine);
 }
 
 }  // namespace fdkeys

@@ -48,6 +48,13 @@ struct normal_form_result {
 normal_form_result analyse_normal_form(const schema& s,
                                        const std::vector<attribute_set>& keys,
                                        bool keys_complete);
+/// The same result, with the left sides' closures taken under `cover`, a
+/// list equivalent to F (the minimal cover: far shorter than F when F
+/// repeats itself, as large inputs do).
+normal_form_result analyse_normal_form(const schema& s,
+                                       const std::vector<attribute_set>& keys,
+                                       bool keys_complete,
+                                       const dependency_list& cover);
 
 }  // namespace fdkeys
 

@@ -168,8 +168,8 @@ report compute_report(schema s, const report_request& request) {
   }
   r.minimal_cover = minimal_cover(
       relation, request.explain ? &r.cover_steps : nullptr, tick);
-  r.normal_form =
-      analyse_normal_form(relation, r.keys.keys, r.keys.complete);
+  r.normal_form = analyse_normal_form(relation, r.keys.keys, r.keys.complete,
+                                      r.minimal_cover);
 
   if (r.keys.complete) {
     synthesis_section synthesis;

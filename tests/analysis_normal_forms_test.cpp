@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cover.h"
 #include "keys.h"
 #include "normal_form_oracle.h"
 #include "normal_forms.h"
@@ -139,6 +140,20 @@ TEST(NormalForm, AgreesWithOracle) {
         fdkeys::analyse_normal_form(s, found.keys, found.complete);
     ASSERT_TRUE(result.form.has_value());
     ASSERT_EQ(*result.form, expected);
+    {
+      SCOPED_TRACE("closures under the minimal cover");
+      const fdkeys::normal_form_result by_cover = fdkeys::analyse_normal_form(
+          s, found.keys, found.complete, fdkeys::minimal_cover(s));
+      EXPECT_EQ(by_cover.form, result.form);
+      ASSERT_EQ(by_cover.violations.size(), result.violations.size());
+      for (std::size_t i = 0; i < result.violations.size(); ++i) {
+        const fdkeys::violation& x = result.violations[i];
+        const fdkeys::violation& y = by_cover.violations[i];
+        EXPECT_TRUE(x.form == y.form && x.lhs == y.lhs && x.rhs == y.rhs &&
+                    x.key == y.key && x.closure == y.closure)
+            << written(x) << " against " << written(y);
+      }
+    }
     if (expected == normal_form::boyce_codd) {
       EXPECT_TRUE(result.violations.empty());
       continue;

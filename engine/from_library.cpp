@@ -3,6 +3,7 @@
 #include "from_library.h"
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,10 +18,17 @@ void add_names(const ::attribute_set& side,
   while (const ::attribute* a = next()) out.insert(a->get_contents());
 }
 
-attribute_set to_engine(const schema& s, const ::attribute_set& side) {
+// Ids by name, hashed: a set of 100,000 dependencies looks names up 200,000
+// times and more, where the schema's own lookup is a binary search.
+using id_table = std::unordered_map<std::string_view, attribute_id>;
+
+attribute_set to_engine(const schema& s, const id_table& ids,
+                        const ::attribute_set& side) {
   attribute_set out = s.empty_set();
   ::attribute_set_iterator next(side);
-  while (const ::attribute* a = next()) out.insert(*s.find(a->get_contents()));
+  while (const ::attribute* a = next()) {
+    out.insert(ids.at(a->get_contents()));  // every name is in the table
+  }
   return out;
 }
 
@@ -38,9 +46,15 @@ schema schema_from_library(const ::func_dep_set& fs,
   names.insert(names.end(), seen.begin(), seen.end());
   schema s(std::move(names));
   s.reserve_dependencies(static_cast<std::size_t>(fs.cardinality()));
+  id_table ids;
+  ids.reserve(s.attribute_count());
+  for (std::size_t i = 0; i < s.attribute_count(); ++i) {
+    ids.emplace(s.name(static_cast<attribute_id>(i)),
+                static_cast<attribute_id>(i));
+  }
   next.initialise(fs);
   while (const ::func_dep* d = next()) {
-    s.add_dependency(to_engine(s, d->lhs()), to_engine(s, d->rhs()));
+    s.add_dependency(to_engine(s, ids, d->lhs()), to_engine(s, ids, d->rhs()));
   }
   return s;
 }

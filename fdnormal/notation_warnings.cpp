@@ -250,6 +250,8 @@ class reader_trace {
       const std::size_t start = i;
       i = std::min(word_end(i), end);
       const std::string_view word = text_.substr(start, i - start);
+      // Name characters alone (nearly every word) make one name as typed.
+      if (std::all_of(word.begin(), word.end(), is_name_char)) continue;
       const auto runs = name_runs(start, i);
       const bool non_ascii = std::any_of(word.begin(), word.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80;

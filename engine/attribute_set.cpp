@@ -18,6 +18,15 @@ std::size_t words_for(std::size_t universe_size) {
 
 int lowest_bit(std::uint64_t w) { return __builtin_ctzll(w); }
 
+// Bits set, by halves: without a popcount instruction in the portable build,
+// __builtin_popcountll is a library call per word.
+std::size_t bits_in(std::uint64_t w) {
+  w -= (w >> 1) & 0x5555555555555555ULL;
+  w = (w & 0x3333333333333333ULL) + ((w >> 2) & 0x3333333333333333ULL);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<std::size_t>((w * 0x0101010101010101ULL) >> 56);
+}
+
 bool bit_of(const std::vector<std::uint64_t>& words, std::uint64_t a) {
   return (words[a / kWordBits] >> (a % kWordBits)) & 1u;
 }
@@ -95,7 +104,7 @@ std::size_t attribute_set::count() const {
   if (sparse_) return words_.size();
   std::size_t n = 0;
   for (std::uint64_t w : words_) {
-    n += static_cast<std::size_t>(__builtin_popcountll(w));
+    n += bits_in(w);
   }
   return n;
 }

@@ -95,12 +95,23 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
        a = result.next(a)) {
     queue_.push_back(a);
   }
-  const std::size_t goal_count = goal != nullptr ? goal->count() : 0;
-  if (goal != nullptr && goal->is_subset_of(result)) return queue_.size();
   // A goal of one attribute (the usual test) is one bit to look at, where
   // the inclusion test reads every word of a wide universe.
-  const attribute_id only =
-      goal_count == 1 ? goal->first() : attribute_set::npos;
+  attribute_id only = attribute_set::npos;
+  std::size_t goal_count = 0;
+  if (goal != nullptr) {
+    only = goal->first();
+    if (only != attribute_set::npos && goal->next(only) != attribute_set::npos) {
+      only = attribute_set::npos;
+      goal_count = goal->count();
+    } else if (only != attribute_set::npos) {
+      goal_count = 1;
+    }
+    if (only != attribute_set::npos ? result.contains(only)
+                                    : goal->is_subset_of(result)) {
+      return queue_.size();
+    }
+  }
 
   // Brings in dependency i's right side; true when it added something.
   auto fire = [&](std::size_t i) {
@@ -143,6 +154,16 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
       return queue_.size();
     }
   }
+  // Counts down dependency i, met through one of its left side's
+  // attributes: true when that was the last one it waited for.
+  auto met = [&](std::size_t i) {
+    if (lhs_size_[i] == 1) return true;  // the common case: no count kept
+    if (stamp_[i] != epoch_) {
+      stamp_[i] = epoch_;
+      pending_[i] = lhs_size_[i];
+    }
+    return --pending_[i] == 0;
+  };
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const attribute_id a = queue_[head];
     for (std::size_t u = user_begin_[a]; u < user_end_[a];) {
@@ -153,16 +174,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
         continue;
       }
       ++u;
-      // A one-attribute left side (the common case) is met at its first
-      // visit: no count to keep.
-      if (lhs_size_[i] != 1) {
-        if (stamp_[i] != epoch_) {
-          stamp_[i] = epoch_;
-          pending_[i] = lhs_size_[i];
-        }
-        if (--pending_[i] != 0) continue;
-      }
-      if (state == 1 && i != skipped && fire(i) && reached()) {
+      if (met(i) && state == 1 && i != skipped && fire(i) && reached()) {
         return queue_.size();
       }
     }

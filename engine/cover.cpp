@@ -100,26 +100,30 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   };
 
   // Split right sides; drop the trivial single dependencies.
+  // Steps are built only when asked for: without them, a split costs one
+  // new right side per attribute and nothing else.
   dependency_list single;
+  single.reserve(s.dependencies().size());
+  auto one = [n](attribute_id a) {
+    attribute_set only(n);
+    only.insert(a);
+    return only;
+  };
   for (const dependency& d : s.dependencies()) {
-    if (d.rhs.count() > 1) {
+    if (steps != nullptr && d.rhs.count() > 1) {
       for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
            a = d.rhs.next(a)) {
-        attribute_set one(n);
-        one.insert(a);
-        note(cover_step::kind::split, d, {d.lhs, one}, attribute_set::npos);
+        note(cover_step::kind::split, d, {d.lhs, one(a)}, attribute_set::npos);
       }
     }
     for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
          a = d.rhs.next(a)) {
-      attribute_set one(n);
-      one.insert(a);
-      dependency part{d.lhs, std::move(one)};
-      if (d.lhs.contains(a)) {
+      if (!d.lhs.contains(a)) {
+        single.push_back({d.lhs, one(a)});
+      } else if (steps != nullptr) {
+        const dependency part{d.lhs, one(a)};
         note(cover_step::kind::dropped_trivial, part, part,
              attribute_set::npos);
-      } else {
-        single.push_back(std::move(part));
       }
     }
   }
@@ -137,7 +141,10 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   // Attributes on every left side (an id column of a wide table): a set
   // lacking one is closed, with nothing to fire.
   attribute_set on_every_left = s.all();
-  for (const dependency& d : s.dependencies()) on_every_left &= d.lhs;
+  for (const dependency& d : s.dependencies()) {
+    on_every_left &= d.lhs;
+    if (on_every_left.empty()) break;
+  }
   auto implied = [&](const attribute_set& lhs, const attribute_set& rhs) {
     if (!on_every_left.is_subset_of(lhs)) return rhs.is_subset_of(lhs);
     const auto known = whole.find(lhs);
@@ -151,10 +158,11 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
     return false;
   };
   bool reduced_any = false;
+  attribute_set smaller;  // its words are reused from one try to the next
   for (dependency& d : single) {
     for (attribute_id b = d.lhs.first(); b != attribute_set::npos;
          b = d.lhs.next(b)) {
-      attribute_set smaller = d.lhs;  // the right side stays: no copy
+      smaller = d.lhs;
       smaller.erase(b);
       count_one();
       if (implied(smaller, d.rhs)) {
@@ -162,7 +170,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
           note(cover_step::kind::reduced_left, d, {smaller, d.rhs}, b,
                tracing() ? trace_closure(under_f, smaller) : closure_trace());
         }
-        d.lhs = std::move(smaller);
+        std::swap(d.lhs, smaller);
         reduced_any = true;
       }
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -135,7 +136,13 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   // whole, so it is kept and answers the next question on that set. Those
   // are the costly ones: they touch every dependency their attributes are
   // in and fire none.
-  closure_engine under_f(s);
+  // Built at the first closure it is asked for: on a list whose left sides
+  // reduce to nothing but the empty set, none is.
+  std::optional<closure_engine> built_f;
+  auto under_f = [&]() -> closure_engine& {
+    if (!built_f) built_f.emplace(s);
+    return *built_f;
+  };
   std::unordered_map<attribute_set, attribute_set, attribute_set_hash> whole;
   std::size_t kept_words = 0;
   // Attributes on every left side (an id column of a wide table): a set
@@ -145,11 +152,17 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
     on_every_left &= d.lhs;
     if (on_every_left.empty()) break;
   }
+  // Likewise the empty set, when no left side is empty.
+  const bool empty_left =
+      std::any_of(s.dependencies().begin(), s.dependencies().end(),
+                  [](const dependency& d) { return d.lhs.empty(); });
   auto implied = [&](const attribute_set& lhs, const attribute_set& rhs) {
-    if (!on_every_left.is_subset_of(lhs)) return rhs.is_subset_of(lhs);
+    if (!on_every_left.is_subset_of(lhs) || (!empty_left && lhs.empty())) {
+      return rhs.is_subset_of(lhs);
+    }
     const auto known = whole.find(lhs);
     if (known != whole.end()) return rhs.is_subset_of(known->second);
-    attribute_set reached = under_f.closure_until(lhs, rhs);
+    attribute_set reached = under_f().closure_until(lhs, rhs);
     if (rhs.is_subset_of(reached)) return true;
     if (kept_words < (std::size_t{1} << 22)) {  // 32 MB at most
       kept_words += 2 * ((reached.universe_size() + 63) / 64);
@@ -168,7 +181,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
       if (implied(smaller, d.rhs)) {
         if (steps != nullptr) {
           note(cover_step::kind::reduced_left, d, {smaller, d.rhs}, b,
-               tracing() ? trace_closure(under_f, smaller) : closure_trace());
+               tracing() ? trace_closure(under_f(), smaller) : closure_trace());
         }
         std::swap(d.lhs, smaller);
         reduced_any = true;

@@ -101,7 +101,8 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   std::size_t goal_count = 0;
   if (goal != nullptr) {
     only = goal->first();
-    if (only != attribute_set::npos && goal->next(only) != attribute_set::npos) {
+    if (only != attribute_set::npos &&
+        goal->next(only) != attribute_set::npos) {
       only = attribute_set::npos;
       goal_count = goal->count();
     } else if (only != attribute_set::npos) {

@@ -230,13 +230,12 @@ normal_form_result analyse_under(const schema& s,
   // F itself.
   std::optional<closure_engine> under_f;
   if (&closures.dependencies() != &s.dependencies()) under_f.emplace(s);
-  std::vector<violation> not_second = second_form_violations(
-      under_f ? *under_f : closures, keys, all - prime);
+  std::vector<violation> not_second =
+      second_form_violations(under_f ? *under_f : closures, keys, all - prime);
   if (not_second.empty()) {
     result.form = normal_form::second;
-    result.violations = build(normal_form::third, [&](attribute_id a) {
-      return !prime.contains(a);
-    });
+    result.violations = build(
+        normal_form::third, [&](attribute_id a) { return !prime.contains(a); });
   } else {
     result.form = normal_form::first;
     result.violations = std::move(not_second);

@@ -113,6 +113,27 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
       return queue_.size();
     }
   }
+  // With the one-step index, an attribute in the closure that alone leads
+  // to a one-attribute goal, through a dependency that may fire, settles
+  // the question: the goal is taken in at once.
+  const bool look_ahead =
+      !one_step_.empty() && steps == nullptr && only != attribute_set::npos;
+  bool settled = false;
+  auto leads_to_goal = [&](attribute_id b) {
+    const auto at = one_step_.find((std::uint64_t{b} << 32) | only);
+    return at != one_step_.end() && at->second != skipped &&
+           active_[at->second] == 1;
+  };
+  auto settle = [&] {
+    result.insert(only);
+    queue_.push_back(only);
+    return queue_.size();
+  };
+  if (look_ahead) {
+    for (attribute_id a : queue_) {
+      if (leads_to_goal(a)) return settle();
+    }
+  }
 
   // Brings in dependency i's right side; true when it added something.
   auto fire = [&](std::size_t i) {
@@ -126,6 +147,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
         result.insert(b);
         queue_.push_back(b);
         any = true;
+        if (look_ahead && leads_to_goal(b)) settled = true;
       }
       return any;
     }
@@ -146,13 +168,16 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
     if (goal == nullptr) return false;
     const std::size_t have = queue_.size();
     if (have == universe_size_) return true;
-    if (only != attribute_set::npos) return result.contains(only);
+    if (only != attribute_set::npos) return result.contains(only) || settled;
     return goal_count <= have && goal->is_subset_of(result);
+  };
+  auto done = [&] {
+    return settled && !result.contains(only) ? settle() : queue_.size();
   };
 
   for (std::size_t i : empty_left_) {
     if (i != skipped && active_[i] == 1 && fire(i) && reached()) {
-      return queue_.size();
+      return done();
     }
   }
   // Counts down dependency i, met through one of its left side's
@@ -176,7 +201,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
       }
       ++u;
       if (met(i) && state == 1 && i != skipped && fire(i) && reached()) {
-        return queue_.size();
+        return done();
       }
     }
   }
@@ -213,6 +238,18 @@ attribute_set closure_engine::closure_until(const attribute_set& x,
 bool closure_engine::is_superkey(const attribute_set& x) {
   attribute_set result = x;
   return run(result, kNoDependency, &everything_, nullptr) == universe_size_;
+}
+
+void closure_engine::index_one_step_goals() {
+  const dependency_list& deps = *dependencies_;
+  one_step_.reserve(right_.size());
+  for (std::size_t i = 0; i < deps.size(); ++i) {
+    if (lhs_size_[i] != 1 || active_[i] == 2) continue;
+    const std::uint64_t from = std::uint64_t{deps[i].lhs.first()} << 32;
+    for (std::size_t r = right_begin_[i]; r < right_begin_[i + 1]; ++r) {
+      one_step_.emplace(from | right_[r], i);  // one of them is enough
+    }
+  }
 }
 
 void closure_engine::set_active(std::size_t index, bool active) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "attribute_set.h"
@@ -53,6 +54,13 @@ class closure_engine {
                                             const attribute_set& goal);
   /// True when x+ is the whole universe; stops as soon as it is.
   [[nodiscard]] bool is_superkey(const attribute_set& x);
+  /// Indexes the dependencies with a one-attribute left side by that
+  /// attribute and each of their right side's, so that a test for one
+  /// attribute (implies, closure_until) stops as soon as the closure holds an
+  /// attribute that leads to it in one step: for many tests of one-attribute
+  /// goals on a long list, where a closure would otherwise walk every user of
+  /// its first attributes. Untraced closures only; results are the same.
+  void index_one_step_goals();
   /// Leaves dependency `index` out of every later closure (active = false)
   /// or takes it back in; all are active at first.
   void set_active(std::size_t index, bool active);
@@ -97,6 +105,9 @@ class closure_engine {
   std::vector<std::uint32_t> stamp_;
   std::uint32_t epoch_ = 0;
   std::vector<attribute_id> queue_;
+  // (left-side attribute << 32 | right-side attribute) -> one dependency
+  // with that one-attribute left side; empty unless asked for.
+  std::unordered_map<std::uint64_t, std::size_t> one_step_;
 };
 
 /// The same closure by repeated passes over the list until nothing changes;

@@ -194,6 +194,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
   // of the list as it stands.
   closure_engine remaining(n, std::move(single));
   const dependency_list& list = remaining.dependencies();
+  remaining.index_one_step_goals();
   std::vector<bool> kept(list.size(), true);
   for (std::size_t i = 0; i < list.size(); ++i) {
     remaining.set_active(i, false);

@@ -126,6 +126,58 @@ TEST(EngineClosure, LeftOutDependenciesDoNotFire) {
   }
 }
 
+// With the one-step index, tests of one attribute stop early; they must
+// answer as the plain walk does, with dependencies off, dropped, or left out
+// as the cover's redundancy pass leaves them, and a closure that misses its
+// goal must still be whole.
+TEST(EngineClosure, OneStepIndexAnswersAsTheWalk) {
+  oracle::generator gen(43);
+  std::mt19937 rng(43);
+  for (int i = 0; i < 600; ++i) {
+    const bool wide = i % 50 == 0;
+    const fdkeys::schema s = fdkeys::schema_from_library(
+        wide ? engine_test::random_dependencies(rng, 300, 600, 2, 2)
+             : fdset(gen.next().text));
+    const dependency_list& all = s.dependencies();
+    const std::size_t n = s.attribute_count();
+    if (all.empty() || n == 0) continue;
+    closure_engine plain(s);
+    closure_engine indexed(s);
+    indexed.index_one_step_goals();
+    dependency_list active;
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      const unsigned state = rng() % 4;  // mostly on
+      if (state == 2) {
+        plain.drop(j);
+        indexed.drop(j);
+      } else if (state == 3) {
+        plain.set_active(j, false);
+        indexed.set_active(j, false);
+      } else {
+        active.push_back(all[j]);
+      }
+    }
+    for (int k = 0; k < (wide ? 40 : 8); ++k) {
+      const attribute_set x = random_subset(rng, n, wide ? 150 : 3);
+      attribute_set goal(n);
+      goal.insert(static_cast<fdkeys::attribute_id>(rng() % n));
+      const attribute_set plus = fdkeys::closure_by_passes(active, x);
+      const bool reached = goal.is_subset_of(plus);
+      SCOPED_TRACE(engine_test::braced(s, x) + " for " +
+                   engine_test::braced(s, goal));
+      ASSERT_EQ(indexed.implies({x, goal}), reached);
+      ASSERT_EQ(plain.implies({x, goal}), reached);
+      const attribute_set until = indexed.closure_until(x, goal);
+      if (reached) {
+        ASSERT_TRUE(goal.is_subset_of(until));
+        ASSERT_TRUE(until.is_subset_of(plus));
+      } else {
+        ASSERT_EQ(until, plus);
+      }
+    }
+  }
+}
+
 struct equivalence_case {
   const char* f;
   const char* g;

@@ -99,7 +99,10 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
   // the inclusion test reads every word of a wide universe.
   attribute_id only = attribute_set::npos;
   std::size_t goal_count = 0;
-  if (goal != nullptr) {
+  if (goal == &everything_) {  // is_superkey: the count is known
+    goal_count = universe_size_;
+    if (goal_count == 1) only = 0;
+  } else if (goal != nullptr) {
     only = goal->first();
     if (only != attribute_set::npos &&
         goal->next(only) != attribute_set::npos) {
@@ -108,11 +111,13 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
     } else if (only != attribute_set::npos) {
       goal_count = 1;
     }
-    if (only != attribute_set::npos ? result.contains(only)
-                                    : goal->is_subset_of(result)) {
-      return queue_.size();
-    }
   }
+  auto holds_goal = [&] {
+    if (goal == &everything_) return queue_.size() == universe_size_;
+    if (only != attribute_set::npos) return result.contains(only);
+    return goal->is_subset_of(result);
+  };
+  if (goal != nullptr && holds_goal()) return queue_.size();
   // With the one-step index, an attribute in the closure that alone leads
   // to a one-attribute goal, through a dependency that may fire, settles
   // the question: the goal is taken in at once.

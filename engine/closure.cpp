@@ -156,15 +156,20 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
       }
       return any;
     }
-    attribute_set added(universe_size_);
+    // Most firings of a long closure bring nothing: the set is made only
+    // for one that does.
+    bool any = false;
+    attribute_set added;
     for (std::size_t r = from; r < to; ++r) {
       const attribute_id b = right_[r];
       if (result.contains(b)) continue;
       result.insert(b);
       queue_.push_back(b);
+      if (!any) added = attribute_set(universe_size_);
+      any = true;
       added.insert(b);
     }
-    if (added.empty()) return false;
+    if (!any) return false;
     steps->push_back({i, std::move(added)});
     return true;
   };

@@ -4,7 +4,8 @@
 #include "discover_report.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <numeric>
 #include <nlohmann/json.hpp>
 
 #include "notation_names.h"
@@ -14,20 +15,33 @@ namespace {
 
 using name_set = std::vector<std::string>;  // sorted by byte value
 
-struct named_dependency {
-  name_set lhs;
-  std::string rhs;
+// Names are distinct, so sets of names compare as the sets of their ranks
+// in byte order: the sorting compares integers, and a name is copied only
+// into the output.
+using rank_set = std::vector<std::uint32_t>;  // ascending
+
+struct ranked_dependency {
+  rank_set lhs;
+  std::uint32_t rhs;
 };
 
 struct named_result {
-  std::vector<named_dependency> dependencies;  // sorted: lhs, then rhs
-  std::vector<name_set> keys;                  // sorted
+  std::vector<std::string> by_rank;               // the names, sorted
+  std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
+  std::vector<rank_set> keys;                   // sorted
+  [[nodiscard]] name_set names_of(const rank_set& set) const {
+    name_set out;
+    out.reserve(set.size());
+    for (std::uint32_t r : set) out.push_back(by_rank[r]);
+    return out;
+  }
 };
 
-name_set names_of(const std::vector<std::size_t>& columns,
-                  const std::vector<std::string>& names) {
-  name_set out;
-  for (std::size_t c : columns) out.push_back(names[c]);
+rank_set ranks_of(const std::vector<std::size_t>& columns,
+                  const std::vector<std::uint32_t>& rank) {
+  rank_set out;
+  out.reserve(columns.size());
+  for (std::size_t c : columns) out.push_back(rank[c]);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -35,27 +49,39 @@ name_set names_of(const std::vector<std::size_t>& columns,
 named_result named(const discovery_report& report,
                    const std::vector<std::string>& names) {
   named_result out;
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return names[x] < names[y];
+  });
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) {
+    rank[order[r]] = r;
+    out.by_rank.push_back(names[order[r]]);
+  }
+  out.dependencies.reserve(report.result.dependencies.size());
   for (const discovered_dependency& d : report.result.dependencies) {
-    out.dependencies.push_back({names_of(d.lhs, names), names[d.rhs]});
+    out.dependencies.push_back({ranks_of(d.lhs, rank), rank[d.rhs]});
   }
   std::sort(out.dependencies.begin(), out.dependencies.end(),
-            [](const named_dependency& x, const named_dependency& y) {
+            [](const ranked_dependency& x, const ranked_dependency& y) {
               return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
             });
   for (const std::vector<std::size_t>& k : report.result.keys) {
-    out.keys.push_back(names_of(k, names));
+    out.keys.push_back(ranks_of(k, rank));
   }
   std::sort(out.keys.begin(), out.keys.end());
   return out;
 }
 
-std::string set_text(const name_set& set) {
-  std::string out = "{";
+void append_set(std::string& out, const rank_set& set,
+                const named_result& found) {
+  out += '{';
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (i > 0) out += ',';
-    out += set[i];
+    out += found.by_rank[set[i]];
   }
-  return out + "}";
+  out += '}';
 }
 
 // The prose may hold any name, but no '{' (the notation's first set would
@@ -93,7 +119,10 @@ std::string text_output(const discovery_report& report) {
   const named_result found = named(report, names);
   std::string out;
   if (report.keys_only) {
-    for (const name_set& k : found.keys) out += set_text(k) + "\n";
+    for (const rank_set& k : found.keys) {
+      append_set(out, k, found);
+      out += '\n';
+    }
     if (found.keys.empty() && report.result.complete) {
       out += "# no key: two rows are equal\n";
     }
@@ -112,28 +141,33 @@ std::string text_output(const discovery_report& report) {
   out += ")\n";
   // Equal left sides merged, in set order; then the columns of no line.
   std::vector<bool> used(names.size(), false);
-  std::map<std::string, std::size_t> index;
-  for (std::size_t c = 0; c < names.size(); ++c) index[names[c]] = c;
+  rank_set rhs;
   for (std::size_t i = 0; i < found.dependencies.size();) {
     std::size_t j = i;
-    name_set rhs;
+    rhs.clear();
     while (j < found.dependencies.size() &&
            found.dependencies[j].lhs == found.dependencies[i].lhs) {
       rhs.push_back(found.dependencies[j].rhs);
       ++j;
     }
-    for (const std::string& n : found.dependencies[i].lhs)
-      used[index[n]] = true;
-    for (const std::string& n : rhs) used[index[n]] = true;
-    out += set_text(found.dependencies[i].lhs) + " -> " + set_text(rhs) + "\n";
+    for (std::uint32_t r : found.dependencies[i].lhs) used[r] = true;
+    for (std::uint32_t r : rhs) used[r] = true;
+    append_set(out, found.dependencies[i].lhs, found);
+    out += " -> ";
+    append_set(out, rhs, found);
+    out += '\n';
     i = j;
   }
-  name_set rest;
-  for (std::size_t c = 0; c < names.size(); ++c) {
-    if (!used[c]) rest.push_back(names[c]);
+  rank_set rest;
+  for (std::uint32_t r = 0; r < names.size(); ++r) {
+    if (!used[r]) rest.push_back(r);
   }
-  std::sort(rest.begin(), rest.end());
-  if (!rest.empty()) out += set_text(rest) + " -> " + set_text(rest) + "\n";
+  if (!rest.empty()) {
+    append_set(out, rest, found);
+    out += " -> ";
+    append_set(out, rest, found);
+    out += '\n';
+  }
   return out + ".\n";
 }
 
@@ -153,13 +187,14 @@ std::string json_output(const discovery_report& report) {
   out["nulls"] = null_rule_name(report.nulls);
   if (!report.keys_only) {
     json dependencies = json::array();
-    for (const named_dependency& d : found.dependencies) {
-      dependencies.push_back({{"lhs", d.lhs}, {"rhs", json::array({d.rhs})}});
+    for (const ranked_dependency& d : found.dependencies) {
+      dependencies.push_back({{"lhs", found.names_of(d.lhs)},
+                              {"rhs", json::array({found.by_rank[d.rhs]})}});
     }
     out["dependencies"] = dependencies;
   }
   json keys = json::array();
-  for (const name_set& k : found.keys) keys.push_back(k);
+  for (const rank_set& k : found.keys) keys.push_back(found.names_of(k));
   out["keys"] = keys;
   out["complete"] = report.result.complete;
   return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";

@@ -57,6 +57,10 @@ struct scratch {
   std::vector<std::uint32_t> begin[2];
 };
 
+// 1 when X is 0, else 0; arithmetic only, so that loops of it run in the
+// vector units (which lack a 64-bit compare before SSE4.1).
+inline std::uint64_t zero_bit(std::uint64_t x) { return ((x | (0 - x)) >> 63) ^ 1; }
+
 unsigned thread_count(const discovery_options& options) {
   return options.threads != 0
              ? options.threads
@@ -327,29 +331,71 @@ class search {
   // --- candidates ----------------------------------------------------------
 
   // Narrows every family by the agree sets FRESH, larger sets first (the
-  // smaller ones inside them then change nothing).
+  // smaller ones inside them then change nothing). FRESH holds no set
+  // twice.
   bool induce(std::vector<bits> fresh) {
     if (fresh.empty()) return true;
     std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
       return x.count() > y.count();
     });
+    const std::vector<bits> narrows = narrowed_sides(fresh);
+    std::vector<std::size_t> uses(columns_ + 1, 0);
+    std::size_t pairs = 0;
+    for (const bits& n : narrows)
+      n.for_each([&](std::size_t rhs) {
+        ++uses[rhs];
+        ++pairs;
+      });
     std::vector<char> cut(columns_ + 1, 0);
-    // The families grow as they narrow: their size now undercounts.
+    // The families grow as they narrow: their size now undercounts, most
+    // of all at the start (one empty set each).
     std::size_t members = 0;
     for (const std::vector<bits>& family : families_) members += family.size();
+    const std::size_t average =
+        std::max(members / (columns_ + 1), 64 * columns_);
     const bool done = pool_.run(
-        columns_ + 1, fresh.size() * (members + 64 * (columns_ + 1)) * WORDS,
+        columns_ + 1, pairs * average * WORDS,
         [&](std::size_t rhs, unsigned) {
           std::vector<bits>& family = families_[rhs];
-          if (family.empty()) return;
+          if (family.empty() || uses[rhs] == 0) return;
           bool was_cut = false;
-          for (const bits& s : fresh)
-            if (!s.test(rhs)) specialise(family, s, rhs, was_cut);
+          for (std::size_t i = 0; i < fresh.size(); ++i)
+            if (narrows[i].test(rhs)) specialise(family, fresh[i], rhs, was_cut);
           cut[rhs] = was_cut;
         },
         [&] { return tick(); });
     for (char c : cut) cut_ = cut_ || c != 0;
     return done;
+  }
+
+  // The right sides each set of FRESH (larger sets first) can narrow: those
+  // it lacks and no larger set of FRESH lacks while holding it, since that
+  // larger set has narrowed them further already. Of hepatitis' 74,437
+  // pairs of an agree set and a column it lacks, 1,596 remain.
+  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh) const {
+    bits every;
+    for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
+    std::vector<bits> narrows(fresh.size());
+    std::vector<bits> narrowing;  // the sets that narrow some side
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      const bits& s = fresh[i];
+      // The columns held by every set of NARROWING that holds s; branch-free
+      // so that the loop runs in vector instructions.
+      bits held = every;
+      for (const bits& t : narrowing) {
+        std::uint64_t outside = 0;
+        for (std::size_t w = 0; w < WORDS; ++w) outside |= s.word[w] & ~t.word[w];
+        const std::uint64_t keep = zero_bit(outside) - 1;  // 0 when s is inside t
+        for (std::size_t w = 0; w < WORDS; ++w) held.word[w] &= t.word[w] | keep;
+      }
+      bool any = false;
+      for (std::size_t w = 0; w < WORDS; ++w) {
+        narrows[i].word[w] = held.word[w] & ~s.word[w];
+        any = any || narrows[i].word[w] != 0;
+      }
+      if (any) narrowing.push_back(s);
+    }
+    return narrows;
   }
 
   // FAMILY holds the minimal sets for RHS that lie in no agree set seen so
@@ -360,13 +406,13 @@ class search {
                   bool& was_cut) const {
     // Most agree sets hold no member: a branch-free pass finds that out
     // (the compiler turns it into vector instructions).
-    bool any_inside = false;
+    std::uint64_t any_inside = 0;
     for (const bits& f : family) {
       std::uint64_t outside = 0;
       for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
-      any_inside |= outside == 0;
+      any_inside |= zero_bit(outside);
     }
-    if (!any_inside) return;
+    if (any_inside == 0) return;
     std::size_t first_inside = 0;
     while (!family[first_inside].subset_of(s)) ++first_inside;
     std::size_t kept = 0;
@@ -384,20 +430,26 @@ class search {
         was_cut = true;
         continue;
       }
+      // A kept member inside y+b must hold b, since it is not inside s: it
+      // is y's column set plus b alone. One branch-free pass over the kept
+      // members finds every such b.
+      bits blocked;
+      for (std::size_t k = 0; k < kept; ++k) {
+        std::uint64_t several = 0, words = 0;
+        for (std::size_t w = 0; w < WORDS; ++w) {
+          const std::uint64_t d = family[k].word[w] & ~y.word[w];
+          several |= d & (d - 1);
+          words += zero_bit(d) ^ 1;
+        }
+        const std::uint64_t one = 0 - (zero_bit(several) & zero_bit(words ^ 1));
+        for (std::size_t w = 0; w < WORDS; ++w)
+          blocked.word[w] |= family[k].word[w] & ~y.word[w] & one;
+      }
       for (std::size_t b = 0; b < columns_; ++b) {
-        if (b == rhs || s.test(b)) continue;
+        if (b == rhs || s.test(b) || blocked.test(b)) continue;
         bits z = y;
         z.set(b);
-        // Branch-free, as above; a kept member inside z must hold b, since
-        // it is not inside s.
-        bool covered = false;
-        for (std::size_t k = 0; k < kept; ++k) {
-          std::uint64_t outside = 0;
-          for (std::size_t w = 0; w < WORDS; ++w)
-            outside |= family[k].word[w] & ~z.word[w];
-          covered |= outside == 0;
-        }
-        if (!covered) family.push_back(z);
+        family.push_back(z);
       }
     }
   }
@@ -596,22 +648,42 @@ class search {
   // Lists what holds: every family member below LEVEL has been checked (or
   // every pair compared when LEVEL is past the last).
   void collect(discovery_result& result, std::size_t level) const {
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-      for (const bits& lhs : families_[rhs]) {
-        if (lhs.count() >= level) continue;
-        std::vector<std::size_t> members;
-        lhs.for_each([&](std::size_t i) { members.push_back(i); });
-        if (rhs == columns_)
-          result.keys.push_back(std::move(members));
-        else
-          result.dependencies.push_back({std::move(members), rhs});
-      }
+    std::vector<std::pair<bits, std::size_t>> found;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      for (const bits& lhs : families_[rhs])
+        if (lhs.count() < level) found.emplace_back(lhs, rhs);
+    // Sorted as the lists of members will be, without making the lists.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? list_less(x.first, y.first)
+                                : x.second < y.second;
+    });
+    for (const auto& [lhs, rhs] : found) {
+      std::vector<std::size_t> members;
+      members.reserve(lhs.count());
+      lhs.for_each([&](std::size_t i) { members.push_back(i); });
+      if (rhs == columns_)
+        result.keys.push_back(std::move(members));
+      else
+        result.dependencies.push_back({std::move(members), rhs});
     }
-    std::sort(result.keys.begin(), result.keys.end());
-    std::sort(result.dependencies.begin(), result.dependencies.end(),
-              [](const discovered_dependency& x, const discovered_dependency& y) {
-                return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
-              });
+  }
+
+  // Whether X's members in ascending order come before Y's (as vectors).
+  // Up to the lowest column m in one set only, the lists agree; the set
+  // holding m is the smaller unless the other has nothing after m.
+  static bool list_less(const bits& x, const bits& y) {
+    std::size_t w = 0;
+    while (w < WORDS && x.word[w] == y.word[w]) ++w;
+    if (w == WORDS) return false;
+    const std::uint64_t differ = x.word[w] ^ y.word[w];
+    const std::uint64_t m = differ & (0 - differ);
+    const bits& holder = (x.word[w] & m) != 0 ? x : y;
+    const bits& other = (x.word[w] & m) != 0 ? y : x;
+    bool other_goes_on = (other.word[w] & ~(m | (m - 1))) != 0;
+    for (std::size_t v = w + 1; v < WORDS && !other_goes_on; ++v)
+      other_goes_on = other.word[v] != 0;
+    // holder < other exactly when other goes on past m.
+    return (&holder == &x) == other_goes_on;
   }
 
   const encoded_table& table_;

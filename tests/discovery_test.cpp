@@ -337,6 +337,49 @@ TEST(Discovery, WideTablesUseWiderColumnSets) {
   EXPECT_THROW(discover(too_wide, {}), std::length_error);
 }
 
+TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
+  // A seeded table of 8 columns placed at both sides of word boundaries of
+  // a 130-column table, every other column constant: the answer is the
+  // small table's, renumbered, plus {} -> each constant column. The column
+  // sets then span three words in every step of the search.
+  const std::vector<std::size_t> at = {0, 62, 63, 64, 65, 127, 128, 129};
+  const std::size_t width = 130;
+  std::mt19937 rng(130);
+  for (int round = 0; round < 60; ++round) {
+    const encoded_table small = random_table(
+        rng, std::uniform_int_distribution<std::size_t>(2, 70)(rng), at.size());
+    encoded_table t;
+    t.rows = small.rows;
+    t.columns.assign(width, std::vector<std::uint32_t>(t.rows, 3));
+    for (std::size_t c = 0; c < at.size(); ++c) t.columns[at[c]] = small.columns[c];
+    oracle_answer want;
+    for (const auto& [lhs, rhs] : oracle(small, 0).dependencies) {
+      std::vector<std::size_t> spread;
+      for (std::size_t c : lhs) spread.push_back(at[c]);
+      want.dependencies.emplace_back(spread, at[rhs]);
+    }
+    for (std::size_t c = 0; c < width; ++c)
+      if (std::find(at.begin(), at.end(), c) == at.end())
+        want.dependencies.emplace_back(std::vector<std::size_t>{}, c);
+    for (const std::vector<std::size_t>& key : oracle(small, 0).keys) {
+      std::vector<std::size_t> spread;
+      for (std::size_t c : key) spread.push_back(at[c]);
+      want.keys.push_back(spread);
+    }
+    std::sort(want.dependencies.begin(), want.dependencies.end());
+    std::sort(want.keys.begin(), want.keys.end());
+    for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = limit;
+      tuning.serial_work = 0;
+      discovery_options options;
+      options.threads = round % 2 == 0 ? 1 : 4;
+      ASSERT_EQ(shown(answer_of(discover(t, options, tuning))), shown(want))
+          << "all pairs limit " << limit << "\n" << shown(small);
+    }
+  }
+}
+
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {
   const encoded_table t = table_of({{1, 2, 3}, {1, 4, 5}, {2, 4, 6}});
   discovery_options options;

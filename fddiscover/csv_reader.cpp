@@ -6,9 +6,11 @@
 #include <csv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,18 @@ std::string one_line(std::string_view text) {
     out += u < 0x20 || u == 0x7f ? '?' : c;
   }
   return out;
+}
+
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 std::string byte_text(char c) {
@@ -98,6 +112,10 @@ struct csv_reader::state {
   std::future<void> encoding;
   std::size_t encoded = 0;  // rows the builder holds
 
+  // Every byte parsed so far is ASCII, so every field is valid UTF-8: the
+  // check per field is needed only after the first byte above 0x7F.
+  bool ascii_so_far = true;
+
   bool failed = false;
   int status = 0;
   std::string error;
@@ -128,6 +146,11 @@ struct csv_reader::state {
                 memory_size_text(limit) + "); stopped at row " +
                 std::to_string(row));
   }
+  // Columns are encoded side by side only when a batch is large enough to
+  // pay for starting the threads (a table of a few thousand rows is not).
+  unsigned threads_for(const row_batch& b) const {
+    return b.rows() * names.size() >= 100000 ? threads : 1;
+  }
   // With memory to spare, a batch is encoded while the next one is read.
   void wait_for_encoding() {
     if (!encoding.valid()) return;
@@ -135,19 +158,20 @@ struct csv_reader::state {
     encoded += spare->rows();
     spare->clear();
   }
-  void flush() {
+  // LAST: no more rows follow, so nothing could be read meanwhile.
+  void flush(bool last = false) {
     wait_for_encoding();
     if (failed || !batch || batch->rows() == 0) return;
-    if (threads > 1 && builder->surely_fits(*batch)) {
+    if (!last && threads > 1 && builder->surely_fits(*batch)) {
       std::swap(batch, spare);
       encoding = std::async(std::launch::async, [this] {
         std::size_t unused = 0;
-        builder->add(*spare, unused, threads);
+        builder->add(*spare, unused, threads_for(*spare));
       });
       return;
     }
     std::size_t failed_row = 0;
-    if (!builder->add(*batch, failed_row, threads)) {
+    if (!builder->add(*batch, failed_row, threads_for(*batch))) {
       out_of_memory(encoded + failed_row + 1);
       return;
     }
@@ -159,7 +183,7 @@ struct csv_reader::state {
     if (failed) return;
     const std::string_view value(text == nullptr ? "" : text,
                                  text == nullptr ? 0 : size);
-    if (!is_utf8(value)) {
+    if (!ascii_so_far && !is_utf8(value)) {
       fail(2, at_line(record_line) + "invalid UTF-8 in " +
                   (in_header() ? std::string("the header, ")
                                : "row " + std::to_string(row_number()) + ", ") +
@@ -231,6 +255,7 @@ struct csv_reader::state {
   }
 
   void parse(std::string_view bytes) {
+    if (ascii_so_far) ascii_so_far = is_ascii(bytes);
     std::size_t pos = 0;
     while (pos < bytes.size() && !failed) {
       // Pieces end after each CR and LF: a record can only end there, so a
@@ -352,7 +377,7 @@ csv_outcome csv_reader::finish() {
                                  : "row " + std::to_string(s.row_number())) +
                   " (line " + std::to_string(s.record_line) + ")");
   }
-  s.flush();
+  s.flush(true);
   s.wait_for_encoding();
   if (!s.failed && !s.builder) {
     s.fail(2, s.name + ": empty file" +
@@ -393,15 +418,17 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   }
   csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
   reader.on_rows(progress);
-  std::vector<char> buffer(std::size_t{1} << 20);
+  // Not zeroed: a small file touches only the pages it fills.
+  constexpr std::size_t buffer_size = std::size_t{1} << 20;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   bool fed = true;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got > 0 && !reader.feed(std::string_view(buffer.data(), got))) {
+    const std::size_t got = std::fread(buffer.get(), 1, buffer_size, in);
+    if (got > 0 && !reader.feed(std::string_view(buffer.get(), got))) {
       fed = false;
       break;
     }
-    if (got < buffer.size()) break;
+    if (got < buffer_size) break;
   }
   const bool read_error = fed && std::ferror(in) != 0;
   const int saved = errno;

@@ -152,6 +152,25 @@ class search {
 
   void build_partitions() {
     partitions_.resize(columns_);
+    // Rows in sampling order (see sort_keys): a column's clusters, filled
+    // in this order, come out sorted. At most three orders serve all.
+    std::vector<std::pair<std::size_t, std::size_t>> keys(columns_);
+    std::vector<std::size_t> order_of(columns_);
+    std::vector<std::pair<std::size_t, std::size_t>> distinct;
+    for (std::size_t c = 0; c < columns_; ++c) {
+      keys[c] = sort_keys(c);
+      auto at = std::find(distinct.begin(), distinct.end(), keys[c]);
+      order_of[c] = static_cast<std::size_t>(at - distinct.begin());
+      if (at == distinct.end()) distinct.push_back(keys[c]);
+    }
+    std::vector<std::vector<row_id>> orders(distinct.size());
+    pool_.run(
+        distinct.size(), rows_ * distinct.size() * 4,
+        [&](std::size_t i, unsigned) {
+          if (distinct[i].first != columns_)
+            orders[i] = rows_by(distinct[i].first, distinct[i].second);
+        },
+        [] { return true; });
     pool_.run(
         columns_, rows_ * columns_ * 4,
         [&](std::size_t c, unsigned) {
@@ -172,10 +191,12 @@ class search {
           }
           p.begin.push_back(static_cast<std::uint32_t>(total));
           p.rows.resize(total);
-          for (std::size_t r = 0; r < rows_; ++r)
+          const std::vector<row_id>& order = orders[order_of[c]];
+          for (std::size_t k = 0; k < rows_; ++k) {
+            const std::size_t r = order.empty() ? k : order[k];
             if (count[codes[r]] != no_slot)
               p.rows[count[codes[r]]++] = static_cast<row_id>(r);
-          order_for_sampling(c, p);
+          }
         },
         [] { return true; });
     // Checks start from the partition with the fewest clustered rows.
@@ -196,8 +217,9 @@ class search {
 
   // Neighbours in a cluster should be alike elsewhere too: rows are sorted
   // by the two other columns with the most values, so near-equal rows meet
-  // within a small window and give the large agree sets first.
-  void order_for_sampling(std::size_t c, partition& p) const {
+  // within a small window and give the large agree sets first. Returns
+  // those two columns (columns_ for none).
+  [[nodiscard]] std::pair<std::size_t, std::size_t> sort_keys(std::size_t c) const {
     std::size_t first = columns_, second = columns_;
     for (std::size_t d = 0; d < columns_; ++d) {
       if (d == c) continue;
@@ -208,19 +230,25 @@ class search {
         second = d;
       }
     }
-    if (first == columns_) return;
-    std::vector<std::pair<std::uint64_t, row_id>> keyed;
-    for (std::size_t i = 0; i < p.clusters(); ++i) {
-      keyed.clear();
-      for (std::uint32_t k = p.begin[i]; k < p.begin[i + 1]; ++k) {
-        const row_id r = p.rows[k];
-        const std::uint64_t low = second == columns_ ? 0 : columns_data_[second][r];
-        keyed.emplace_back((std::uint64_t{columns_data_[first][r]} << 32) | low, r);
-      }
-      std::sort(keyed.begin(), keyed.end());
-      for (std::size_t k = 0; k < keyed.size(); ++k)
-        p.rows[p.begin[i] + k] = keyed[k].second;
+    return {first, second};
+  }
+
+  // The rows sorted by FIRST's code, then SECOND's (if a column), then
+  // number: two stable counting sorts, the codes being dense.
+  [[nodiscard]] std::vector<row_id> rows_by(std::size_t first,
+                                            std::size_t second) const {
+    std::vector<row_id> order(rows_), sorted(rows_);
+    std::iota(order.begin(), order.end(), row_id{0});
+    for (const std::size_t column : {second, first}) {
+      if (column == columns_) continue;
+      const std::uint32_t* codes = columns_data_[column];
+      std::vector<std::uint32_t> start(code_limit_[column] + 1, 0);
+      for (std::size_t r = 0; r < rows_; ++r) ++start[codes[r] + 1];
+      for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+      for (const row_id r : order) sorted[start[codes[r]]++] = r;
+      order.swap(sorted);
     }
+    return order;
   }
 
   bits agree(row_id r, row_id s) const {

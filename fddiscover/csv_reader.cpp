@@ -1,5 +1,7 @@
 // csv_reader.cpp - libcsv in strict mode, fed one physical line at a time so
-// that every fault can be given its line; fields go straight into codes.
+// that every fault can be given its line; fields go straight into codes. A
+// line of plain fields (no quote but the ones around a field) is split
+// here, as libcsv would split it.
 
 #include "csv_reader.h"
 
@@ -247,6 +249,53 @@ struct csv_reader::state {
     if (progress && (records & 0xFFFF) == 0) progress(records);
   }
 
+  // A whole line of plain fields (unquoted without a quote, or quoted with
+  // no quote inside), met between records, is split here: libcsv would give
+  // the same fields, at a several times higher cost per byte. False, with
+  // nothing done, for any other line, which then goes to libcsv.
+  struct span {
+    std::size_t begin, size;
+    bool quoted;
+  };
+  std::vector<span> spans;
+  bool split_plain_line(std::string_view piece) {
+    if (piece.empty() || (piece.back() != '\n' && piece.back() != '\r')) {
+      return false;  // the line goes on in the next chunk
+    }
+    const std::size_t end = piece.size() - 1;
+    if (end == 0) return true;  // a blank line
+    const char delimiter = format.delimiter;
+    spans.clear();
+    std::size_t i = 0;
+    for (;;) {
+      if (i < end && piece[i] == '"') {
+        const void* quote = std::memchr(piece.data() + i + 1, '"', end - i - 1);
+        if (quote == nullptr) return false;
+        const std::size_t close =
+            static_cast<std::size_t>(static_cast<const char*>(quote) - piece.data());
+        if (close + 1 < end && piece[close + 1] != delimiter) return false;
+        spans.push_back({i + 1, close - i - 1, true});
+        i = close + 1;
+      } else {
+        std::size_t j = i;
+        for (; j < end && piece[j] != delimiter; ++j) {
+          if (piece[j] == '"') return false;
+        }
+        spans.push_back({i, j - i, false});
+        i = j;
+      }
+      if (i == end) break;
+      ++i;  // past the delimiter; one at the end is followed by an empty field
+    }
+    for (const span& f : spans) {
+      // As libcsv hands them over: an empty unquoted field as no text.
+      on_field(f.size == 0 && !f.quoted ? nullptr : piece.data() + f.begin,
+               f.size);
+    }
+    on_record();
+    return true;
+  }
+
   static void field_callback(void* text, std::size_t size, void* self) {
     static_cast<state*>(self)->on_field(static_cast<const char*>(text), size);
   }
@@ -274,14 +323,17 @@ struct csv_reader::state {
               1;
       }
       const std::string_view piece = bytes.substr(pos, end - pos);
+      const bool between_records = at_record_start;  // and so is libcsv
       if (at_record_start &&
           piece.find_first_not_of("\r\n") != std::string_view::npos) {
         record_line = line;
         at_record_start = false;
       }
       const std::size_t parsed =
-          csv_parse(&parser, piece.data(), piece.size(), field_callback,
-                    record_callback, this);
+          between_records && split_plain_line(piece)
+              ? piece.size()
+              : csv_parse(&parser, piece.data(), piece.size(), field_callback,
+                          record_callback, this);
       if (failed) return;
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;

@@ -6,6 +6,7 @@
 #include "csv_reader.h"
 
 #include <csv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -113,6 +114,12 @@ struct csv_reader::state {
   std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
   std::future<void> encoding;
   std::size_t encoded = 0;  // rows the builder holds
+  // A small input whose table surely fits skips the batches: its cells go
+  // to the builder as they are read. The batches' buffers would be most of
+  // the memory such a run touches, and every new page costs a few
+  // microseconds of the kernel's.
+  std::size_t expected_bytes = 0;  // of the whole input; 0: unknown
+  bool direct = false;
 
   // Every byte parsed so far is ASCII, so every field is valid UTF-8: the
   // check per field is needed only after the first byte above 0x7F.
@@ -198,7 +205,13 @@ struct csv_reader::state {
       first_record.emplace_back();
       if (!value.empty()) first_record.back() = std::string(value);
     } else if (field < builder->columns()) {
-      if (value.empty()) {
+      if (direct) {
+        if (!(value.empty() ? builder->add_null(field)
+                            : builder->add(field, value))) {
+          out_of_memory(row_number());
+          return;
+        }
+      } else if (value.empty()) {
         batch->add_null(field);
       } else {
         batch->add(field, value);
@@ -208,6 +221,10 @@ struct csv_reader::state {
   }
 
   void start_table(std::size_t columns) {
+    // At most one cell per byte; 80 bytes a cell bound its code, its
+    // share of the dictionary and the growths of both.
+    direct = expected_bytes != 0 && expected_bytes <= (std::size_t{1} << 20) &&
+             expected_bytes <= (limit - std::min(limit, std::size_t{16} << 20)) / 80;
     builder = std::make_unique<table_builder>(columns, nulls, limit);
     batch = std::make_unique<row_batch>(columns);
     spare = std::make_unique<row_batch>(columns);
@@ -223,10 +240,18 @@ struct csv_reader::state {
       }
       start_table(names.size());
       for (std::size_t c = 0; c < first_record.size(); ++c) {
-        if (first_record[c]) {
+        bool added = true;
+        if (direct) {
+          added = first_record[c] ? builder->add(c, *first_record[c])
+                                  : builder->add_null(c);
+        } else if (first_record[c]) {
           batch->add(c, *first_record[c]);
         } else {
           batch->add_null(c);
+        }
+        if (!added) {
+          out_of_memory(1);
+          return;
         }
       }
       first_record.clear();
@@ -241,9 +266,10 @@ struct csv_reader::state {
     ++records;
     field = 0;
     at_record_start = true;
-    if (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
-        (!encoding.valid() &&  // else the builder is busy, with room
-         builder->memory_used() + batch->bytes() > limit)) {
+    if (!direct &&
+        (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
+         (!encoding.valid() &&  // else the builder is busy, with room
+          builder->memory_used() + batch->bytes() > limit))) {
       flush();
     }
     if (progress && (records & 0xFFFF) == 0) progress(records);
@@ -384,10 +410,12 @@ void csv_reader::on_rows(std::function<void(std::size_t)> progress) {
 }
 
 std::size_t csv_reader::rows_read() const {
-  return state_->builder
-             ? state_->encoded + state_->batch->rows() + state_->spare->rows()
-             : 0;
+  if (!state_->builder) return 0;
+  if (state_->direct) return state_->builder->rows();
+  return state_->encoded + state_->batch->rows() + state_->spare->rows();
 }
+
+void csv_reader::expect(std::size_t bytes) { state_->expected_bytes = bytes; }
 
 bool csv_reader::feed(std::string_view bytes) {
   state& s = *state_;
@@ -470,6 +498,11 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   }
   csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
   reader.on_rows(progress);
+  struct stat status {};
+  if (!standard_input && ::fstat(::fileno(in), &status) == 0 &&
+      S_ISREG(status.st_mode) && status.st_size > 0) {
+    reader.expect(static_cast<std::size_t>(status.st_size));
+  }
   // Not zeroed: a small file touches only the pages it fills.
   constexpr std::size_t buffer_size = std::size_t{1} << 20;
   const std::unique_ptr<char[]> buffer(new char[buffer_size]);

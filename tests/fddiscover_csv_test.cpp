@@ -160,6 +160,25 @@ TEST(CsvReader, ChunksChangeNothing) {
   }
 }
 
+// An input whose size is known and small is encoded cell by cell as it is
+// read, with no batches: the same tables and the same messages.
+TEST(CsvReader, SmallKnownInputsReadCellByCell) {
+  for (const csv_case& c : csv_cases) {
+    SCOPED_TRACE(c.why);
+    csv_format format;
+    format.delimiter = c.delimiter;
+    format.header = c.header;
+    for (std::size_t size : {std::size_t{1}, c.input.size() + 1}) {
+      fdkeys::csv_reader reader("t.csv", format, c.nulls, kPlenty);
+      reader.expect(c.input.size() + 1);
+      for (std::size_t at = 0; at < c.input.size(); at += size) {
+        if (!reader.feed(std::string_view(c.input).substr(at, size))) break;
+      }
+      EXPECT_EQ(shape(reader.finish()), c.expected) << "chunks of " << size;
+    }
+  }
+}
+
 // Whole lines of plain fields are split without libcsv; fed a byte at a
 // time, every line goes through libcsv. Seeded texts of delimiters, quotes,
 // line breaks, blanks and UTF-8 read the same both ways, messages included.

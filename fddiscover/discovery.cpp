@@ -88,8 +88,13 @@ class search {
         tuning_(tuning),
         rows_(table.rows),
         columns_(table.columns.size()),
-        pool_(thread_count(options), tuning.serial_work),
-        families_(columns_ + 1) {}
+        own_pool_(options.pool ? nullptr
+                               : std::make_unique<workers>(
+                                     thread_count(options), tuning.serial_work)),
+        pool_(options.pool ? *options.pool : *own_pool_),
+        families_(columns_ + 1) {
+    pool_.set_serial_work(tuning.serial_work);
+  }
 
   discovery_result run() {
     discovery_result result;
@@ -719,7 +724,8 @@ class search {
   const discovery_tuning& tuning_;
   std::size_t rows_;
   std::size_t columns_;
-  workers pool_;
+  std::unique_ptr<workers> own_pool_;
+  workers& pool_;
   std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
   std::vector<const std::uint32_t*> columns_data_;
   std::vector<std::vector<std::uint32_t>> dense_;  // private copies
@@ -763,6 +769,15 @@ discovery_result discover(const encoded_table& table,
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options) {
   return discover(table, options, discovery_tuning{});
+}
+
+std::shared_ptr<workers> start_discovery_threads(unsigned threads) {
+  discovery_options options;
+  options.threads = threads;
+  auto pool = std::make_shared<workers>(thread_count(options),
+                                        discovery_tuning{}.serial_work);
+  pool->start();
+  return pool;
 }
 
 }  // namespace fdkeys

@@ -41,6 +41,14 @@ class workers {
   }
 
   [[nodiscard]] unsigned count() const { return count_; }
+  void set_serial_work(std::size_t serial_work) { serial_work_ = serial_work; }
+
+  /// Starts the helpers now, in the background, so that a caller with other
+  /// work first (reading the table) finds them waiting.
+  void start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    start_locked();
+  }
 
   /// Runs body(item, worker) for every item in [0, items), worker in
   /// [0, count()). COST estimates the loop's cost in simple steps (a code
@@ -65,9 +73,7 @@ class workers {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
       ++generation_;
-      // Starting a thread costs about 0.1 ms here: one thread starts the
-      // others while this one works, and each joins the loop it finds.
-      if (!starter_.joinable()) starter_ = std::thread([this] { start_helpers(); });
+      start_locked();
     }
     wake_.notify_all();
     work(0, job, tick);
@@ -88,6 +94,13 @@ class workers {
       job(item, worker);
       if (worker == 0 && !tick()) stopped_.store(true);
     }
+  }
+
+  // Starting a thread costs about 0.1 ms here: one thread starts the
+  // others while the caller works, and each joins the loop it finds.
+  void start_locked() {
+    if (count_ > 1 && !starter_.joinable())
+      starter_ = std::thread([this] { start_helpers(); });
   }
 
   void start_helpers() {

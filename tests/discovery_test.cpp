@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -377,6 +378,22 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
       ASSERT_EQ(shown(answer_of(discover(t, options, tuning))), shown(want))
           << "all pairs limit " << limit << "\n" << shown(small);
     }
+  }
+}
+
+TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
+  // One set of threads, started before the first table exists, serves
+  // searches on both paths, every loop forced onto every thread.
+  const std::shared_ptr<fdkeys::workers> pool = fdkeys::start_discovery_threads(3);
+  std::mt19937 rng(3);
+  for (int round = 0; round < 60; ++round) {
+    const encoded_table t = random_table(
+        rng, std::uniform_int_distribution<std::size_t>(0, 80)(rng),
+        std::uniform_int_distribution<std::size_t>(1, 8)(rng));
+    discovery_options options;
+    options.pool = pool;
+    expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -20,18 +20,39 @@ using name_set = std::vector<std::string>;  // sorted by byte value
 // into the output.
 using rank_set = std::vector<std::uint32_t>;  // ascending
 
+// A left side is a run of one shared array: thousands of dependencies
+// cost no allocation each.
 struct ranked_dependency {
-  rank_set lhs;
+  std::uint32_t lhs_begin, lhs_size;  // in named_result::members
   std::uint32_t rhs;
+};
+
+struct rank_view {
+  const std::uint32_t* first;
+  std::size_t size;
+  const std::uint32_t* begin() const { return first; }
+  const std::uint32_t* end() const { return first + size; }
+  friend bool operator==(const rank_view& x, const rank_view& y) {
+    return x.size == y.size && std::equal(x.begin(), x.end(), y.begin());
+  }
 };
 
 struct named_result {
   std::vector<std::string> by_rank;               // the names, sorted
+  std::vector<std::uint32_t> members;             // the left sides, one run each
   std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
   std::vector<rank_set> keys;                   // sorted
-  [[nodiscard]] name_set names_of(const rank_set& set) const {
+  [[nodiscard]] rank_view lhs(const ranked_dependency& d) const {
+    return {members.data() + d.lhs_begin, d.lhs_size};
+  }
+  void add(const rank_set& lhs, std::uint32_t rhs) {
+    dependencies.push_back({static_cast<std::uint32_t>(members.size()),
+                            static_cast<std::uint32_t>(lhs.size()), rhs});
+    members.insert(members.end(), lhs.begin(), lhs.end());
+  }
+  [[nodiscard]] name_set names_of(rank_view set) const {
     name_set out;
-    out.reserve(set.size());
+    out.reserve(set.size);
     for (std::uint32_t r : set) out.push_back(by_rank[r]);
     return out;
   }
@@ -44,6 +65,45 @@ rank_set ranks_of(const std::vector<std::size_t>& columns,
   for (std::size_t c : columns) out.push_back(rank[c]);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// For at most 64 names a rank set is a word, and two sets compare as their
+// lists would: up to the lowest rank m in one set only the lists agree, and
+// the set holding m is the smaller unless the other has nothing after m.
+bool mask_less(std::uint64_t x, std::uint64_t y) {
+  if (x == y) return false;
+  const std::uint64_t differ = x ^ y;
+  const std::uint64_t m = differ & (0 - differ);
+  const bool x_holds = (x & m) != 0;
+  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
+  return x_holds == other_goes_on;
+}
+
+// The dependencies, sorted by left side, then right side, into OUT.
+void sort_by_masks(const std::vector<discovered_dependency>& found,
+                   const std::vector<std::uint32_t>& rank, named_result& out) {
+  struct masked {
+    std::uint64_t lhs;
+    std::uint32_t rhs;
+  };
+  std::vector<masked> all;
+  all.reserve(found.size());
+  for (const discovered_dependency& d : found) {
+    std::uint64_t lhs = 0;
+    for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
+    all.push_back({lhs, rank[d.rhs]});
+  }
+  std::sort(all.begin(), all.end(), [](const masked& x, const masked& y) {
+    return x.lhs != y.lhs ? mask_less(x.lhs, y.lhs) : x.rhs < y.rhs;
+  });
+  out.dependencies.reserve(all.size());
+  for (const masked& d : all) {
+    const auto begin = static_cast<std::uint32_t>(out.members.size());
+    for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
+      out.members.push_back(static_cast<std::uint32_t>(__builtin_ctzll(bits)));
+    out.dependencies.push_back(
+        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs});
+  }
 }
 
 named_result named(const discovery_report& report,
@@ -59,14 +119,17 @@ named_result named(const discovery_report& report,
     rank[order[r]] = r;
     out.by_rank.push_back(names[order[r]]);
   }
-  out.dependencies.reserve(report.result.dependencies.size());
-  for (const discovered_dependency& d : report.result.dependencies) {
-    out.dependencies.push_back({ranks_of(d.lhs, rank), rank[d.rhs]});
+  if (names.size() <= 64) {
+    sort_by_masks(report.result.dependencies, rank, out);
+  } else {
+    std::vector<std::pair<rank_set, std::uint32_t>> all;
+    all.reserve(report.result.dependencies.size());
+    for (const discovered_dependency& d : report.result.dependencies) {
+      all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs]);
+    }
+    std::sort(all.begin(), all.end());
+    for (const auto& [lhs, rhs] : all) out.add(lhs, rhs);
   }
-  std::sort(out.dependencies.begin(), out.dependencies.end(),
-            [](const ranked_dependency& x, const ranked_dependency& y) {
-              return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
-            });
   for (const std::vector<std::size_t>& k : report.result.keys) {
     out.keys.push_back(ranks_of(k, rank));
   }
@@ -74,12 +137,11 @@ named_result named(const discovery_report& report,
   return out;
 }
 
-void append_set(std::string& out, const rank_set& set,
-                const named_result& found) {
+void append_set(std::string& out, rank_view set, const named_result& found) {
   out += '{';
-  for (std::size_t i = 0; i < set.size(); ++i) {
+  for (std::size_t i = 0; i < set.size; ++i) {
     if (i > 0) out += ',';
-    out += found.by_rank[set[i]];
+    out += found.by_rank[set.first[i]];
   }
   out += '}';
 }
@@ -120,7 +182,7 @@ std::string text_output(const discovery_report& report) {
   std::string out;
   if (report.keys_only) {
     for (const rank_set& k : found.keys) {
-      append_set(out, k, found);
+      append_set(out, {k.data(), k.size()}, found);
       out += '\n';
     }
     if (found.keys.empty() && report.result.complete) {
@@ -145,16 +207,17 @@ std::string text_output(const discovery_report& report) {
   for (std::size_t i = 0; i < found.dependencies.size();) {
     std::size_t j = i;
     rhs.clear();
+    const rank_view lhs = found.lhs(found.dependencies[i]);
     while (j < found.dependencies.size() &&
-           found.dependencies[j].lhs == found.dependencies[i].lhs) {
+           found.lhs(found.dependencies[j]) == lhs) {
       rhs.push_back(found.dependencies[j].rhs);
       ++j;
     }
-    for (std::uint32_t r : found.dependencies[i].lhs) used[r] = true;
+    for (std::uint32_t r : lhs) used[r] = true;
     for (std::uint32_t r : rhs) used[r] = true;
-    append_set(out, found.dependencies[i].lhs, found);
+    append_set(out, lhs, found);
     out += " -> ";
-    append_set(out, rhs, found);
+    append_set(out, {rhs.data(), rhs.size()}, found);
     out += '\n';
     i = j;
   }
@@ -163,9 +226,9 @@ std::string text_output(const discovery_report& report) {
     if (!used[r]) rest.push_back(r);
   }
   if (!rest.empty()) {
-    append_set(out, rest, found);
+    append_set(out, {rest.data(), rest.size()}, found);
     out += " -> ";
-    append_set(out, rest, found);
+    append_set(out, {rest.data(), rest.size()}, found);
     out += '\n';
   }
   return out + ".\n";
@@ -188,13 +251,14 @@ std::string json_output(const discovery_report& report) {
   if (!report.keys_only) {
     json dependencies = json::array();
     for (const ranked_dependency& d : found.dependencies) {
-      dependencies.push_back({{"lhs", found.names_of(d.lhs)},
+      dependencies.push_back({{"lhs", found.names_of(found.lhs(d))},
                               {"rhs", json::array({found.by_rank[d.rhs]})}});
     }
     out["dependencies"] = dependencies;
   }
   json keys = json::array();
-  for (const rank_set& k : found.keys) keys.push_back(found.names_of(k));
+  for (const rank_set& k : found.keys)
+    keys.push_back(found.names_of({k.data(), k.size()}));
   out["keys"] = keys;
   out["complete"] = report.result.complete;
   return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";

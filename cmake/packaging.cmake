@@ -106,6 +106,11 @@ endif()
 if(TARGET fddiscover)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5")
 endif()
+# It loads libsqlite3 only for --sqlite too, so dpkg-shlibdeps cannot see
+# it; it stays a dependency (CPack adds what dpkg-shlibdeps finds).
+if(TARGET fddiscover AND FDKEYS_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
+endif()
 
 
 include(CPack)

@@ -1,14 +1,19 @@
 // csv_reader.cpp - libcsv in strict mode, fed one physical line at a time so
-// that every fault can be given its line; fields go straight into codes.
+// that every fault can be given its line; fields go straight into codes. A
+// line of plain fields (no quote but the ones around a field) is split
+// here, as libcsv would split it.
 
 #include "csv_reader.h"
 
 #include <csv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +29,18 @@ std::string one_line(std::string_view text) {
     out += u < 0x20 || u == 0x7f ? '?' : c;
   }
   return out;
+}
+
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 std::string byte_text(char c) {
@@ -97,6 +114,16 @@ struct csv_reader::state {
   std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
   std::future<void> encoding;
   std::size_t encoded = 0;  // rows the builder holds
+  // A small input whose table surely fits skips the batches: its cells go
+  // to the builder as they are read. The batches' buffers would be most of
+  // the memory such a run touches, and every new page costs a few
+  // microseconds of the kernel's.
+  std::size_t expected_bytes = 0;  // of the whole input; 0: unknown
+  bool direct = false;
+
+  // Every byte parsed so far is ASCII, so every field is valid UTF-8: the
+  // check per field is needed only after the first byte above 0x7F.
+  bool ascii_so_far = true;
 
   bool failed = false;
   int status = 0;
@@ -128,6 +155,11 @@ struct csv_reader::state {
                 memory_size_text(limit) + "); stopped at row " +
                 std::to_string(row));
   }
+  // Columns are encoded side by side only when a batch is large enough to
+  // pay for starting the threads (a table of a few thousand rows is not).
+  unsigned threads_for(const row_batch& b) const {
+    return b.rows() * names.size() >= 100000 ? threads : 1;
+  }
   // With memory to spare, a batch is encoded while the next one is read.
   void wait_for_encoding() {
     if (!encoding.valid()) return;
@@ -135,19 +167,20 @@ struct csv_reader::state {
     encoded += spare->rows();
     spare->clear();
   }
-  void flush() {
+  // LAST: no more rows follow, so nothing could be read meanwhile.
+  void flush(bool last = false) {
     wait_for_encoding();
     if (failed || !batch || batch->rows() == 0) return;
-    if (threads > 1 && builder->surely_fits(*batch)) {
+    if (!last && threads > 1 && builder->surely_fits(*batch)) {
       std::swap(batch, spare);
       encoding = std::async(std::launch::async, [this] {
         std::size_t unused = 0;
-        builder->add(*spare, unused, threads);
+        builder->add(*spare, unused, threads_for(*spare));
       });
       return;
     }
     std::size_t failed_row = 0;
-    if (!builder->add(*batch, failed_row, threads)) {
+    if (!builder->add(*batch, failed_row, threads_for(*batch))) {
       out_of_memory(encoded + failed_row + 1);
       return;
     }
@@ -159,7 +192,7 @@ struct csv_reader::state {
     if (failed) return;
     const std::string_view value(text == nullptr ? "" : text,
                                  text == nullptr ? 0 : size);
-    if (!is_utf8(value)) {
+    if (!ascii_so_far && !is_utf8(value)) {
       fail(2, at_line(record_line) + "invalid UTF-8 in " +
                   (in_header() ? std::string("the header, ")
                                : "row " + std::to_string(row_number()) + ", ") +
@@ -172,7 +205,13 @@ struct csv_reader::state {
       first_record.emplace_back();
       if (!value.empty()) first_record.back() = std::string(value);
     } else if (field < builder->columns()) {
-      if (value.empty()) {
+      if (direct) {
+        if (!(value.empty() ? builder->add_null(field)
+                            : builder->add(field, value))) {
+          out_of_memory(row_number());
+          return;
+        }
+      } else if (value.empty()) {
         batch->add_null(field);
       } else {
         batch->add(field, value);
@@ -182,6 +221,10 @@ struct csv_reader::state {
   }
 
   void start_table(std::size_t columns) {
+    // At most one cell per byte; 80 bytes a cell bound its code, its
+    // share of the dictionary and the growths of both.
+    direct = expected_bytes != 0 && expected_bytes <= (std::size_t{1} << 20) &&
+             expected_bytes <= (limit - std::min(limit, std::size_t{16} << 20)) / 80;
     builder = std::make_unique<table_builder>(columns, nulls, limit);
     batch = std::make_unique<row_batch>(columns);
     spare = std::make_unique<row_batch>(columns);
@@ -197,10 +240,18 @@ struct csv_reader::state {
       }
       start_table(names.size());
       for (std::size_t c = 0; c < first_record.size(); ++c) {
-        if (first_record[c]) {
+        bool added = true;
+        if (direct) {
+          added = first_record[c] ? builder->add(c, *first_record[c])
+                                  : builder->add_null(c);
+        } else if (first_record[c]) {
           batch->add(c, *first_record[c]);
         } else {
           batch->add_null(c);
+        }
+        if (!added) {
+          out_of_memory(1);
+          return;
         }
       }
       first_record.clear();
@@ -215,12 +266,60 @@ struct csv_reader::state {
     ++records;
     field = 0;
     at_record_start = true;
-    if (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
-        (!encoding.valid() &&  // else the builder is busy, with room
-         builder->memory_used() + batch->bytes() > limit)) {
+    if (!direct &&
+        (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
+         (!encoding.valid() &&  // else the builder is busy, with room
+          builder->memory_used() + batch->bytes() > limit))) {
       flush();
     }
     if (progress && (records & 0xFFFF) == 0) progress(records);
+  }
+
+  // A whole line of plain fields (unquoted without a quote, or quoted with
+  // no quote inside), met between records, is split here: libcsv would give
+  // the same fields, at a several times higher cost per byte. False, with
+  // nothing done, for any other line, which then goes to libcsv.
+  struct span {
+    std::size_t begin, size;
+    bool quoted;
+  };
+  std::vector<span> spans;
+  bool split_plain_line(std::string_view piece) {
+    if (piece.empty() || (piece.back() != '\n' && piece.back() != '\r')) {
+      return false;  // the line goes on in the next chunk
+    }
+    const std::size_t end = piece.size() - 1;
+    if (end == 0) return true;  // a blank line
+    const char delimiter = format.delimiter;
+    spans.clear();
+    std::size_t i = 0;
+    for (;;) {
+      if (i < end && piece[i] == '"') {
+        const void* quote = std::memchr(piece.data() + i + 1, '"', end - i - 1);
+        if (quote == nullptr) return false;
+        const std::size_t close =
+            static_cast<std::size_t>(static_cast<const char*>(quote) - piece.data());
+        if (close + 1 < end && piece[close + 1] != delimiter) return false;
+        spans.push_back({i + 1, close - i - 1, true});
+        i = close + 1;
+      } else {
+        std::size_t j = i;
+        for (; j < end && piece[j] != delimiter; ++j) {
+          if (piece[j] == '"') return false;
+        }
+        spans.push_back({i, j - i, false});
+        i = j;
+      }
+      if (i == end) break;
+      ++i;  // past the delimiter; one at the end is followed by an empty field
+    }
+    for (const span& f : spans) {
+      // As libcsv hands them over: an empty unquoted field as no text.
+      on_field(f.size == 0 && !f.quoted ? nullptr : piece.data() + f.begin,
+               f.size);
+    }
+    on_record();
+    return true;
   }
 
   static void field_callback(void* text, std::size_t size, void* self) {
@@ -231,6 +330,7 @@ struct csv_reader::state {
   }
 
   void parse(std::string_view bytes) {
+    if (ascii_so_far) ascii_so_far = is_ascii(bytes);
     std::size_t pos = 0;
     while (pos < bytes.size() && !failed) {
       // Pieces end after each CR and LF: a record can only end there, so a
@@ -249,14 +349,17 @@ struct csv_reader::state {
               1;
       }
       const std::string_view piece = bytes.substr(pos, end - pos);
+      const bool between_records = at_record_start;  // and so is libcsv
       if (at_record_start &&
           piece.find_first_not_of("\r\n") != std::string_view::npos) {
         record_line = line;
         at_record_start = false;
       }
       const std::size_t parsed =
-          csv_parse(&parser, piece.data(), piece.size(), field_callback,
-                    record_callback, this);
+          between_records && split_plain_line(piece)
+              ? piece.size()
+              : csv_parse(&parser, piece.data(), piece.size(), field_callback,
+                          record_callback, this);
       if (failed) return;
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;
@@ -307,10 +410,12 @@ void csv_reader::on_rows(std::function<void(std::size_t)> progress) {
 }
 
 std::size_t csv_reader::rows_read() const {
-  return state_->builder
-             ? state_->encoded + state_->batch->rows() + state_->spare->rows()
-             : 0;
+  if (!state_->builder) return 0;
+  if (state_->direct) return state_->builder->rows();
+  return state_->encoded + state_->batch->rows() + state_->spare->rows();
 }
+
+void csv_reader::expect(std::size_t bytes) { state_->expected_bytes = bytes; }
 
 bool csv_reader::feed(std::string_view bytes) {
   state& s = *state_;
@@ -352,7 +457,7 @@ csv_outcome csv_reader::finish() {
                                  : "row " + std::to_string(s.row_number())) +
                   " (line " + std::to_string(s.record_line) + ")");
   }
-  s.flush();
+  s.flush(true);
   s.wait_for_encoding();
   if (!s.failed && !s.builder) {
     s.fail(2, s.name + ": empty file" +
@@ -393,15 +498,22 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   }
   csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
   reader.on_rows(progress);
-  std::vector<char> buffer(std::size_t{1} << 20);
+  struct stat status {};
+  if (!standard_input && ::fstat(::fileno(in), &status) == 0 &&
+      S_ISREG(status.st_mode) && status.st_size > 0) {
+    reader.expect(static_cast<std::size_t>(status.st_size));
+  }
+  // Not zeroed: a small file touches only the pages it fills.
+  constexpr std::size_t buffer_size = std::size_t{1} << 20;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   bool fed = true;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got > 0 && !reader.feed(std::string_view(buffer.data(), got))) {
+    const std::size_t got = std::fread(buffer.get(), 1, buffer_size, in);
+    if (got > 0 && !reader.feed(std::string_view(buffer.get(), got))) {
       fed = false;
       break;
     }
-    if (got < buffer.size()) break;
+    if (got < buffer_size) break;
   }
   const bool read_error = fed && std::ferror(in) != 0;
   const int saved = errno;

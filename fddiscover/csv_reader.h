@@ -51,6 +51,10 @@ class csv_reader {
   /// The end of the input: the table, or the first fault.
   csv_outcome finish();
 
+  /// The input's whole size, when known before the first feed: a small
+  /// input is then encoded as it is read.
+  void expect(std::size_t bytes);
+
   /// Called with the records read so far, every 65,536 of them.
   void on_rows(std::function<void(std::size_t)> progress);
   std::size_t rows_read() const;

@@ -57,6 +57,10 @@ struct scratch {
   std::vector<std::uint32_t> begin[2];
 };
 
+// 1 when X is 0, else 0; arithmetic only, so that loops of it run in the
+// vector units (which lack a 64-bit compare before SSE4.1).
+inline std::uint64_t zero_bit(std::uint64_t x) { return ((x | (0 - x)) >> 63) ^ 1; }
+
 unsigned thread_count(const discovery_options& options) {
   return options.threads != 0
              ? options.threads
@@ -84,8 +88,13 @@ class search {
         tuning_(tuning),
         rows_(table.rows),
         columns_(table.columns.size()),
-        pool_(thread_count(options), tuning.serial_work),
-        families_(columns_ + 1) {}
+        own_pool_(options.pool ? nullptr
+                               : std::make_unique<workers>(
+                                     thread_count(options), tuning.serial_work)),
+        pool_(options.pool ? *options.pool : *own_pool_),
+        families_(columns_ + 1) {
+    pool_.set_serial_work(tuning.serial_work);
+  }
 
   discovery_result run() {
     discovery_result result;
@@ -148,6 +157,25 @@ class search {
 
   void build_partitions() {
     partitions_.resize(columns_);
+    // Rows in sampling order (see sort_keys): a column's clusters, filled
+    // in this order, come out sorted. At most three orders serve all.
+    std::vector<std::pair<std::size_t, std::size_t>> keys(columns_);
+    std::vector<std::size_t> order_of(columns_);
+    std::vector<std::pair<std::size_t, std::size_t>> distinct;
+    for (std::size_t c = 0; c < columns_; ++c) {
+      keys[c] = sort_keys(c);
+      auto at = std::find(distinct.begin(), distinct.end(), keys[c]);
+      order_of[c] = static_cast<std::size_t>(at - distinct.begin());
+      if (at == distinct.end()) distinct.push_back(keys[c]);
+    }
+    std::vector<std::vector<row_id>> orders(distinct.size());
+    pool_.run(
+        distinct.size(), rows_ * distinct.size() * 4,
+        [&](std::size_t i, unsigned) {
+          if (distinct[i].first != columns_)
+            orders[i] = rows_by(distinct[i].first, distinct[i].second);
+        },
+        [] { return true; });
     pool_.run(
         columns_, rows_ * columns_ * 4,
         [&](std::size_t c, unsigned) {
@@ -168,10 +196,12 @@ class search {
           }
           p.begin.push_back(static_cast<std::uint32_t>(total));
           p.rows.resize(total);
-          for (std::size_t r = 0; r < rows_; ++r)
+          const std::vector<row_id>& order = orders[order_of[c]];
+          for (std::size_t k = 0; k < rows_; ++k) {
+            const std::size_t r = order.empty() ? k : order[k];
             if (count[codes[r]] != no_slot)
               p.rows[count[codes[r]]++] = static_cast<row_id>(r);
-          order_for_sampling(c, p);
+          }
         },
         [] { return true; });
     // Checks start from the partition with the fewest clustered rows.
@@ -192,8 +222,9 @@ class search {
 
   // Neighbours in a cluster should be alike elsewhere too: rows are sorted
   // by the two other columns with the most values, so near-equal rows meet
-  // within a small window and give the large agree sets first.
-  void order_for_sampling(std::size_t c, partition& p) const {
+  // within a small window and give the large agree sets first. Returns
+  // those two columns (columns_ for none).
+  [[nodiscard]] std::pair<std::size_t, std::size_t> sort_keys(std::size_t c) const {
     std::size_t first = columns_, second = columns_;
     for (std::size_t d = 0; d < columns_; ++d) {
       if (d == c) continue;
@@ -204,19 +235,25 @@ class search {
         second = d;
       }
     }
-    if (first == columns_) return;
-    std::vector<std::pair<std::uint64_t, row_id>> keyed;
-    for (std::size_t i = 0; i < p.clusters(); ++i) {
-      keyed.clear();
-      for (std::uint32_t k = p.begin[i]; k < p.begin[i + 1]; ++k) {
-        const row_id r = p.rows[k];
-        const std::uint64_t low = second == columns_ ? 0 : columns_data_[second][r];
-        keyed.emplace_back((std::uint64_t{columns_data_[first][r]} << 32) | low, r);
-      }
-      std::sort(keyed.begin(), keyed.end());
-      for (std::size_t k = 0; k < keyed.size(); ++k)
-        p.rows[p.begin[i] + k] = keyed[k].second;
+    return {first, second};
+  }
+
+  // The rows sorted by FIRST's code, then SECOND's (if a column), then
+  // number: two stable counting sorts, the codes being dense.
+  [[nodiscard]] std::vector<row_id> rows_by(std::size_t first,
+                                            std::size_t second) const {
+    std::vector<row_id> order(rows_), sorted(rows_);
+    std::iota(order.begin(), order.end(), row_id{0});
+    for (const std::size_t column : {second, first}) {
+      if (column == columns_) continue;
+      const std::uint32_t* codes = columns_data_[column];
+      std::vector<std::uint32_t> start(code_limit_[column] + 1, 0);
+      for (std::size_t r = 0; r < rows_; ++r) ++start[codes[r] + 1];
+      for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+      for (const row_id r : order) sorted[start[codes[r]]++] = r;
+      order.swap(sorted);
     }
+    return order;
   }
 
   bits agree(row_id r, row_id s) const {
@@ -327,29 +364,71 @@ class search {
   // --- candidates ----------------------------------------------------------
 
   // Narrows every family by the agree sets FRESH, larger sets first (the
-  // smaller ones inside them then change nothing).
+  // smaller ones inside them then change nothing). FRESH holds no set
+  // twice.
   bool induce(std::vector<bits> fresh) {
     if (fresh.empty()) return true;
     std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
       return x.count() > y.count();
     });
+    const std::vector<bits> narrows = narrowed_sides(fresh);
+    std::vector<std::size_t> uses(columns_ + 1, 0);
+    std::size_t pairs = 0;
+    for (const bits& n : narrows)
+      n.for_each([&](std::size_t rhs) {
+        ++uses[rhs];
+        ++pairs;
+      });
     std::vector<char> cut(columns_ + 1, 0);
-    // The families grow as they narrow: their size now undercounts.
+    // The families grow as they narrow: their size now undercounts, most
+    // of all at the start (one empty set each).
     std::size_t members = 0;
     for (const std::vector<bits>& family : families_) members += family.size();
+    const std::size_t average =
+        std::max(members / (columns_ + 1), 64 * columns_);
     const bool done = pool_.run(
-        columns_ + 1, fresh.size() * (members + 64 * (columns_ + 1)) * WORDS,
+        columns_ + 1, pairs * average * WORDS,
         [&](std::size_t rhs, unsigned) {
           std::vector<bits>& family = families_[rhs];
-          if (family.empty()) return;
+          if (family.empty() || uses[rhs] == 0) return;
           bool was_cut = false;
-          for (const bits& s : fresh)
-            if (!s.test(rhs)) specialise(family, s, rhs, was_cut);
+          for (std::size_t i = 0; i < fresh.size(); ++i)
+            if (narrows[i].test(rhs)) specialise(family, fresh[i], rhs, was_cut);
           cut[rhs] = was_cut;
         },
         [&] { return tick(); });
     for (char c : cut) cut_ = cut_ || c != 0;
     return done;
+  }
+
+  // The right sides each set of FRESH (larger sets first) can narrow: those
+  // it lacks and no larger set of FRESH lacks while holding it, since that
+  // larger set has narrowed them further already. Of hepatitis' 74,437
+  // pairs of an agree set and a column it lacks, 1,596 remain.
+  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh) const {
+    bits every;
+    for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
+    std::vector<bits> narrows(fresh.size());
+    std::vector<bits> narrowing;  // the sets that narrow some side
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      const bits& s = fresh[i];
+      // The columns held by every set of NARROWING that holds s; branch-free
+      // so that the loop runs in vector instructions.
+      bits held = every;
+      for (const bits& t : narrowing) {
+        std::uint64_t outside = 0;
+        for (std::size_t w = 0; w < WORDS; ++w) outside |= s.word[w] & ~t.word[w];
+        const std::uint64_t keep = zero_bit(outside) - 1;  // 0 when s is inside t
+        for (std::size_t w = 0; w < WORDS; ++w) held.word[w] &= t.word[w] | keep;
+      }
+      bool any = false;
+      for (std::size_t w = 0; w < WORDS; ++w) {
+        narrows[i].word[w] = held.word[w] & ~s.word[w];
+        any = any || narrows[i].word[w] != 0;
+      }
+      if (any) narrowing.push_back(s);
+    }
+    return narrows;
   }
 
   // FAMILY holds the minimal sets for RHS that lie in no agree set seen so
@@ -360,13 +439,13 @@ class search {
                   bool& was_cut) const {
     // Most agree sets hold no member: a branch-free pass finds that out
     // (the compiler turns it into vector instructions).
-    bool any_inside = false;
+    std::uint64_t any_inside = 0;
     for (const bits& f : family) {
       std::uint64_t outside = 0;
       for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
-      any_inside |= outside == 0;
+      any_inside |= zero_bit(outside);
     }
-    if (!any_inside) return;
+    if (any_inside == 0) return;
     std::size_t first_inside = 0;
     while (!family[first_inside].subset_of(s)) ++first_inside;
     std::size_t kept = 0;
@@ -384,20 +463,26 @@ class search {
         was_cut = true;
         continue;
       }
+      // A kept member inside y+b must hold b, since it is not inside s: it
+      // is y's column set plus b alone. One branch-free pass over the kept
+      // members finds every such b.
+      bits blocked;
+      for (std::size_t k = 0; k < kept; ++k) {
+        std::uint64_t several = 0, words = 0;
+        for (std::size_t w = 0; w < WORDS; ++w) {
+          const std::uint64_t d = family[k].word[w] & ~y.word[w];
+          several |= d & (d - 1);
+          words += zero_bit(d) ^ 1;
+        }
+        const std::uint64_t one = 0 - (zero_bit(several) & zero_bit(words ^ 1));
+        for (std::size_t w = 0; w < WORDS; ++w)
+          blocked.word[w] |= family[k].word[w] & ~y.word[w] & one;
+      }
       for (std::size_t b = 0; b < columns_; ++b) {
-        if (b == rhs || s.test(b)) continue;
+        if (b == rhs || s.test(b) || blocked.test(b)) continue;
         bits z = y;
         z.set(b);
-        // Branch-free, as above; a kept member inside z must hold b, since
-        // it is not inside s.
-        bool covered = false;
-        for (std::size_t k = 0; k < kept; ++k) {
-          std::uint64_t outside = 0;
-          for (std::size_t w = 0; w < WORDS; ++w)
-            outside |= family[k].word[w] & ~z.word[w];
-          covered |= outside == 0;
-        }
-        if (!covered) family.push_back(z);
+        family.push_back(z);
       }
     }
   }
@@ -596,22 +681,42 @@ class search {
   // Lists what holds: every family member below LEVEL has been checked (or
   // every pair compared when LEVEL is past the last).
   void collect(discovery_result& result, std::size_t level) const {
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-      for (const bits& lhs : families_[rhs]) {
-        if (lhs.count() >= level) continue;
-        std::vector<std::size_t> members;
-        lhs.for_each([&](std::size_t i) { members.push_back(i); });
-        if (rhs == columns_)
-          result.keys.push_back(std::move(members));
-        else
-          result.dependencies.push_back({std::move(members), rhs});
-      }
+    std::vector<std::pair<bits, std::size_t>> found;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      for (const bits& lhs : families_[rhs])
+        if (lhs.count() < level) found.emplace_back(lhs, rhs);
+    // Sorted as the lists of members will be, without making the lists.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? list_less(x.first, y.first)
+                                : x.second < y.second;
+    });
+    for (const auto& [lhs, rhs] : found) {
+      std::vector<std::size_t> members;
+      members.reserve(lhs.count());
+      lhs.for_each([&](std::size_t i) { members.push_back(i); });
+      if (rhs == columns_)
+        result.keys.push_back(std::move(members));
+      else
+        result.dependencies.push_back({std::move(members), rhs});
     }
-    std::sort(result.keys.begin(), result.keys.end());
-    std::sort(result.dependencies.begin(), result.dependencies.end(),
-              [](const discovered_dependency& x, const discovered_dependency& y) {
-                return x.lhs != y.lhs ? x.lhs < y.lhs : x.rhs < y.rhs;
-              });
+  }
+
+  // Whether X's members in ascending order come before Y's (as vectors).
+  // Up to the lowest column m in one set only, the lists agree; the set
+  // holding m is the smaller unless the other has nothing after m.
+  static bool list_less(const bits& x, const bits& y) {
+    std::size_t w = 0;
+    while (w < WORDS && x.word[w] == y.word[w]) ++w;
+    if (w == WORDS) return false;
+    const std::uint64_t differ = x.word[w] ^ y.word[w];
+    const std::uint64_t m = differ & (0 - differ);
+    const bits& holder = (x.word[w] & m) != 0 ? x : y;
+    const bits& other = (x.word[w] & m) != 0 ? y : x;
+    bool other_goes_on = (other.word[w] & ~(m | (m - 1))) != 0;
+    for (std::size_t v = w + 1; v < WORDS && !other_goes_on; ++v)
+      other_goes_on = other.word[v] != 0;
+    // holder < other exactly when other goes on past m.
+    return (&holder == &x) == other_goes_on;
   }
 
   const encoded_table& table_;
@@ -619,7 +724,8 @@ class search {
   const discovery_tuning& tuning_;
   std::size_t rows_;
   std::size_t columns_;
-  workers pool_;
+  std::unique_ptr<workers> own_pool_;
+  workers& pool_;
   std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
   std::vector<const std::uint32_t*> columns_data_;
   std::vector<std::vector<std::uint32_t>> dense_;  // private copies
@@ -663,6 +769,15 @@ discovery_result discover(const encoded_table& table,
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options) {
   return discover(table, options, discovery_tuning{});
+}
+
+std::shared_ptr<workers> start_discovery_threads(unsigned threads) {
+  discovery_options options;
+  options.threads = threads;
+  auto pool = std::make_shared<workers>(thread_count(options),
+                                        discovery_tuning{}.serial_work);
+  pool->start();
+  return pool;
 }
 
 }  // namespace fdkeys

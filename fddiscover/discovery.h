@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace fdkeys {
@@ -32,6 +33,8 @@ struct discovery_progress {
   std::size_t candidates_checked = 0;
 };
 
+class workers;  // workers.h
+
 struct discovery_options {
   std::size_t max_lhs = 0;  // left sides of at most this size; 0: no bound
   unsigned threads = 0;     // 0: every core
@@ -40,6 +43,9 @@ struct discovery_options {
   /// Called now and then from the calling thread; false stops the search
   /// (the result is then marked incomplete).
   std::function<bool(const discovery_progress&)> progress;
+  /// Threads started before the search (start_discovery_threads), used
+  /// instead of `threads`; null: the search starts its own.
+  std::shared_ptr<workers> pool;
 };
 
 struct discovery_result {
@@ -58,6 +64,11 @@ inline constexpr std::size_t discovery_column_limit = 4095;
 
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options);
+
+/// Threads for a later discover() (THREADS in all, 0: every core), started
+/// now in the background so that starting them overlaps with reading the
+/// table. One search at a time may use them.
+std::shared_ptr<workers> start_discovery_threads(unsigned threads);
 
 }  // namespace fdkeys
 

@@ -1,20 +1,19 @@
 // sqlite_source.cpp - One read-only connection, the columns from
 // pragma_table_info with bound names, the rows cast to text.
 
-#include <sqlite3.h>
-
 #include <memory>
 
 #include "sql_source.h"
+#include "sqlite_loader.h"
 
 namespace fdkeys {
 namespace {
 
 struct database_closer {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
+  void operator()(sqlite3* db) const { sqlite().sqlite3_close(db); }
 };
 struct statement_finaliser {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  void operator()(sqlite3_stmt* s) const { sqlite().sqlite3_finalize(s); }
 };
 using database = std::unique_ptr<sqlite3, database_closer>;
 using statement = std::unique_ptr<sqlite3_stmt, statement_finaliser>;
@@ -64,19 +63,20 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
                               null_rule nulls, std::size_t memory_limit,
                               const row_progress& progress) {
   sql_outcome out;
+  if (!load_sqlite(out.error)) return out;
   const std::string shown_table = one_line(
       table.schema.empty() ? table.name : table.schema + "." + table.name);
   sqlite3* raw = nullptr;
   const int opened =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+      sqlite().sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   database db(raw);
   if (opened != SQLITE_OK) {
     out.error = "cannot open SQLite database " + one_line(path) + ": " +
-                (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened));
+                (db ? sqlite().sqlite3_errmsg(db.get()) : sqlite().sqlite3_errstr(opened));
     return out;
   }
   const auto failed = [&](const char* what) {
-    out.error = one_line(path) + ": " + what + ": " + sqlite3_errmsg(db.get());
+    out.error = one_line(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
     return out;
   };
 
@@ -85,23 +85,23 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   const char* columns_sql = table.schema.empty()
                                 ? "SELECT name FROM pragma_table_info(?1)"
                                 : "SELECT name FROM pragma_table_info(?1, ?2)";
-  if (sqlite3_prepare_v2(db.get(), columns_sql, -1, &raw_statement, nullptr) !=
+  if (sqlite().sqlite3_prepare_v2(db.get(), columns_sql, -1, &raw_statement, nullptr) !=
       SQLITE_OK) {
     return failed("cannot read the table list");
   }
   statement columns(raw_statement);
-  sqlite3_bind_text(columns.get(), 1, table.name.c_str(),
+  sqlite().sqlite3_bind_text(columns.get(), 1, table.name.c_str(),
                     static_cast<int>(table.name.size()), SQLITE_TRANSIENT);
   if (!table.schema.empty()) {
-    sqlite3_bind_text(columns.get(), 2, table.schema.c_str(),
+    sqlite().sqlite3_bind_text(columns.get(), 2, table.schema.c_str(),
                       static_cast<int>(table.schema.size()), SQLITE_TRANSIENT);
   }
   int step = 0;
-  while ((step = sqlite3_step(columns.get())) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(columns.get(), 0);
+  while ((step = sqlite().sqlite3_step(columns.get())) == SQLITE_ROW) {
+    const unsigned char* text = sqlite().sqlite3_column_text(columns.get(), 0);
     out.table.names.emplace_back(
         text == nullptr ? "" : reinterpret_cast<const char*>(text),
-        static_cast<std::size_t>(sqlite3_column_bytes(columns.get(), 0)));
+        static_cast<std::size_t>(sqlite().sqlite3_column_bytes(columns.get(), 0)));
   }
   if (step != SQLITE_DONE) return failed("cannot read the table list");
   if (out.table.names.empty()) {
@@ -119,14 +119,14 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   table_builder builder(width, nulls, memory_limit);
 
   // The row count first: a table that cannot fit is refused unread.
-  if (sqlite3_prepare_v2(db.get(), ("SELECT count(*)" + from).c_str(), -1,
+  if (sqlite().sqlite3_prepare_v2(db.get(), ("SELECT count(*)" + from).c_str(), -1,
                          &raw_statement, nullptr) != SQLITE_OK) {
     return failed("cannot read the table");
   }
   statement count(raw_statement);
-  if (sqlite3_step(count.get()) != SQLITE_ROW)
+  if (sqlite().sqlite3_step(count.get()) != SQLITE_ROW)
     return failed("cannot read the table");
-  const sqlite3_int64 rows = sqlite3_column_int64(count.get(), 0);
+  const sqlite3_int64 rows = sqlite().sqlite3_column_int64(count.get(), 0);
   const std::string too_large = shown_table +
                                 " needs more memory than --memory allows (" +
                                 memory_size_text(memory_limit) + ")";
@@ -136,22 +136,22 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     return out;
   }
 
-  if (sqlite3_prepare_v2(db.get(), (select + from).c_str(), -1, &raw_statement,
+  if (sqlite().sqlite3_prepare_v2(db.get(), (select + from).c_str(), -1, &raw_statement,
                          nullptr) != SQLITE_OK) {
     return failed("cannot read the table");
   }
   statement cells(raw_statement);
   std::size_t read = 0;
-  while ((step = sqlite3_step(cells.get())) == SQLITE_ROW) {
+  while ((step = sqlite().sqlite3_step(cells.get())) == SQLITE_ROW) {
     for (std::size_t c = 0; c < width; ++c) {
       const int column = static_cast<int>(c);
       bool ok = true;
-      if (sqlite3_column_type(cells.get(), column) == SQLITE_NULL) {
+      if (sqlite().sqlite3_column_type(cells.get(), column) == SQLITE_NULL) {
         ok = builder.add_null(c);
       } else {
-        const unsigned char* text = sqlite3_column_text(cells.get(), column);
+        const unsigned char* text = sqlite().sqlite3_column_text(cells.get(), column);
         const std::size_t size =
-            static_cast<std::size_t>(sqlite3_column_bytes(cells.get(), column));
+            static_cast<std::size_t>(sqlite().sqlite3_column_bytes(cells.get(), column));
         ok = builder.add(
             c, std::string_view(reinterpret_cast<const char*>(text), size));
       }

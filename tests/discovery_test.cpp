@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -335,6 +336,65 @@ TEST(Discovery, WideTablesUseWiderColumnSets) {
   encoded_table too_wide;
   too_wide.columns.assign(fdkeys::discovery_column_limit + 1, {});
   EXPECT_THROW(discover(too_wide, {}), std::length_error);
+}
+
+TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
+  // A seeded table of 8 columns placed at both sides of word boundaries of
+  // a 130-column table, every other column constant: the answer is the
+  // small table's, renumbered, plus {} -> each constant column. The column
+  // sets then span three words in every step of the search.
+  const std::vector<std::size_t> at = {0, 62, 63, 64, 65, 127, 128, 129};
+  const std::size_t width = 130;
+  std::mt19937 rng(130);
+  for (int round = 0; round < 60; ++round) {
+    const encoded_table small = random_table(
+        rng, std::uniform_int_distribution<std::size_t>(2, 70)(rng), at.size());
+    encoded_table t;
+    t.rows = small.rows;
+    t.columns.assign(width, std::vector<std::uint32_t>(t.rows, 3));
+    for (std::size_t c = 0; c < at.size(); ++c) t.columns[at[c]] = small.columns[c];
+    oracle_answer want;
+    for (const auto& [lhs, rhs] : oracle(small, 0).dependencies) {
+      std::vector<std::size_t> spread;
+      for (std::size_t c : lhs) spread.push_back(at[c]);
+      want.dependencies.emplace_back(spread, at[rhs]);
+    }
+    for (std::size_t c = 0; c < width; ++c)
+      if (std::find(at.begin(), at.end(), c) == at.end())
+        want.dependencies.emplace_back(std::vector<std::size_t>{}, c);
+    for (const std::vector<std::size_t>& key : oracle(small, 0).keys) {
+      std::vector<std::size_t> spread;
+      for (std::size_t c : key) spread.push_back(at[c]);
+      want.keys.push_back(spread);
+    }
+    std::sort(want.dependencies.begin(), want.dependencies.end());
+    std::sort(want.keys.begin(), want.keys.end());
+    for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
+      fdkeys::discovery_tuning tuning;
+      tuning.all_pairs_limit = limit;
+      tuning.serial_work = 0;
+      discovery_options options;
+      options.threads = round % 2 == 0 ? 1 : 4;
+      ASSERT_EQ(shown(answer_of(discover(t, options, tuning))), shown(want))
+          << "all pairs limit " << limit << "\n" << shown(small);
+    }
+  }
+}
+
+TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
+  // One set of threads, started before the first table exists, serves
+  // searches on both paths, every loop forced onto every thread.
+  const std::shared_ptr<fdkeys::workers> pool = fdkeys::start_discovery_threads(3);
+  std::mt19937 rng(3);
+  for (int round = 0; round < 60; ++round) {
+    const encoded_table t = random_table(
+        rng, std::uniform_int_distribution<std::size_t>(0, 80)(rng),
+        std::uniform_int_distribution<std::size_t>(1, 8)(rng));
+    discovery_options options;
+    options.pool = pool;
+    expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {

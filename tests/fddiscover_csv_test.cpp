@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -114,6 +116,18 @@ const csv_case csv_cases[] = {
      "status 2: t.csv:2: invalid UTF-8 in row 1, column 1 (a)"},
     {"invalid UTF-8 in the header", "a,\xFF\n",
      "status 2: t.csv:1: invalid UTF-8 in the header, column 2"},
+    {"quoted fields, the last one empty, and a delimiter at the end",
+     "a,b,c\n\"x\",\"\"\n\"x\",,\n",
+     "status 2: t.csv:2: row 1 has 2 fields; the header has 3"},
+    {"plain quoted fields and empty ones", "a,b,c\n\"x\",\"\",\n\"x\",,\"\"\nx,y,\n",
+     "a,b,c | 0 0 0 | 0 0 1 | 0 0 0"},
+    {"a doubled quote after a plain start, then a quote unquoted",
+     "a,b\n\"x\",\"y\"\"\"\n\"x\",y\"\n",
+     "status 2: t.csv:3:6: malformed CSV: '\"' inside an unquoted field "
+     "(quote the field, double the quote)"},
+    {"a quote right after a closing one", "a\n\"x\"\"\n",
+     "status 1: t.csv:3:1: the input ends inside a quoted field of row 1 "
+     "(line 2)"},
 };
 
 TEST(CsvReader, ReadsAndRefusesAsRfc4180Says) {
@@ -143,6 +157,47 @@ TEST(CsvReader, ChunksChangeNothing) {
       }
       EXPECT_EQ(shape(reader.finish()), c.expected) << "chunks of " << size;
     }
+  }
+}
+
+// An input whose size is known and small is encoded cell by cell as it is
+// read, with no batches: the same tables and the same messages.
+TEST(CsvReader, SmallKnownInputsReadCellByCell) {
+  for (const csv_case& c : csv_cases) {
+    SCOPED_TRACE(c.why);
+    csv_format format;
+    format.delimiter = c.delimiter;
+    format.header = c.header;
+    for (std::size_t size : {std::size_t{1}, c.input.size() + 1}) {
+      fdkeys::csv_reader reader("t.csv", format, c.nulls, kPlenty);
+      reader.expect(c.input.size() + 1);
+      for (std::size_t at = 0; at < c.input.size(); at += size) {
+        if (!reader.feed(std::string_view(c.input).substr(at, size))) break;
+      }
+      EXPECT_EQ(shape(reader.finish()), c.expected) << "chunks of " << size;
+    }
+  }
+}
+
+// Whole lines of plain fields are split without libcsv; fed a byte at a
+// time, every line goes through libcsv. Seeded texts of delimiters, quotes,
+// line breaks, blanks and UTF-8 read the same both ways, messages included.
+TEST(CsvReader, PlainLinesReadAsTheParserReadsThem) {
+  const char* const pieces[] = {"a", "b",  ",",    "\"",  "\"\"", "\n",
+                                "\r\n", "\r", " ", "\xC3\xA9", "\xC3", "x,\"y\""};
+  std::mt19937 rng(4180);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 24)(rng);
+    for (std::size_t i = 0; i < length; ++i)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    csv_format format;
+    format.header = round % 2 == 0;
+    fdkeys::csv_reader bytewise("t.csv", format, null_rule::equal, kPlenty);
+    for (std::size_t at = 0; at < text.size(); ++at)
+      if (!bytewise.feed(std::string_view(text).substr(at, 1))) break;
+    ASSERT_EQ(shape(read(text, format)), shape(bytewise.finish()))
+        << "text: " << text;
   }
 }
 

@@ -89,7 +89,7 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
-      report.result = discover(read.table.cells, search);
+      report.result = discover(std::move(read.table.cells), search);
       break;
     }
     case source_kind::sqlite: {
@@ -111,7 +111,7 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
-      report.result = discover(read.table.cells, search);
+      report.result = discover(std::move(read.table.cells), search);
       break;
     }
     case source_kind::postgres: {

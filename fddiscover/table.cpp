@@ -26,7 +26,104 @@ std::size_t next_capacity_bytes(const std::vector<T>& v) {
   return (v.capacity() == 0 ? 1 : 2 * v.capacity()) * sizeof(T);
 }
 
+unsigned width_for(std::size_t code_limit) {
+  if (code_limit <= 256) return 1;
+  if (code_limit <= 65536) return 2;
+  return 4;
+}
+
+// What a list growing from CAPACITY to hold NEED items reserves: at least
+// twice as much, so appends stay amortised.
+std::size_t grown_capacity(std::size_t capacity, std::size_t need) {
+  return need > capacity ? std::max(need, 2 * capacity) : capacity;
+}
+
+template <class To, class From>
+std::vector<To> copied(std::vector<From>& from, std::size_t count,
+                       std::size_t capacity) {
+  std::vector<To> to;
+  to.reserve(capacity);
+  to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<From>().swap(from);
+  return to;
+}
+
 }  // namespace
+
+std::size_t code_list::size() const {
+  return width_ == 1 ? bytes_.size()
+                     : width_ == 2 ? shorts_.size() : words_.size();
+}
+
+std::size_t code_list::capacity() const {
+  return width_ == 1 ? bytes_.capacity()
+                     : width_ == 2 ? shorts_.capacity() : words_.capacity();
+}
+
+std::size_t code_list::bytes() const {
+  return capacity_bytes(bytes_) + capacity_bytes(shorts_) +
+         capacity_bytes(words_);
+}
+
+std::size_t code_list::growth_bytes(std::size_t count,
+                                    std::size_t limit) const {
+  const unsigned width = std::max(width_, width_for(limit));
+  const std::size_t need = size() + count;
+  if (width == width_ && need <= capacity()) return 0;
+  return grown_capacity(capacity(), need) * width;
+}
+
+void code_list::make_room(std::size_t count, std::size_t limit) {
+  const unsigned width = std::max(width_, width_for(limit));
+  const std::size_t size = this->size();
+  const std::size_t need = size + count;
+  if (width == width_ && need <= capacity()) return;
+  const std::size_t target = grown_capacity(capacity(), need);
+  if (width == width_) {
+    if (width == 1) bytes_.reserve(target);
+    else if (width == 2) shorts_.reserve(target);
+    else words_.reserve(target);
+    return;
+  }
+  if (width == 2) {
+    shorts_ = copied<std::uint16_t>(bytes_, size, target);
+  } else if (width_ == 1) {
+    words_ = copied<std::uint32_t>(bytes_, size, target);
+  } else {
+    words_ = copied<std::uint32_t>(shorts_, size, target);
+  }
+  width_ = width;
+}
+
+void code_list::push_back(std::uint32_t code) {
+  make_room(1, std::size_t{code} + 1);
+  if (width_ == 1) bytes_.push_back(static_cast<std::uint8_t>(code));
+  else if (width_ == 2) shorts_.push_back(static_cast<std::uint16_t>(code));
+  else words_.push_back(code);
+}
+
+void code_list::append(const std::uint32_t* codes, std::size_t count,
+                       std::size_t limit) {
+  make_room(count, limit);
+  if (width_ == 1) bytes_.insert(bytes_.end(), codes, codes + count);
+  else if (width_ == 2) shorts_.insert(shorts_.end(), codes, codes + count);
+  else words_.insert(words_.end(), codes, codes + count);
+}
+
+void code_list::resize(std::size_t count) {
+  if (width_ == 1) bytes_.resize(count);
+  else if (width_ == 2) shorts_.resize(count);
+  else words_.resize(count);
+}
+
+std::vector<std::uint32_t> code_list::release(std::size_t count) {
+  std::vector<std::uint32_t> out;
+  if (width_ == 1) out = copied<std::uint32_t>(bytes_, count, count);
+  else if (width_ == 2) out = copied<std::uint32_t>(shorts_, count, count);
+  else out = copied<std::uint32_t>(words_, count, count);
+  width_ = 1;
+  return out;
+}
 
 const char* null_rule_name(null_rule nulls) {
   return nulls == null_rule::equal ? "equal" : "distinct";
@@ -114,32 +211,42 @@ bool table_builder::reserve(std::size_t rows) {
   const std::size_t columns = cells_.size();
   if (columns == 0) return true;
   if (rows > (limit_ - std::min(limit_, used_)) / columns / 4) return false;
-  for (std::vector<std::uint32_t>& column : cells_) {
-    used_ -= capacity_bytes(column);
-    column.reserve(rows);
-    used_ += capacity_bytes(column);
+  if (!finished_fits(rows)) return false;
+  for (code_list& column : cells_) {
+    used_ -= column.bytes();
+    if (rows > column.size()) column.make_room(rows - column.size(), 1);
+    used_ += column.bytes();
   }
   return used_ <= limit_;
 }
 
 std::size_t table_builder::rows() const {
   std::size_t rows = cells_.empty() ? 0 : cells_[0].size();
-  for (const std::vector<std::uint32_t>& column : cells_) {
+  for (const code_list& column : cells_) {
     rows = std::min(rows, column.size());
   }
   return rows;
 }
 
-// Growth of a code vector: the old and the new buffer live at once.
+// finish() turns one list at a time into 32-bit codes: the whole table at
+// 4 bytes a cell, and the list being turned, at most 4 bytes a row more.
+bool table_builder::finished_fits(std::size_t rows) const {
+  const std::size_t columns = cells_.size();
+  return rows <= limit_ / 4 / (columns + 1);
+}
+
+// Room for one more code, however new: the growth's old and new buffer
+// live at once.
 bool table_builder::make_room(std::size_t column) {
-  std::vector<std::uint32_t>& cells = cells_[column];
-  if (cells.size() < cells.capacity()) return true;
+  code_list& cells = cells_[column];
+  const std::size_t limit = std::size_t{next_code_[column]} + 1;
+  const std::size_t grown = cells.growth_bytes(1, limit);
+  if (grown == 0) return true;
   if (cells.size() == kMaxCode) return false;
-  const std::size_t grown = next_capacity_bytes(cells);
-  if (used_ + grown > limit_) return false;
-  used_ -= capacity_bytes(cells);
-  cells.reserve(cells.capacity() == 0 ? 1 : 2 * cells.capacity());
-  used_ += capacity_bytes(cells);
+  if (used_ + grown > limit_ || !finished_fits(cells.size() + 1)) return false;
+  used_ -= cells.bytes();
+  cells.make_room(1, limit);
+  used_ += cells.bytes();
   return true;
 }
 
@@ -200,39 +307,43 @@ void table_builder::encode_unchecked(const row_batch& batch,
     start = ends[r];
   }
   value_codes& values = values_[column];
-  std::vector<std::uint32_t>& cells = cells_[column];
   std::uint32_t& next = next_code_[column];
+  // Row r's hash becomes its code: the list then widens once a batch.
+  std::vector<std::uint32_t>& codes = hashes;
   for (std::size_t r = 0, start = 0; r < rows; ++r) {
     if (r + kAhead < rows && ends[r + kAhead] != row_batch::kNull) {
       values.prefetch(hashes[r + kAhead]);
     }
     if (ends[r] == row_batch::kNull) {
       if (nulls_ == null_rule::distinct) {
-        cells.push_back(next++);
+        codes[r] = next++;
       } else {
         if (!has_null_code_[column]) {
           null_code_[column] = next++;
           has_null_code_[column] = true;
         }
-        cells.push_back(null_code_[column]);
+        codes[r] = null_code_[column];
       }
       continue;
     }
     const std::string_view v(text.data() + start, ends[r] - start);
     start = ends[r];
-    cells.push_back(values.code(v, hashes[r], next));
+    codes[r] = values.code(v, hashes[r], next);
   }
+  cells_[column].append(codes.data(), rows, next);
 }
 
-// The most a batch can add: every code vector doubled past its need and
-// every value new, growths' old and new buffers side by side.
+// The most a batch can add: every code list grown (widened, too, if the
+// batch's codes could need it) and every value new, growths' old and new
+// buffers side by side.
 bool table_builder::surely_fits(const row_batch& batch) const {
   const std::size_t rows = batch.rows();
+  if (!finished_fits(this->rows() + rows)) return false;
   std::size_t worst = 0;
   for (std::size_t c = 0; c < cells_.size(); ++c) {
-    worst += 3 * (capacity_bytes(cells_[c]) + 4 * rows) +
-             2 * values_[c].bytes() + 3 * (batch.text[c].size() + 48 * rows) +
-             16384;
+    worst += cells_[c].growth_bytes(rows, std::size_t{next_code_[c]} + rows) +
+             4 * rows + 2 * values_[c].bytes() +
+             3 * (batch.text[c].size() + 48 * rows) + 16384;
   }
   return used_ + worst <= limit_;
 }
@@ -259,7 +370,7 @@ bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
     }
     used_ = 0;
     for (std::size_t c = 0; c < columns; ++c) {
-      used_ += capacity_bytes(cells_[c]) + values_[c].bytes();
+      used_ += cells_[c].bytes() + values_[c].bytes();
     }
     return true;
   }
@@ -310,9 +421,10 @@ bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
 encoded_table table_builder::finish() {
   encoded_table table;
   table.rows = rows();
-  for (std::vector<std::uint32_t>& column : cells_) column.resize(table.rows);
-  table.columns = std::move(cells_);
-  values_.clear();
+  std::vector<value_codes>().swap(values_);
+  table.columns.reserve(cells_.size());
+  for (code_list& column : cells_)
+    table.columns.push_back(column.release(table.rows));
   used_ = 0;
   return table;
 }

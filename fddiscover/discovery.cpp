@@ -103,6 +103,11 @@ struct scratch {
   std::vector<std::uint32_t> slot;   // by code: count, then write position
   std::vector<std::uint32_t> used;
   std::uint32_t epoch = 0;
+  // Columns of more than 65,536 codes are split through a hash table sized
+  // by the group, not arrays by code: a thread then never holds 8 bytes a
+  // row of the table.
+  std::vector<std::uint32_t> keys;    // code + 1; 0: free
+  std::vector<std::uint32_t> counts;  // count, then write position
   std::vector<row_id> rows[2];
   std::vector<std::uint32_t> begin[2];
 };
@@ -274,7 +279,8 @@ class search {
     // per row) never index the scratch arrays.
     split_code_limit_ = 0;
     for (std::size_t i = 1; i < columns_; ++i)
-      split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
+      if (codes_[order_[i]].width < 4)
+        split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
   }
 
   // The partition of CODES: values held by two rows or more, ascending;
@@ -583,6 +589,10 @@ class search {
       }
       return;
     }
+    if constexpr (sizeof(Code) == 4) {
+      split_hashed(rows, size, codes, s, out_rows, out_begin);
+      return;
+    }
     if (++s.epoch == 0) {  // wrapped: old stamps could look current
       std::fill(s.stamp.begin(), s.stamp.end(), 0);
       s.epoch = 1;
@@ -613,6 +623,55 @@ class search {
       const std::uint32_t c = codes[rows[i]];
       if (s.slot[c] != no_slot) out_rows[s.slot[c]++] = rows[i];
     }
+  }
+
+  // As split, the groups in the same order (by first row), for codes of
+  // any size.
+  static void split_hashed(const row_id* rows, std::size_t size,
+                           const std::uint32_t* codes, scratch& s,
+                           std::vector<row_id>& out_rows,
+                           std::vector<std::uint32_t>& out_begin) {
+    std::size_t capacity = 16;
+    unsigned shift = 60;  // the product's top bits pick the slot
+    while (capacity < 2 * size) capacity *= 2, --shift;
+    if (s.keys.size() < capacity) {
+      s.keys.assign(capacity, 0);
+      s.counts.resize(capacity);
+    }
+    const std::size_t mask = capacity - 1;
+    const auto find = [&](std::uint32_t code) {
+      std::size_t i = (code * std::uint64_t{0x9E3779B97F4A7C15}) >> shift;
+      while (s.keys[i] != 0 && s.keys[i] != code + 1) i = (i + 1) & mask;
+      return i;
+    };
+    s.used.clear();
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::uint32_t code = codes[rows[k]];
+      const std::size_t i = find(code);
+      if (s.keys[i] == 0) {
+        s.keys[i] = code + 1;
+        s.counts[i] = 0;
+        s.used.push_back(static_cast<std::uint32_t>(i));
+      }
+      ++s.counts[i];
+    }
+    std::size_t position = out_rows.size();
+    for (std::uint32_t i : s.used) {
+      const std::uint32_t count = s.counts[i];
+      if (count < 2) {
+        s.counts[i] = no_slot;
+        continue;
+      }
+      out_begin.push_back(static_cast<std::uint32_t>(position));
+      s.counts[i] = static_cast<std::uint32_t>(position);
+      position += count;
+    }
+    out_rows.resize(position);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t i = find(codes[rows[k]]);
+      if (s.counts[i] != no_slot) out_rows[s.counts[i]++] = rows[k];
+    }
+    for (std::uint32_t i : s.used) s.keys[i] = 0;
   }
 
   // Checks lhs -> every rhs of C. A failing rhs is given up after the

@@ -419,6 +419,34 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
   }
 }
 
+// A column of more than 65,536 codes is split through a table sized by the
+// group: column 1 has 70,500 codes and more clustered rows than column 2,
+// so checking {1, 2} -> 4 splits column 2's clusters by column 1's codes
+// into groups of two rows, one of which breaks it.
+TEST(Discovery, SplitsByColumnsOfManyCodes) {
+  encoded_table t;
+  t.rows = 80000;
+  t.columns.assign(5, std::vector<std::uint32_t>(t.rows));
+  for (std::uint32_t r = 0; r < t.rows; ++r) {
+    t.columns[0][r] = r % 3;
+    t.columns[1][r] = r < 10000 ? r / 20 : r;
+    t.columns[2][r] = r < 2000 ? r % 10 : r;
+    t.columns[3][r] = r % 11;
+    t.columns[4][r] = (t.columns[1][r] * 7 + t.columns[2][r]) % 5;  // 12 -> 4
+  }
+  t.columns[4][1234] = 0;  // {1, 2} -> 4 broken by rows 1224 and 1234 alone
+  const std::string want = shown(grouping_oracle(t));
+  ASSERT_EQ(want.find("{1,2}->4 "), std::string::npos) << want;
+  fdkeys::discovery_tuning sampled;
+  sampled.all_pairs_limit = 0;
+  sampled.efficiency = 2;  // no sampling: the checks alone find violations
+  for (const unsigned threads : {1U, 4U}) {
+    discovery_options options;
+    options.threads = threads;
+    EXPECT_EQ(shown(answer_of(discover(t, options, sampled))), want);
+  }
+}
+
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {
   const encoded_table t = table_of({{1, 2, 3}, {1, 4, 5}, {2, 4, 6}});
   discovery_options options;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -129,69 +130,151 @@ const char* null_rule_name(null_rule nulls) {
   return nulls == null_rule::equal ? "equal" : "distinct";
 }
 
-// A slot holds the value's hash in its high half and its index + 1 in the
-// low half (0: free), so a probe touches the value only when the hashes
-// agree: one cache miss for a new value instead of two or three.
+// A slot holds 24 bits of the value's hash (mixed, so that they do not
+// repeat the bits that chose the slot) above the place of its entry, chunk
+// << 20 | offset, plus one (0: free). A probe touches the entry only when
+// the tags agree, and the entry holds the code: one cache miss for a known
+// value, none more for a new one. Chunks grow from 4 KB to 1 MB; a value
+// longer than that gets a chunk of its own. 20 bits of chunk number cover
+// a terabyte of values, far past any --memory.
+namespace {
+
+constexpr std::size_t kChunkBits = 20;
+constexpr std::size_t kFirstChunk = 4096;
+constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << 40) - 1;
+
+std::uint64_t tag_of(std::uint32_t hash) {
+  return static_cast<std::uint64_t>((hash * 0x9E3779B1U) >> 8) << 40;
+}
+
+std::size_t varint_size(std::size_t n) {
+  std::size_t size = 1;
+  while (n >= 0x80) n >>= 7, ++size;
+  return size;
+}
+
+}  // namespace
+
 std::uint32_t value_codes::hash_of(std::string_view value) {
   const std::size_t h = std::hash<std::string_view>()(value);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::size_t value_codes::entry_size(std::size_t value_size) {
+  return 4 + varint_size(value_size) + value_size;
+}
+
+std::size_t value_codes::next_chunk_size(std::size_t entry) const {
+  const std::size_t regular =
+      chunks_.empty() ? kFirstChunk
+                      : std::min(2 * chunks_.back().size,
+                                 std::size_t{1} << kChunkBits);
+  return std::max(regular, entry);
+}
+
+void value_codes::place(std::uint64_t slot, std::uint32_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
 }
 
 std::uint32_t value_codes::code(std::string_view value, std::uint32_t h,
                                 std::uint32_t& next) {
   if (slots_.empty()) rehash(1024);
   const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = tag_of(h);
   std::size_t i = h & mask;
   for (;;) {
     const std::uint64_t slot = slots_[i];
     if (slot == 0) break;
-    if (static_cast<std::uint32_t>(slot >> 32) == h) {
-      const std::size_t v = static_cast<std::uint32_t>(slot) - 1;
-      const std::size_t begin = starts_[v];
-      const std::size_t size = starts_[v + 1] - begin;
+    if ((slot & ~kPlaceMask) == tag) {
+      const std::uint64_t where = (slot & kPlaceMask) - 1;
+      const char* entry = chunks_[where >> kChunkBits].bytes.get() +
+                          (where & ((std::uint64_t{1} << kChunkBits) - 1));
+      std::size_t size = 0;
+      std::size_t k = 4;
+      for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(entry[k++]);
+        size |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
       if (size == value.size() &&
-          std::char_traits<char>::compare(arena_.data() + begin, value.data(),
-                                          size) == 0) {
-        return codes_[v];
+          std::char_traits<char>::compare(entry + k, value.data(), size) == 0) {
+        std::uint32_t c = 0;
+        std::memcpy(&c, entry, 4);
+        return c;
       }
     }
     i = (i + 1) & mask;
   }
   const std::uint32_t c = next++;
-  arena_.append(value.data(), value.size());
-  starts_.push_back(arena_.size());
-  codes_.push_back(c);
-  slots_[i] = (std::uint64_t{h} << 32) | codes_.size();
-  if (2 * codes_.size() > slots_.size()) rehash(2 * slots_.size());
+  const std::size_t need = entry_size(value.size());
+  if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need ||
+      chunks_.back().size > (std::size_t{1} << kChunkBits)) {
+    chunk fresh;
+    fresh.size = next_chunk_size(need);
+    fresh.bytes.reset(new char[fresh.size]);
+    chunk_bytes_ += fresh.size;
+    chunks_.push_back(std::move(fresh));
+  }
+  chunk& last = chunks_.back();
+  const std::uint64_t where =
+      (std::uint64_t{chunks_.size() - 1} << kChunkBits) | last.used;
+  char* entry = last.bytes.get() + last.used;
+  std::memcpy(entry, &c, 4);
+  std::size_t k = 4;
+  for (std::size_t n = value.size();; n >>= 7) {
+    entry[k++] = static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+    if (n < 0x80) break;
+  }
+  if (!value.empty()) std::memcpy(entry + k, value.data(), value.size());
+  last.used += need;
+  slots_[i] = tag | (where + 1);
+  if (2 * ++values_ > slots_.size()) rehash(2 * slots_.size());
   return c;
 }
 
+// Walks the entries in the order they were made (memory read in order) and
+// hashes each value again: the slots keep no hash bits to place them by.
 void value_codes::rehash(std::size_t slot_count) {
-  std::vector<std::uint64_t> slots(slot_count, 0);
-  const std::size_t mask = slot_count - 1;
-  for (std::uint64_t slot : slots_) {
-    if (slot == 0) continue;
-    std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = slot;
+  std::vector<std::uint64_t>(slot_count, 0).swap(slots_);
+  for (std::size_t n = 0; n < chunks_.size(); ++n) {
+    const chunk& piece = chunks_[n];
+    std::size_t at = 0;
+    while (at < piece.used) {
+      const char* entry = piece.bytes.get() + at;
+      std::size_t size = 0;
+      std::size_t k = 4;
+      for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(entry[k++]);
+        size |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      const std::uint32_t h = hash_of(std::string_view(entry + k, size));
+      place(tag_of(h) | (((std::uint64_t{n} << kChunkBits) | at) + 1), h);
+      at += k + size;
+    }
   }
-  slots_.swap(slots);
 }
 
 std::size_t value_codes::bytes() const {
-  return arena_.capacity() + capacity_bytes(starts_) + capacity_bytes(codes_) +
-         capacity_bytes(slots_);
+  return chunk_bytes_ + capacity_bytes(slots_) +
+         chunks_.capacity() * sizeof(chunk);
 }
 
 std::size_t value_codes::growth_bytes(std::size_t value_size) const {
-  std::size_t extra =
-      next_capacity_bytes(starts_) + next_capacity_bytes(codes_);
-  if (arena_.size() + value_size > arena_.capacity()) {
-    extra += 2 * (arena_.capacity() + value_size);
+  std::size_t extra = 0;
+  const std::size_t need = entry_size(value_size);
+  if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need ||
+      chunks_.back().size > (std::size_t{1} << kChunkBits)) {
+    extra += next_chunk_size(need);
+    if (chunks_.size() == chunks_.capacity())
+      extra += 2 * (chunks_.capacity() + 1) * sizeof(chunk);
   }
   if (slots_.empty()) {
     extra += 1024 * sizeof(std::uint64_t);
-  } else if (2 * (codes_.size() + 1) > slots_.size()) {
+  } else if (2 * (values_ + 1) > slots_.size()) {
     extra += 2 * capacity_bytes(slots_);
   }
   return extra;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,11 @@ enum class null_rule { equal, distinct };
 
 const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
 
-/// The distinct values of one column and their codes, in one arena: about
-/// 28 bytes a value beyond its text.
+/// The distinct values of one column and their codes. Each value is one
+/// entry in an arena of chunks that never move (its code, its length, its
+/// bytes), and a slot of the hash table holds a tag of the value's hash and
+/// the entry's place: about 5 bytes a value beyond its text, plus 16 to 32
+/// for the slots, and no growth copies a buffer.
 class value_codes {
  public:
   value_codes() = default;
@@ -44,17 +48,24 @@ class value_codes {
       __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   std::size_t bytes() const;  // memory held, capacities included
-  /// What the next insertion may allocate (a rehash or an arena growth).
+  /// What the next insertion may allocate (a rehash or a new chunk).
   std::size_t growth_bytes(std::size_t value_size) const;
 
  private:
+  struct chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // allocated
+    std::size_t used = 0;
+  };
+  static std::size_t entry_size(std::size_t value_size);
+  std::size_t next_chunk_size(std::size_t entry) const;
   void rehash(std::size_t slot_count);
+  void place(std::uint64_t slot, std::uint32_t hash);
 
-  std::string arena_;
-  std::vector<std::uint64_t> starts_{
-      0};  // value i is [starts_[i], starts_[i+1])
-  std::vector<std::uint32_t> codes_;
-  std::vector<std::uint64_t> slots_;  // hash << 32 | value index + 1; 0 free
+  std::vector<chunk> chunks_;
+  std::size_t chunk_bytes_ = 0;  // the chunks' sizes, summed
+  std::size_t values_ = 0;
+  std::vector<std::uint64_t> slots_;  // tag << 40 | place + 1; 0: free
 };
 
 /// Rows gathered column by column before they are encoded: a column's

@@ -159,7 +159,7 @@ TEST(CsvReader, RefusesWhatExceedsTheMemoryLimit) {
   const csv_outcome r = read(text, {}, null_rule::equal, 32 << 10);
   EXPECT_EQ(shape(r),
             "status 2: t.csv: the table needs more memory than --memory "
-            "allows (32K); stopped at row 513");
+            "allows (32K); stopped at row 1025");
 }
 
 // Batches of rows are encoded column by column, on several threads and

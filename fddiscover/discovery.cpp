@@ -52,13 +52,6 @@ struct partition {
 struct code_column {
   const void* data = nullptr;
   unsigned width = 4;  // bytes a code: 1, 2 or 4
-  std::uint32_t operator[](std::size_t r) const {
-    switch (width) {
-      case 1: return static_cast<const std::uint8_t*>(data)[r];
-      case 2: return static_cast<const std::uint16_t*>(data)[r];
-      default: return static_cast<const std::uint32_t*>(data)[r];
-    }
-  }
 };
 
 // Runs BODY on the column's codes as a pointer of their own type, so a loop
@@ -289,7 +282,7 @@ class search {
   static void cluster(const std::vector<row_id>& order, const Code* codes,
                       std::size_t limit, partition& p) {
     std::vector<std::uint32_t> count(limit, 0);
-    for (row_id r : order) ++count[codes[r]];
+    for (std::size_t r = 0; r < order.size(); ++r) ++count[codes[r]];
     std::size_t clusters = 0;
     for (std::uint32_t k : count) clusters += k >= 2;
     p.begin.reserve(clusters + 1);

@@ -20,13 +20,6 @@ std::size_t capacity_bytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 
-// What a vector of n items allocates when it must grow once more.
-template <class T>
-std::size_t next_capacity_bytes(const std::vector<T>& v) {
-  if (v.size() < v.capacity()) return 0;
-  return (v.capacity() == 0 ? 1 : 2 * v.capacity()) * sizeof(T);
-}
-
 unsigned width_for(std::size_t code_limit) {
   if (code_limit <= 256) return 1;
   if (code_limit <= 65536) return 2;
@@ -237,8 +230,18 @@ std::uint32_t value_codes::code(std::string_view value, std::uint32_t h,
 
 // Walks the entries in the order they were made (memory read in order) and
 // hashes each value again: the slots keep no hash bits to place them by.
+// Slots are asked for a batch ahead, so their cache misses overlap.
 void value_codes::rehash(std::size_t slot_count) {
   std::vector<std::uint64_t>(slot_count, 0).swap(slots_);
+  const std::size_t mask = slot_count - 1;
+  constexpr std::size_t kBatch = 32;
+  std::uint64_t slot[kBatch];
+  std::uint32_t hash[kBatch];
+  std::size_t waiting = 0;
+  const auto place_waiting = [&] {
+    for (std::size_t k = 0; k < waiting; ++k) place(slot[k], hash[k]);
+    waiting = 0;
+  };
   for (std::size_t n = 0; n < chunks_.size(); ++n) {
     const chunk& piece = chunks_[n];
     std::size_t at = 0;
@@ -252,10 +255,14 @@ void value_codes::rehash(std::size_t slot_count) {
         if (byte < 0x80) break;
       }
       const std::uint32_t h = hash_of(std::string_view(entry + k, size));
-      place(tag_of(h) | (((std::uint64_t{n} << kChunkBits) | at) + 1), h);
+      __builtin_prefetch(&slots_[h & mask], 1);
+      slot[waiting] = tag_of(h) | (((std::uint64_t{n} << kChunkBits) | at) + 1);
+      hash[waiting] = h;
+      if (++waiting == kBatch) place_waiting();
       at += k + size;
     }
   }
+  place_waiting();
 }
 
 std::size_t value_codes::bytes() const {

@@ -239,12 +239,26 @@ class search {
           same.push_back(c);
           built[c] = 1;
         }
-      std::vector<row_id> order(rows_);
-      std::iota(order.begin(), order.end(), row_id{0});
-      {
+      // A first key with a value per row decides the order alone; when its
+      // codes are the row numbers (as a row number read from a file gets),
+      // the rows are in that order already and need no list (empty ORDER).
+      const auto [primary, secondary] = keys[first];
+      const bool unique = primary != columns_ && code_limit_[primary] == rows_;
+      bool in_order = primary == columns_;
+      if (unique) {
+        in_order = true;
+        with_codes(codes_[primary], [&](const auto* codes) {
+          for (std::size_t r = 0; r < rows_ && in_order; ++r)
+            in_order = codes[r] == r;
+        });
+      }
+      std::vector<row_id> order;
+      if (!in_order) {
+        order.resize(rows_);
+        std::iota(order.begin(), order.end(), row_id{0});
         std::vector<row_id> spare;
-        for (const std::size_t key : {keys[first].second, keys[first].first}) {
-          if (key == columns_) continue;
+        for (const std::size_t key : {secondary, primary}) {
+          if (key == columns_ || (key == secondary && unique)) continue;
           with_codes(codes_[key], [&](const auto* codes) {
             sort_by_codes(order, spare, codes, code_limit_[key]);
           });
@@ -254,7 +268,8 @@ class search {
           same.size(), rows_ * same.size() * 4,
           [&](std::size_t i, unsigned) {
             with_codes(codes_[same[i]], [&](const auto* codes) {
-              cluster(order, codes, code_limit_[same[i]], partitions_[same[i]]);
+              cluster(order, rows_, codes, code_limit_[same[i]],
+                      partitions_[same[i]]);
             });
           },
           [] { return true; });
@@ -277,12 +292,12 @@ class search {
   }
 
   // The partition of CODES: values held by two rows or more, ascending;
-  // each value's rows in the order of ORDER.
+  // each value's rows in the order of ORDER (empty: row order).
   template <class Code>
-  static void cluster(const std::vector<row_id>& order, const Code* codes,
-                      std::size_t limit, partition& p) {
+  static void cluster(const std::vector<row_id>& order, std::size_t rows,
+                      const Code* codes, std::size_t limit, partition& p) {
     std::vector<std::uint32_t> count(limit, 0);
-    for (std::size_t r = 0; r < order.size(); ++r) ++count[codes[r]];
+    for (std::size_t r = 0; r < rows; ++r) ++count[codes[r]];
     std::size_t clusters = 0;
     for (std::uint32_t k : count) clusters += k >= 2;
     p.begin.reserve(clusters + 1);
@@ -299,8 +314,14 @@ class search {
     }
     p.begin.push_back(static_cast<std::uint32_t>(total));
     p.rows.resize(total);
-    for (row_id r : order)
+    const auto place = [&](row_id r) {
       if (count[codes[r]] != no_slot) p.rows[count[codes[r]]++] = r;
+    };
+    if (order.empty()) {
+      for (std::size_t r = 0; r < rows; ++r) place(static_cast<row_id>(r));
+    } else {
+      for (row_id r : order) place(r);
+    }
   }
 
   // Neighbours in a cluster should be alike elsewhere too: the rows of

@@ -381,6 +381,8 @@ TEST(Discovery, WideTablesUseWiderColumnSets) {
 // 65,536 in 16 bits. Columns right at and just past each bound: a code cut
 // to the narrower width would merge the last code with the first, and the
 // key {0, 1} (with dependencies planted on the wider columns) would break.
+// Two columns of a value per row are the keys the rows are sorted by for
+// sampling.
 TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
   struct width_case {
     std::size_t rows;
@@ -391,7 +393,7 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
     SCOPED_TRACE(w.second);
     encoded_table t;
     t.rows = w.rows;
-    t.columns.assign(5, std::vector<std::uint32_t>(w.rows));
+    t.columns.assign(7, std::vector<std::uint32_t>(w.rows));
     for (std::size_t r = 0; r < w.rows; ++r) {
       const auto row = static_cast<std::uint32_t>(r);
       t.columns[0][r] = row % w.first;
@@ -399,6 +401,11 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
       t.columns[2][r] = (row % w.second) % 300;  // 1 -> 2
       t.columns[3][r] = row / 3;
       t.columns[4][r] = (row % w.first) * 2654435761U;  // 0 <-> 4, scattered
+      // A row number (codes in row order: the rows need no sort for
+      // sampling) and a value per row in another order.
+      t.columns[5][r] = row;
+      t.columns[6][r] =
+          static_cast<std::uint32_t>(std::uint64_t{row} * 7919 % w.rows);
     }
     const std::string want = shown(grouping_oracle(t));
     ASSERT_NE(want.find("keys: {0,1} "), std::string::npos) << want;

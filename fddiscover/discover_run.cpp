@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <thread>
 
@@ -36,6 +40,18 @@ std::string too_wide(const std::string& source, std::size_t columns) {
          std::to_string(discovery_column_limit) + " can be searched";
 }
 
+// glibc serves a block above its mmap threshold by mmap and gives it back
+// when freed, but raises the threshold to the size of each such block
+// freed: the dictionaries, growths and sorts then come from the heaps,
+// whose freed middles stay resident (30 MB of 90 on 1,000,000 x 10 on 8
+// threads). Fixed at glibc's first value, freed blocks leave.
+void return_large_blocks_when_freed() {
+#ifdef __GLIBC__
+  static const bool done = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+  (void)done;
+#endif
+}
+
 }  // namespace
 
 std::size_t default_memory_limit() {
@@ -47,6 +63,7 @@ std::size_t default_memory_limit() {
 
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress) {
+  return_large_blocks_when_freed();
   const std::size_t limit =
       command.memory != 0 ? command.memory : default_memory_limit();
   std::size_t rows_read = 0;
@@ -91,7 +108,7 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
-      report.result = discover(read.table.cells, search);
+      report.result = discover(std::move(read.table.cells), search);
       break;
     }
     case source_kind::sqlite: {
@@ -113,7 +130,7 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
-      report.result = discover(read.table.cells, search);
+      report.result = discover(std::move(read.table.cells), search);
       break;
     }
     case source_kind::postgres: {

@@ -47,12 +47,60 @@ struct partition {
   [[nodiscard]] std::size_t clusters() const { return begin.size() - 1; }
 };
 
+// A column's codes at the width its values need: with few values a cell
+// takes a byte, and the loops over rows read a quarter of the memory.
+struct code_column {
+  const void* data = nullptr;
+  unsigned width = 4;  // bytes a code: 1, 2 or 4
+};
+
+// Runs BODY on the column's codes as a pointer of their own type, so a loop
+// over rows is compiled once per width with no test inside.
+template <class Body>
+void with_codes(const code_column& column, const Body& body) {
+  switch (column.width) {
+    case 1: body(static_cast<const std::uint8_t*>(column.data)); break;
+    case 2: body(static_cast<const std::uint16_t*>(column.data)); break;
+    default: body(static_cast<const std::uint32_t*>(column.data)); break;
+  }
+}
+
+unsigned width_for(std::size_t code_limit) {
+  if (code_limit <= 256) return 1;
+  if (code_limit <= 65536) return 2;
+  return 4;
+}
+
+// Stable counting sort of ROWS by CODES (all below LIMIT); SPARE is scratch.
+template <class Code>
+void sort_by_codes(std::vector<row_id>& rows, std::vector<row_id>& spare,
+                   const Code* codes, std::size_t limit) {
+  std::vector<std::uint32_t> start(limit + 1, 0);
+  for (row_id r : rows) ++start[codes[r] + 1];
+  for (std::size_t v = 1; v <= limit; ++v) start[v] += start[v - 1];
+  spare.resize(rows.size());
+  for (row_id r : rows) spare[start[codes[r]]++] = r;
+  rows.swap(spare);
+}
+
+// The search's own copy of a column's codes, in one of the three widths.
+struct narrow_codes {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint16_t> shorts;
+  std::vector<std::uint32_t> words;
+};
+
 // What one worker needs to split groups of rows by a column's codes.
 struct scratch {
   std::vector<std::uint32_t> stamp;  // by code: epoch of the last sighting
   std::vector<std::uint32_t> slot;   // by code: count, then write position
   std::vector<std::uint32_t> used;
   std::uint32_t epoch = 0;
+  // Columns of more than 65,536 codes are split through a hash table sized
+  // by the group, not arrays by code: a thread then never holds 8 bytes a
+  // row of the table.
+  std::vector<std::uint32_t> keys;    // code + 1; 0: free
+  std::vector<std::uint32_t> counts;  // count, then write position
   std::vector<row_id> rows[2];
   std::vector<std::uint32_t> begin[2];
 };
@@ -81,9 +129,12 @@ class search {
   };
 
  public:
-  search(const encoded_table& table, const discovery_options& options,
-         const discovery_tuning& tuning)
+  // With OWNED (the same table, the caller's to give up), each column's
+  // 32-bit codes are freed once a narrower copy holds them.
+  search(const encoded_table& table, encoded_table* owned,
+         const discovery_options& options, const discovery_tuning& tuning)
       : table_(table),
+        owned_(owned),
         options_(options),
         tuning_(tuning),
         rows_(table.rows),
@@ -125,85 +176,113 @@ class search {
   // --- the columns and their partitions ---------------------------------
 
   // Codes index scratch arrays, so a column whose codes are not below the
-  // row count gets a private dense copy.
+  // row count is renumbered densely; a column of few codes is copied into
+  // bytes or 16-bit words.
   void prepare_columns() {
-    columns_data_.resize(columns_);
+    codes_.resize(columns_);
     code_limit_.assign(columns_, 0);
-    dense_.resize(columns_);
+    narrow_.resize(columns_);
     pool_.run(
         columns_, rows_ * columns_,
         [&](std::size_t c, unsigned) {
           const std::vector<std::uint32_t>& column = table_.columns[c];
           std::uint32_t top = 0;
           for (std::uint32_t v : column) top = std::max(top, v);
-          if (rows_ == 0 || top < rows_) {
-            columns_data_[c] = column.data();
-            code_limit_[c] = rows_ == 0 ? 0 : std::size_t{top} + 1;
+          std::vector<std::uint32_t> renumbered;
+          const std::uint32_t* source = column.data();
+          std::size_t limit = rows_ == 0 ? 0 : std::size_t{top} + 1;
+          if (rows_ != 0 && top >= rows_) {
+            std::vector<std::uint32_t> values(column);
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            renumbered.resize(rows_);
+            for (std::size_t r = 0; r < rows_; ++r)
+              renumbered[r] = static_cast<std::uint32_t>(
+                  std::lower_bound(values.begin(), values.end(), column[r]) -
+                  values.begin());
+            source = renumbered.data();
+            limit = values.size();
+          }
+          code_limit_[c] = limit;
+          const unsigned width = width_for(limit);
+          codes_[c].width = width;
+          if (width == 4 && renumbered.empty()) {
+            codes_[c].data = column.data();
             return;
           }
-          std::vector<std::uint32_t> values(column);
-          std::sort(values.begin(), values.end());
-          values.erase(std::unique(values.begin(), values.end()), values.end());
-          dense_[c].resize(rows_);
-          for (std::size_t r = 0; r < rows_; ++r)
-            dense_[c][r] = static_cast<std::uint32_t>(
-                std::lower_bound(values.begin(), values.end(), column[r]) -
-                values.begin());
-          columns_data_[c] = dense_[c].data();
-          code_limit_[c] = values.size();
+          narrow_codes& copy = narrow_[c];
+          if (width == 1) {
+            copy.bytes.assign(source, source + rows_);
+            codes_[c].data = copy.bytes.data();
+          } else if (width == 2) {
+            copy.shorts.assign(source, source + rows_);
+            codes_[c].data = copy.shorts.data();
+          } else {
+            copy.words = std::move(renumbered);
+            codes_[c].data = copy.words.data();
+          }
+          if (owned_ != nullptr)
+            std::vector<std::uint32_t>().swap(owned_->columns[c]);
         },
         [] { return true; });
+    for (std::size_t c = 0; c < columns_; ++c) {
+      if (codes_[c].width == 1) byte_columns_.push_back(c);
+      else if (codes_[c].width == 2) short_columns_.push_back(c);
+      else word_columns_.push_back(c);
+    }
   }
 
+  // Each partition is a counting sort of the rows by the column's codes.
+  // The rows it sorts come already ordered for sampling (see sampling_keys),
+  // so every cluster comes out in that order with no sort of its own.
   void build_partitions() {
     partitions_.resize(columns_);
-    // Rows in sampling order (see sort_keys): a column's clusters, filled
-    // in this order, come out sorted. At most three orders serve all.
     std::vector<std::pair<std::size_t, std::size_t>> keys(columns_);
-    std::vector<std::size_t> order_of(columns_);
-    std::vector<std::pair<std::size_t, std::size_t>> distinct;
-    for (std::size_t c = 0; c < columns_; ++c) {
-      keys[c] = sort_keys(c);
-      auto at = std::find(distinct.begin(), distinct.end(), keys[c]);
-      order_of[c] = static_cast<std::size_t>(at - distinct.begin());
-      if (at == distinct.end()) distinct.push_back(keys[c]);
+    for (std::size_t c = 0; c < columns_; ++c) keys[c] = sampling_keys(c);
+    std::vector<char> built(columns_, 0);
+    for (std::size_t first = 0; first < columns_; ++first) {
+      if (built[first]) continue;
+      std::vector<std::size_t> same;  // columns sampled in the same order
+      for (std::size_t c = first; c < columns_; ++c)
+        if (!built[c] && keys[c] == keys[first]) {
+          same.push_back(c);
+          built[c] = 1;
+        }
+      // A first key with a value per row decides the order alone; when its
+      // codes are the row numbers (as a row number read from a file gets),
+      // the rows are in that order already and need no list (empty ORDER).
+      const auto [primary, secondary] = keys[first];
+      const bool unique = primary != columns_ && code_limit_[primary] == rows_;
+      bool in_order = primary == columns_;
+      if (unique) {
+        in_order = true;
+        with_codes(codes_[primary], [&](const auto* codes) {
+          for (std::size_t r = 0; r < rows_ && in_order; ++r)
+            in_order = codes[r] == r;
+        });
+      }
+      std::vector<row_id> order;
+      if (!in_order) {
+        order.resize(rows_);
+        std::iota(order.begin(), order.end(), row_id{0});
+        std::vector<row_id> spare;
+        for (const std::size_t key : {secondary, primary}) {
+          if (key == columns_ || (key == secondary && unique)) continue;
+          with_codes(codes_[key], [&](const auto* codes) {
+            sort_by_codes(order, spare, codes, code_limit_[key]);
+          });
+        }
+      }
+      pool_.run(
+          same.size(), rows_ * same.size() * 4,
+          [&](std::size_t i, unsigned) {
+            with_codes(codes_[same[i]], [&](const auto* codes) {
+              cluster(order, rows_, codes, code_limit_[same[i]],
+                      partitions_[same[i]]);
+            });
+          },
+          [] { return true; });
     }
-    std::vector<std::vector<row_id>> orders(distinct.size());
-    pool_.run(
-        distinct.size(), rows_ * distinct.size() * 4,
-        [&](std::size_t i, unsigned) {
-          if (distinct[i].first != columns_)
-            orders[i] = rows_by(distinct[i].first, distinct[i].second);
-        },
-        [] { return true; });
-    pool_.run(
-        columns_, rows_ * columns_ * 4,
-        [&](std::size_t c, unsigned) {
-          const std::uint32_t* codes = columns_data_[c];
-          std::vector<std::uint32_t> count(code_limit_[c], 0);
-          for (std::size_t r = 0; r < rows_; ++r) ++count[codes[r]];
-          partition& p = partitions_[c];
-          std::size_t total = 0;
-          for (std::uint32_t& k : count) {  // k becomes the write position
-            if (k < 2) {
-              k = no_slot;
-              continue;
-            }
-            p.begin.push_back(static_cast<std::uint32_t>(total));
-            const std::size_t size = k;
-            k = static_cast<std::uint32_t>(total);
-            total += size;
-          }
-          p.begin.push_back(static_cast<std::uint32_t>(total));
-          p.rows.resize(total);
-          const std::vector<row_id>& order = orders[order_of[c]];
-          for (std::size_t k = 0; k < rows_; ++k) {
-            const std::size_t r = order.empty() ? k : order[k];
-            if (count[codes[r]] != no_slot)
-              p.rows[count[codes[r]]++] = static_cast<row_id>(r);
-          }
-        },
-        [] { return true; });
     // Checks start from the partition with the fewest clustered rows.
     order_.resize(columns_);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
@@ -217,14 +296,49 @@ class search {
     // per row) never index the scratch arrays.
     split_code_limit_ = 0;
     for (std::size_t i = 1; i < columns_; ++i)
-      split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
+      if (codes_[order_[i]].width < 4)
+        split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
   }
 
-  // Neighbours in a cluster should be alike elsewhere too: rows are sorted
-  // by the two other columns with the most values, so near-equal rows meet
-  // within a small window and give the large agree sets first. Returns
-  // those two columns (columns_ for none).
-  [[nodiscard]] std::pair<std::size_t, std::size_t> sort_keys(std::size_t c) const {
+  // The partition of CODES: values held by two rows or more, ascending;
+  // each value's rows in the order of ORDER (empty: row order).
+  template <class Code>
+  static void cluster(const std::vector<row_id>& order, std::size_t rows,
+                      const Code* codes, std::size_t limit, partition& p) {
+    std::vector<std::uint32_t> count(limit, 0);
+    for (std::size_t r = 0; r < rows; ++r) ++count[codes[r]];
+    std::size_t clusters = 0;
+    for (std::uint32_t k : count) clusters += k >= 2;
+    p.begin.reserve(clusters + 1);
+    std::size_t total = 0;
+    for (std::uint32_t& k : count) {  // k becomes the write position
+      if (k < 2) {
+        k = no_slot;
+        continue;
+      }
+      p.begin.push_back(static_cast<std::uint32_t>(total));
+      const std::size_t size = k;
+      k = static_cast<std::uint32_t>(total);
+      total += size;
+    }
+    p.begin.push_back(static_cast<std::uint32_t>(total));
+    p.rows.resize(total);
+    const auto place = [&](row_id r) {
+      if (count[codes[r]] != no_slot) p.rows[count[codes[r]]++] = r;
+    };
+    if (order.empty()) {
+      for (std::size_t r = 0; r < rows; ++r) place(static_cast<row_id>(r));
+    } else {
+      for (row_id r : order) place(r);
+    }
+  }
+
+  // Neighbours in a cluster should be alike elsewhere too: the rows of
+  // column C's clusters are sorted by the two other columns with the most
+  // values (then by row), so near-equal rows meet within a small window and
+  // give the large agree sets first. At most three pairs arise, so the rows
+  // are sorted once per pair rather than once per cluster.
+  std::pair<std::size_t, std::size_t> sampling_keys(std::size_t c) const {
     std::size_t first = columns_, second = columns_;
     for (std::size_t d = 0; d < columns_; ++d) {
       if (d == c) continue;
@@ -238,31 +352,22 @@ class search {
     return {first, second};
   }
 
-  // The rows sorted by FIRST's code, then SECOND's (if a column), then
-  // number: two stable counting sorts, the codes being dense.
-  [[nodiscard]] std::vector<row_id> rows_by(std::size_t first,
-                                            std::size_t second) const {
-    std::vector<row_id> order(rows_), sorted(rows_);
-    std::iota(order.begin(), order.end(), row_id{0});
-    for (const std::size_t column : {second, first}) {
-      if (column == columns_) continue;
-      const std::uint32_t* codes = columns_data_[column];
-      std::vector<std::uint32_t> start(code_limit_[column] + 1, 0);
-      for (std::size_t r = 0; r < rows_; ++r) ++start[codes[r] + 1];
-      for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
-      for (const row_id r : order) sorted[start[codes[r]]++] = r;
-      order.swap(sorted);
-    }
-    return order;
-  }
-
   bits agree(row_id r, row_id s) const {
     bits b;
-    for (std::size_t c = 0; c < columns_; ++c)
-      if (columns_data_[c][r] == columns_data_[c][s]) b.set(c);
+    for (std::size_t c : byte_columns_) {
+      const auto* codes = static_cast<const std::uint8_t*>(codes_[c].data);
+      if (codes[r] == codes[s]) b.set(c);
+    }
+    for (std::size_t c : short_columns_) {
+      const auto* codes = static_cast<const std::uint16_t*>(codes_[c].data);
+      if (codes[r] == codes[s]) b.set(c);
+    }
+    for (std::size_t c : word_columns_) {
+      const auto* codes = static_cast<const std::uint32_t*>(codes_[c].data);
+      if (codes[r] == codes[s]) b.set(c);
+    }
     return b;
   }
-
   // --- progress ----------------------------------------------------------
 
   // From the calling thread only, and not too often.
@@ -542,8 +647,9 @@ class search {
 
   // Splits the group ROWS by CODES into groups of at least two rows,
   // appended to OUT_ROWS with their starts in OUT_BEGIN.
+  template <class Code>
   static void split(const row_id* rows, std::size_t size,
-                    const std::uint32_t* codes, scratch& s,
+                    const Code* codes, scratch& s,
                     std::vector<row_id>& out_rows,
                     std::vector<std::uint32_t>& out_begin) {
     if (size == 2) {
@@ -552,6 +658,10 @@ class search {
         out_rows.push_back(rows[0]);
         out_rows.push_back(rows[1]);
       }
+      return;
+    }
+    if constexpr (sizeof(Code) == 4) {
+      split_hashed(rows, size, codes, s, out_rows, out_begin);
       return;
     }
     if (++s.epoch == 0) {  // wrapped: old stamps could look current
@@ -586,6 +696,55 @@ class search {
     }
   }
 
+  // As split, the groups in the same order (by first row), for codes of
+  // any size.
+  static void split_hashed(const row_id* rows, std::size_t size,
+                           const std::uint32_t* codes, scratch& s,
+                           std::vector<row_id>& out_rows,
+                           std::vector<std::uint32_t>& out_begin) {
+    std::size_t capacity = 16;
+    unsigned shift = 60;  // the product's top bits pick the slot
+    while (capacity < 2 * size) capacity *= 2, --shift;
+    if (s.keys.size() < capacity) {
+      s.keys.assign(capacity, 0);
+      s.counts.resize(capacity);
+    }
+    const std::size_t mask = capacity - 1;
+    const auto find = [&](std::uint32_t code) {
+      std::size_t i = (code * std::uint64_t{0x9E3779B97F4A7C15}) >> shift;
+      while (s.keys[i] != 0 && s.keys[i] != code + 1) i = (i + 1) & mask;
+      return i;
+    };
+    s.used.clear();
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::uint32_t code = codes[rows[k]];
+      const std::size_t i = find(code);
+      if (s.keys[i] == 0) {
+        s.keys[i] = code + 1;
+        s.counts[i] = 0;
+        s.used.push_back(static_cast<std::uint32_t>(i));
+      }
+      ++s.counts[i];
+    }
+    std::size_t position = out_rows.size();
+    for (std::uint32_t i : s.used) {
+      const std::uint32_t count = s.counts[i];
+      if (count < 2) {
+        s.counts[i] = no_slot;
+        continue;
+      }
+      out_begin.push_back(static_cast<std::uint32_t>(position));
+      s.counts[i] = static_cast<std::uint32_t>(position);
+      position += count;
+    }
+    out_rows.resize(position);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t i = find(codes[rows[k]]);
+      if (s.counts[i] != no_slot) out_rows[s.counts[i]++] = rows[k];
+    }
+    for (std::uint32_t i : s.used) s.keys[i] = 0;
+  }
+
   // Checks lhs -> every rhs of C. A failing rhs is given up after the
   // cluster where it fails, but each group of that cluster that breaks it
   // gives a violating pair: one refinement, many agree sets.
@@ -605,24 +764,36 @@ class search {
           failed.set(rhs);
           return;
         }
-        const std::uint32_t* codes = columns_data_[rhs];
-        const std::uint32_t v = codes[g[0]];
-        for (std::size_t i = 1; i < size; ++i)
-          if (codes[g[i]] != v) {
-            out.push_back({g[0], g[i]});
-            failed.set(rhs);
-            return;
-          }
+        with_codes(codes_[rhs], [&](const auto* codes) {
+          const auto v = codes[g[0]];
+          for (std::size_t i = 1; i < size; ++i)
+            if (codes[g[i]] != v) {
+              out.push_back({g[0], g[i]});
+              failed.set(rhs);
+              return;
+            }
+        });
       });
     };
     auto close_cluster = [&] {
       failed.for_each([&](std::size_t rhs) { open.reset(rhs); });
     };
     if (level == 0) {
+      // One group of every row, without a list of them.
       if (rows_ >= 2) {
-        std::vector<row_id> everyone(rows_);
-        std::iota(everyone.begin(), everyone.end(), row_id{0});
-        check_group(everyone.data(), rows_);
+        open.for_each([&](std::size_t rhs) {
+          if (rhs == columns_) {
+            out.push_back({0, 1});
+            return;
+          }
+          with_codes(codes_[rhs], [&](const auto* codes) {
+            for (std::size_t r = 1; r < rows_; ++r)
+              if (codes[r] != codes[0]) {
+                out.push_back({0, static_cast<row_id>(r)});
+                return;
+              }
+          });
+        });
       }
       checked_.fetch_add(total, std::memory_order_relaxed);
       return;
@@ -651,17 +822,19 @@ class search {
         const std::size_t to = from == 0 ? 1 : 0;
         s.rows[to].clear();
         s.begin[to].clear();
-        if (from == 2) {
-          split(rows, size, columns_data_[lhs[k]], s, s.rows[to], s.begin[to]);
-        } else {
+        with_codes(codes_[lhs[k]], [&](const auto* codes) {
+          if (from == 2) {
+            split(rows, size, codes, s, s.rows[to], s.begin[to]);
+            return;
+          }
           const auto& fr = s.rows[from];
           const auto& fb = s.begin[from];
           for (std::size_t g = 0; g < fb.size(); ++g) {
             const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
-            split(fr.data() + fb[g], end - fb[g], columns_data_[lhs[k]], s,
-                  s.rows[to], s.begin[to]);
+            split(fr.data() + fb[g], end - fb[g], codes, s, s.rows[to],
+                  s.begin[to]);
           }
-        }
+        });
         from = to;
         if (s.begin[to].empty()) break;
       }
@@ -720,6 +893,7 @@ class search {
   }
 
   const encoded_table& table_;
+  encoded_table* owned_;  // the table, when its codes may be freed
   const discovery_options& options_;
   const discovery_tuning& tuning_;
   std::size_t rows_;
@@ -727,8 +901,10 @@ class search {
   std::unique_ptr<workers> own_pool_;
   workers& pool_;
   std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
-  std::vector<const std::uint32_t*> columns_data_;
-  std::vector<std::vector<std::uint32_t>> dense_;  // private copies
+  std::vector<code_column> codes_;
+  std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
+                                      // into the table
+  std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
   std::vector<std::size_t> code_limit_;            // codes are below it
   std::size_t split_code_limit_ = 0;  // codes split by are below it
   std::vector<partition> partitions_;
@@ -744,10 +920,24 @@ class search {
 };
 
 template <std::size_t WORDS>
-discovery_result run_search(const encoded_table& table,
+discovery_result run_search(const encoded_table& table, encoded_table* owned,
                             const discovery_options& options,
                             const discovery_tuning& tuning) {
-  return search<WORDS>(table, options, tuning).run();
+  return search<WORDS>(table, owned, options, tuning).run();
+}
+
+discovery_result dispatch(const encoded_table& table, encoded_table* owned,
+                          const discovery_options& options,
+                          const discovery_tuning& tuning) {
+  // One bit per column and one for the key column.
+  const std::size_t width = table.columns.size() + 1;
+  if (width <= 64) return run_search<1>(table, owned, options, tuning);
+  if (width <= 128) return run_search<2>(table, owned, options, tuning);
+  if (width <= 256) return run_search<4>(table, owned, options, tuning);
+  if (width <= 1024) return run_search<16>(table, owned, options, tuning);
+  static_assert(discovery_column_limit + 1 == 64 * 64);
+  if (width <= 4096) return run_search<64>(table, owned, options, tuning);
+  throw std::length_error("discovery: more than 4095 columns");
 }
 
 }  // namespace
@@ -755,15 +945,13 @@ discovery_result run_search(const encoded_table& table,
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options,
                           const discovery_tuning& tuning) {
-  // One bit per column and one for the key column.
-  const std::size_t width = table.columns.size() + 1;
-  if (width <= 64) return run_search<1>(table, options, tuning);
-  if (width <= 128) return run_search<2>(table, options, tuning);
-  if (width <= 256) return run_search<4>(table, options, tuning);
-  if (width <= 1024) return run_search<16>(table, options, tuning);
-  static_assert(discovery_column_limit + 1 == 64 * 64);
-  if (width <= 4096) return run_search<64>(table, options, tuning);
-  throw std::length_error("discovery: more than 4095 columns");
+  return dispatch(table, nullptr, options, tuning);
+}
+
+discovery_result discover(encoded_table&& table,
+                          const discovery_options& options,
+                          const discovery_tuning& tuning) {
+  return dispatch(table, &table, options, tuning);
 }
 
 discovery_result discover(const encoded_table& table,
@@ -778,6 +966,11 @@ std::shared_ptr<workers> start_discovery_threads(unsigned threads) {
                                         discovery_tuning{}.serial_work);
   pool->start();
   return pool;
+}
+
+discovery_result discover(encoded_table&& table,
+                          const discovery_options& options) {
+  return discover(std::move(table), options, discovery_tuning{});
 }
 
 }  // namespace fdkeys

@@ -64,6 +64,11 @@ inline constexpr std::size_t discovery_column_limit = 4095;
 
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options);
+/// The same, giving the table up: each column's 32-bit codes are freed as
+/// soon as the search holds them in fewer bytes, so the table is not held
+/// twice.
+discovery_result discover(encoded_table&& table,
+                          const discovery_options& options);
 
 /// Threads for a later discover() (THREADS in all, 0: every core), started
 /// now in the background so that starting them overlaps with reading the

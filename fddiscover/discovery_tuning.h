@@ -27,6 +27,9 @@ struct discovery_tuning {
 discovery_result discover(const encoded_table& table,
                           const discovery_options& options,
                           const discovery_tuning& tuning);
+discovery_result discover(encoded_table&& table,
+                          const discovery_options& options,
+                          const discovery_tuning& tuning);
 
 }  // namespace fdkeys
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,11 @@ enum class null_rule { equal, distinct };
 
 const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
 
-/// The distinct values of one column and their codes, in one arena: about
-/// 28 bytes a value beyond its text.
+/// The distinct values of one column and their codes. Each value is one
+/// entry in an arena of chunks that never move (its code, its length, its
+/// bytes), and a slot of the hash table holds a tag of the value's hash and
+/// the entry's place: about 5 bytes a value beyond its text, plus 16 to 32
+/// for the slots, and no growth copies a buffer.
 class value_codes {
  public:
   value_codes() = default;
@@ -44,17 +48,24 @@ class value_codes {
       __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   std::size_t bytes() const;  // memory held, capacities included
-  /// What the next insertion may allocate (a rehash or an arena growth).
+  /// What the next insertion may allocate (a rehash or a new chunk).
   std::size_t growth_bytes(std::size_t value_size) const;
 
  private:
+  struct chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // allocated
+    std::size_t used = 0;
+  };
+  static std::size_t entry_size(std::size_t value_size);
+  std::size_t next_chunk_size(std::size_t entry) const;
   void rehash(std::size_t slot_count);
+  void place(std::uint64_t slot, std::uint32_t hash);
 
-  std::string arena_;
-  std::vector<std::uint64_t> starts_{
-      0};  // value i is [starts_[i], starts_[i+1])
-  std::vector<std::uint32_t> codes_;
-  std::vector<std::uint64_t> slots_;  // hash << 32 | value index + 1; 0 free
+  std::vector<chunk> chunks_;
+  std::size_t chunk_bytes_ = 0;  // the chunks' sizes, summed
+  std::size_t values_ = 0;
+  std::vector<std::uint64_t> slots_;  // tag << 40 | place + 1; 0: free
 };
 
 /// Rows gathered column by column before they are encoded: a column's
@@ -76,10 +87,40 @@ struct row_batch {
   std::vector<std::vector<std::uint64_t>> ends;  // where each ends, or kNull
 };
 
+/// A column's codes while it is read: a byte each while its codes are
+/// below 256, then 16 bits, then 32. Codes are handed out in ascending
+/// order, so a list widens at most twice, and a column of few values (most
+/// columns of most tables) costs a byte a cell until the table is finished.
+class code_list {
+ public:
+  std::size_t size() const;
+  std::size_t capacity() const;  // codes it holds without allocating
+  unsigned width() const { return width_; }
+  std::size_t bytes() const;  // capacity held
+  /// What make_room(count, limit) allocates, while bytes() is still held.
+  std::size_t growth_bytes(std::size_t count, std::size_t limit) const;
+  /// Room for `count` more codes, all below `limit`, without allocating.
+  void make_room(std::size_t count, std::size_t limit);
+  void push_back(std::uint32_t code);
+  /// Appends codes[0, count), every one below `limit`.
+  void append(const std::uint32_t* codes, std::size_t count,
+              std::size_t limit);
+  void resize(std::size_t count);  // at most size()
+  /// The first `count` codes at 32 bits; the list is left empty.
+  std::vector<std::uint32_t> release(std::size_t count);
+
+ private:
+  unsigned width_ = 1;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint16_t> shorts_;
+  std::vector<std::uint32_t> words_;
+};
+
 /// Cells appended column by column of the current row. Memory counted:
-/// the code vectors' capacities and the dictionaries, and what a growth
+/// the code lists' capacities and the dictionaries, and what a growth
 /// would add for a moment; an append that would pass the limit fails and
-/// changes nothing.
+/// changes nothing. The finished table takes 4 bytes a cell, so a row is
+/// refused too when that, with one column's list beside it, would not fit.
 class table_builder {
  public:
   table_builder(std::size_t columns, null_rule nulls, std::size_t memory_limit);
@@ -102,17 +143,19 @@ class table_builder {
   std::size_t rows() const;  // complete rows: the shortest column's length
   std::size_t memory_used() const { return used_; }
   std::size_t memory_limit() const { return limit_; }
-  /// The codes; the dictionaries are freed.
+  /// The codes; the dictionaries are freed first, then each column is
+  /// widened to 32 bits and its narrow list freed.
   encoded_table finish();
 
  private:
   bool make_room(std::size_t column);
+  bool finished_fits(std::size_t rows) const;
   void encode_unchecked(const row_batch& batch, std::size_t column);
 
   null_rule nulls_;
   std::size_t limit_;
   std::size_t used_ = 0;
-  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<code_list> cells_;
   std::vector<value_codes> values_;
   std::vector<std::uint32_t> next_code_;
   std::vector<std::uint32_t> null_code_;  // the NULL's code under `equal`

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "discovery.h"
@@ -45,6 +47,37 @@ struct oracle_answer {
   std::vector<std::vector<std::size_t>> keys;
 };
 
+// The minimal sets for each right side (m: a key), given whether X -> A
+// holds.
+template <class Holds>
+oracle_answer minimal_answer(std::size_t m, std::size_t max_lhs,
+                             const Holds& holds) {
+  const mask all = static_cast<mask>((std::uint64_t{1} << m) - 1);
+  auto minimal = [&](mask x, std::size_t a) {
+    if (!holds(x, a)) return false;
+    for (std::size_t c = 0; c < m; ++c)
+      if (((x >> c) & 1U) != 0 && holds(x & ~(mask{1} << c), a)) return false;
+    return true;
+  };
+  oracle_answer out;
+  for (mask x = 0; x <= all; ++x) {
+    const auto size = static_cast<std::size_t>(__builtin_popcount(x));
+    if (max_lhs != 0 && size > max_lhs) continue;
+    for (std::size_t a = 0; a <= m; ++a) {
+      if (a < m && ((x >> a) & 1U) != 0) continue;
+      if (!minimal(x, a)) continue;
+      if (a == m)
+        out.keys.push_back(members(x));
+      else
+        out.dependencies.emplace_back(members(x), a);
+    }
+    if (x == all) break;  // all may be the largest mask
+  }
+  std::sort(out.dependencies.begin(), out.dependencies.end());
+  std::sort(out.keys.begin(), out.keys.end());
+  return out;
+}
+
 oracle_answer oracle(const encoded_table& t, std::size_t max_lhs) {
   const std::size_t m = t.columns.size();
   const mask all = static_cast<mask>((std::uint64_t{1} << m) - 1);
@@ -69,29 +102,36 @@ oracle_answer oracle(const encoded_table& t, std::size_t max_lhs) {
   auto holds = [&](mask x, std::size_t a) {  // a == m: x is unique
     return a == m ? unique[x] : ((determined[x] >> a) & 1U) != 0;
   };
-  auto minimal = [&](mask x, std::size_t a) {
-    if (!holds(x, a)) return false;
-    for (std::size_t c = 0; c < m; ++c)
-      if (((x >> c) & 1U) != 0 && holds(x & ~(mask{1} << c), a)) return false;
-    return true;
-  };
-  oracle_answer out;
-  for (mask x = 0; x <= all; ++x) {
-    const auto size = static_cast<std::size_t>(__builtin_popcount(x));
-    if (max_lhs != 0 && size > max_lhs) continue;
-    for (std::size_t a = 0; a <= m; ++a) {
-      if (a < m && ((x >> a) & 1U) != 0) continue;
-      if (!minimal(x, a)) continue;
-      if (a == m)
-        out.keys.push_back(members(x));
-      else
-        out.dependencies.emplace_back(members(x), a);
+  return minimal_answer(m, max_lhs, holds);
+}
+
+// The same answer from counting groups: X -> A holds when X and XA split the
+// rows into as many groups, and X is a key when its groups are single rows.
+// Linear in the rows, for tables with too many pairs to compare.
+oracle_answer grouping_oracle(const encoded_table& t) {
+  const std::size_t m = t.columns.size();
+  const mask all = static_cast<mask>((std::uint64_t{1} << m) - 1);
+  std::vector<std::vector<std::uint32_t>> group(std::size_t{1} << m);
+  std::vector<std::size_t> groups(std::size_t{1} << m);
+  group[0].assign(t.rows, 0);
+  groups[0] = t.rows == 0 ? 0 : 1;
+  for (mask x = 1; x <= all && x != 0; ++x) {
+    const auto c = static_cast<std::size_t>(__builtin_ctz(x));
+    const mask rest = x & (x - 1);
+    std::unordered_map<std::uint64_t, std::uint32_t> seen;
+    group[x].resize(t.rows);
+    for (std::size_t r = 0; r < t.rows; ++r) {
+      const std::uint64_t key =
+          (std::uint64_t{group[rest][r]} << 32) | t.columns[c][r];
+      group[x][r] = seen.emplace(key, static_cast<std::uint32_t>(seen.size()))
+                        .first->second;
     }
-    if (x == all) break;  // all may be the largest mask
+    groups[x] = seen.size();
   }
-  std::sort(out.dependencies.begin(), out.dependencies.end());
-  std::sort(out.keys.begin(), out.keys.end());
-  return out;
+  auto holds = [&](mask x, std::size_t a) {
+    return a == m ? groups[x] == t.rows : groups[x] == groups[x | mask{1} << a];
+  };
+  return minimal_answer(m, 0, holds);
 }
 
 oracle_answer answer_of(const discovery_result& r) {
@@ -381,6 +421,55 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
   }
 }
 
+// The search keeps a column of at most 256 codes in bytes and one of at most
+// 65,536 in 16 bits. Columns right at and just past each bound: a code cut
+// to the narrower width would merge the last code with the first, and the
+// key {0, 1} (with dependencies planted on the wider columns) would break.
+// Two columns of a value per row are the keys the rows are sorted by for
+// sampling.
+TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
+  struct width_case {
+    std::size_t rows;
+    std::uint32_t first, second;  // columns 0 and 1 are r % first, r % second
+  };
+  for (const width_case& w : {width_case{600, 256, 257},
+                              width_case{65540, 65536, 65537}}) {
+    SCOPED_TRACE(w.second);
+    encoded_table t;
+    t.rows = w.rows;
+    t.columns.assign(7, std::vector<std::uint32_t>(w.rows));
+    for (std::size_t r = 0; r < w.rows; ++r) {
+      const auto row = static_cast<std::uint32_t>(r);
+      t.columns[0][r] = row % w.first;
+      t.columns[1][r] = row % w.second;
+      t.columns[2][r] = (row % w.second) % 300;  // 1 -> 2
+      t.columns[3][r] = row / 3;
+      t.columns[4][r] = (row % w.first) * 2654435761U;  // 0 <-> 4, scattered
+      // A row number (codes in row order: the rows need no sort for
+      // sampling) and a value per row in another order.
+      t.columns[5][r] = row;
+      t.columns[6][r] =
+          static_cast<std::uint32_t>(std::uint64_t{row} * 7919 % w.rows);
+    }
+    const std::string want = shown(grouping_oracle(t));
+    ASSERT_NE(want.find("keys: {0,1} "), std::string::npos) << want;
+    fdkeys::discovery_tuning sampled;
+    sampled.all_pairs_limit = 0;
+    for (const unsigned threads : {1U, 4U}) {
+      discovery_options options;
+      options.threads = threads;
+      EXPECT_EQ(shown(answer_of(discover(t, options, sampled))), want);
+      // Given up, the table's codes are freed as the search copies them.
+      encoded_table copy = t;
+      EXPECT_EQ(shown(answer_of(discover(std::move(copy), options, sampled))),
+                want);
+    }
+    if (w.rows < 1000) {
+      EXPECT_EQ(shown(oracle(t, 0)), want);  // the two oracles agree
+    }
+  }
+}
+
 TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
   // One set of threads, started before the first table exists, serves
   // searches on both paths, every loop forced onto every thread.
@@ -394,6 +483,34 @@ TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
     options.pool = pool;
     expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A column of more than 65,536 codes is split through a table sized by the
+// group: column 1 has 70,500 codes and more clustered rows than column 2,
+// so checking {1, 2} -> 4 splits column 2's clusters by column 1's codes
+// into groups of two rows, one of which breaks it.
+TEST(Discovery, SplitsByColumnsOfManyCodes) {
+  encoded_table t;
+  t.rows = 80000;
+  t.columns.assign(5, std::vector<std::uint32_t>(t.rows));
+  for (std::uint32_t r = 0; r < t.rows; ++r) {
+    t.columns[0][r] = r % 3;
+    t.columns[1][r] = r < 10000 ? r / 20 : r;
+    t.columns[2][r] = r < 2000 ? r % 10 : r;
+    t.columns[3][r] = r % 11;
+    t.columns[4][r] = (t.columns[1][r] * 7 + t.columns[2][r]) % 5;  // 12 -> 4
+  }
+  t.columns[4][1234] = 0;  // {1, 2} -> 4 broken by rows 1224 and 1234 alone
+  const std::string want = shown(grouping_oracle(t));
+  ASSERT_EQ(want.find("{1,2}->4 "), std::string::npos) << want;
+  fdkeys::discovery_tuning sampled;
+  sampled.all_pairs_limit = 0;
+  sampled.efficiency = 2;  // no sampling: the checks alone find violations
+  for (const unsigned threads : {1U, 4U}) {
+    discovery_options options;
+    options.threads = threads;
+    EXPECT_EQ(shown(answer_of(discover(t, options, sampled))), want);
   }
 }
 

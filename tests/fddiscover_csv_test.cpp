@@ -214,7 +214,7 @@ TEST(CsvReader, RefusesWhatExceedsTheMemoryLimit) {
   const csv_outcome r = read(text, {}, null_rule::equal, 32 << 10);
   EXPECT_EQ(shape(r),
             "status 2: t.csv: the table needs more memory than --memory "
-            "allows (32K); stopped at row 513");
+            "allows (32K); stopped at row 1025");
 }
 
 // Batches of rows are encoded column by column, on several threads and
@@ -240,6 +240,62 @@ TEST(CsvReader, ThreadsChangeNothing) {
       EXPECT_EQ(many.table.cells.columns, one.table.cells.columns);
     } else {
       EXPECT_EQ(shape(many), shape(read(text, {}, null_rule::distinct)));
+    }
+  }
+}
+
+// Codes are kept in a byte while a column has at most 256 of them, then in
+// 16 bits, then 32: the columns cross each bound (by 1, 257, 65,537 and
+// 70,000 values, NULLs among them), cell by cell and in batches, and must
+// keep telling exactly the equal cells.
+TEST(TableBuilder, CodesSurviveEachWidening) {
+  constexpr std::size_t rows = 70000;
+  const auto value = [](std::size_t c, std::size_t r) -> std::string {
+    switch (c) {
+      case 0: return r % 1000 == 999 ? "" : std::to_string(r % 257);
+      case 1: return r % 7 == 3 ? "" : std::to_string(r % 65537);
+      case 2: return std::to_string(r);
+      default: return "x";
+    }
+  };
+  for (const null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+    std::vector<std::string> want(4);
+    for (std::size_t c = 0; c < 4; ++c) {
+      std::vector<std::uint32_t> ids(rows);
+      std::unordered_map<std::string, std::uint32_t> seen;
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::string v = value(c, r);
+        if (v.empty()) v = nulls == null_rule::equal ? std::string(1, '\0')
+                                                     : '\0' + std::to_string(r);
+        ids[r] = seen.emplace(v, static_cast<std::uint32_t>(seen.size()))
+                     .first->second;
+      }
+      want[c] = pattern(ids);
+    }
+    for (const unsigned threads : {0U, 1U, 4U}) {  // 0: cell by cell
+      SCOPED_TRACE(threads);
+      fdkeys::table_builder builder(4, nulls, kPlenty);
+      fdkeys::row_batch batch(4);
+      for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) {
+          const std::string v = value(c, r);
+          if (threads == 0) {
+            ASSERT_TRUE(v.empty() ? builder.add_null(c) : builder.add(c, v));
+          } else if (v.empty()) {
+            batch.add_null(c);
+          } else {
+            batch.add(c, v);
+          }
+        }
+        if (threads != 0 && (batch.rows() == 16384 || r + 1 == rows)) {
+          std::size_t failed_row = 0;
+          ASSERT_TRUE(builder.add(batch, failed_row, threads));
+          batch.clear();
+        }
+      }
+      const fdkeys::encoded_table t = builder.finish();
+      ASSERT_EQ(t.rows, rows);
+      for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(pattern(t.columns[c]), want[c]) << c;
     }
   }
 }

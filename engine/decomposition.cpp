@@ -216,6 +216,68 @@ struct projection {
   std::vector<std::size_t> left_begin;
   std::vector<attribute_id> left;
   std::vector<std::size_t> witness;  // per attribute: a giver seen inside
+
+  // A closure that grows by one attribute at a time and goes back to a mark
+  // (what grew since is logged): many closures of sets that differ a little
+  // cost what they differ by, not a whole closure each.
+  using mark = std::pair<std::size_t, std::size_t>;
+  mark grow_mark() {
+    if (grown.empty()) {
+      grown.assign(users.size(), 0);
+      unmet.resize(left_begin.size() - 1);
+      for (std::size_t i = 0; i + 1 < left_begin.size(); ++i) {
+        unmet[i] = left_begin[i + 1] - left_begin[i];
+      }
+      for (std::size_t i = 0; i < unmet.size(); ++i) {
+        if (unmet[i] == 0) give(i);  // an empty left side: in every closure
+      }
+      spread();
+      grown_log.clear();
+      unmet_log.clear();
+    }
+    return {grown_log.size(), unmet_log.size()};
+  }
+  void grow(attribute_id a) {
+    if (grown[a] != 0) return;
+    grown[a] = 1;
+    grown_log.push_back(a);
+    growing.push_back(a);
+    spread();
+  }
+  void shrink_to(const mark& to) {
+    for (std::size_t at = to.first; at < grown_log.size(); ++at) {
+      grown[grown_log[at]] = 0;
+    }
+    grown_log.resize(to.first);
+    for (std::size_t at = to.second; at < unmet_log.size(); ++at) {
+      ++unmet[unmet_log[at]];
+    }
+    unmet_log.resize(to.second);
+  }
+  void give(std::size_t i) {
+    for (std::size_t at = right_begin[i]; at < right_begin[i + 1]; ++at) {
+      const attribute_id c = right[at];
+      if (grown[c] != 0) continue;
+      grown[c] = 1;
+      grown_log.push_back(c);
+      growing.push_back(c);
+    }
+  }
+  void spread() {
+    while (!growing.empty()) {
+      const attribute_id b = growing.back();
+      growing.pop_back();
+      for (std::size_t i : users[b]) {
+        unmet_log.push_back(i);
+        if (--unmet[i] == 0) give(i);
+      }
+    }
+  }
+  std::vector<char> grown;  // per attribute: in the growing closure
+  std::vector<std::size_t> unmet;  // per dependency: left side still missing
+  std::vector<attribute_id> grown_log;
+  std::vector<std::size_t> unmet_log;
+  std::vector<attribute_id> growing;
   bool left_inside(std::size_t i, const attribute_set& part) const {
     for (std::size_t at = left_begin[i]; at < left_begin[i + 1]; ++at) {
       if (!part.contains(left[at])) return false;
@@ -231,6 +293,54 @@ struct projection {
   std::uint32_t epoch = 0;
   std::vector<attribute_id> queue;
 };
+
+// Which of `candidates` (members of `part`, ascending) lie in (part - a)+,
+// for a the candidate itself. One closure of part - candidates, grown by
+// halves: with the upper half of a range in it, the lower half is settled,
+// and the other way round; a candidate already in a closure that lacks only
+// candidates is derivable, and one left alone in its range is not. Costs
+// about a closure per halving level instead of one per candidate.
+attribute_set derivable_by_halves(projection& p, const attribute_set& part,
+                                  const std::vector<attribute_id>& candidates) {
+  attribute_set found(part.universe_size());
+  const projection::mark start = p.grow_mark();
+  std::size_t next = 0;  // candidates are ascending, as part's members
+  for (attribute_id b = part.first(); b != attribute_set::npos;
+       b = part.next(b)) {
+    if (next < candidates.size() && candidates[next] == b) {
+      ++next;
+      continue;
+    }
+    p.grow(b);
+  }
+  // Each range's closure is of part - range (the candidates outside it grown).
+  auto settle = [&](auto&& self, std::vector<attribute_id> range) -> void {
+    p.count_one();
+    range.erase(std::remove_if(range.begin(), range.end(),
+                               [&](attribute_id a) {
+                                 if (p.grown[a] == 0) return false;
+                                 found.insert(a);
+                                 return true;
+                               }),
+                range.end());
+    if (range.size() <= 1) return;  // its closure is of part - a, without a
+    const std::size_t middle = range.size() / 2;
+    const std::vector<attribute_id> lower(range.begin(),
+                                          range.begin() + static_cast<long>(middle));
+    const std::vector<attribute_id> upper(range.begin() + static_cast<long>(middle),
+                                          range.end());
+    const projection::mark before = p.grow_mark();
+    for (attribute_id a : upper) p.grow(a);
+    self(self, lower);
+    p.shrink_to(before);
+    for (attribute_id a : lower) p.grow(a);
+    self(self, upper);
+    p.shrink_to(before);
+  };
+  settle(settle, candidates);
+  p.shrink_to(start);
+  return found;
+}
 
 // The attributes of `part` that the rest of it determines: the only ones a
 // projected closure can ever add to a set inside the part. Only right-side
@@ -260,7 +370,7 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   const bool from_outside = p.total_uses - inside < inside &&
                             2 * part.count() > part.universe_size();
   if (from_outside) p.prepare_outside(part);
-  attribute_set single(part.universe_size());
+  std::vector<attribute_id> by_closure;  // settled by closures of part - a
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
     // A dependency inside the part that gives a settles it at once: the
@@ -287,11 +397,10 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
       if (p.derivable_from_outside(part, a)) derivable.insert(a);
       continue;
     }
-    attribute_set rest = part;
-    rest.erase(a);
-    single.insert(a);
-    if (p.determines(rest, single)) derivable.insert(a);
-    single.erase(a);
+    by_closure.push_back(a);
+  }
+  if (!by_closure.empty()) {
+    derivable |= derivable_by_halves(p, part, by_closure);
   }
   if (p.remember) p.derivable.emplace(part, derivable);
   return derivable;
@@ -416,23 +525,43 @@ search_end levelwise(const attribute_set& base,
 /// single members. What stays is a minimal determinant (a member kept could
 /// not go from a larger set, so not from this one), found in a number of
 /// closures near its size times log |x|, where one member at a time takes
-/// |x| of them.
+/// |x| of them. The closures grow and go back (see projection::grow): when
+/// a range is tried, what lies above it is undecided and still in x, what
+/// lies below is decided, so each closure is the one before it with a
+/// range added or taken back.
 void shrink_determinant(projection& p, attribute_set& x,
                         const attribute_set& target) {
   const std::vector<attribute_id> members = x.members();
-  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
-  while (!todo.empty()) {
-    const auto [begin, end] = todo.back();
-    todo.pop_back();
-    if (begin == end) continue;
-    for (std::size_t i = begin; i < end; ++i) x.erase(members[i]);
-    if (p.determines(x, target)) continue;
-    for (std::size_t i = begin; i < end; ++i) x.insert(members[i]);
-    if (end - begin == 1) continue;
+  const std::vector<attribute_id> goal = target.members();
+  auto reached = [&] {
+    return std::all_of(goal.begin(), goal.end(),
+                       [&](attribute_id a) { return p.grown[a] != 0; });
+  };
+  std::vector<attribute_id> kept;
+  // On entry the closure is of the members kept so far and those from `end`
+  // on; on return, the same with [begin, end) decided.
+  auto settle = [&](auto&& self, std::size_t begin, std::size_t end) -> void {
+    p.count_one();
+    if (reached()) return;  // the range can go
+    if (end - begin == 1) {
+      kept.push_back(members[begin]);
+      p.grow(members[begin]);
+      return;
+    }
     const std::size_t middle = begin + (end - begin) / 2;
-    todo.emplace_back(middle, end);
-    todo.emplace_back(begin, middle);
-  }
+    const projection::mark before = p.grow_mark();
+    const std::size_t kept_before = kept.size();
+    for (std::size_t i = middle; i < end; ++i) p.grow(members[i]);
+    self(self, begin, middle);
+    p.shrink_to(before);
+    for (std::size_t i = kept_before; i < kept.size(); ++i) p.grow(kept[i]);
+    self(self, middle, end);
+  };
+  const projection::mark start = p.grow_mark();
+  if (!members.empty()) settle(settle, 0, members.size());
+  p.shrink_to(start);
+  for (attribute_id a : members) x.erase(a);
+  for (attribute_id a : kept) x.insert(a);
 }
 
 /// When the exact search ran out of budget: a violating X if a cheap look

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <queue>
 #include <unordered_map>
 #include <utility>
 
@@ -278,6 +280,16 @@ struct projection {
   std::vector<attribute_id> grown_log;
   std::vector<std::size_t> unmet_log;
   std::vector<attribute_id> growing;
+  // Scratch of shrink_determinant, valid where the stamp is the epoch.
+  struct stamped {  // one read for both
+    std::uint32_t stamp;
+    std::int32_t value;
+  };
+  std::vector<stamped> level;       // per attribute
+  std::vector<stamped> unmet_left;  // per dependency
+  std::uint32_t level_epoch = 0;
+  std::vector<std::size_t> empty_left;  // dependencies that fire at once
+  bool empty_left_known = false;
   bool left_inside(std::size_t i, const attribute_set& part) const {
     for (std::size_t at = left_begin[i]; at < left_begin[i + 1]; ++at) {
       if (!part.contains(left[at])) return false;
@@ -520,46 +532,123 @@ search_end levelwise(const attribute_set& base,
   return search_end::exhausted;
 }
 
-/// Drops members of x while x still determines `target`: first all of
-/// them, then each half of what could not go, the lower half first, down to
-/// single members. What stays is a minimal determinant (a member kept could
-/// not go from a larger set, so not from this one), found in a number of
-/// closures near its size times log |x|, where one member at a time takes
-/// |x| of them. The closures grow and go back (see projection::grow): when
-/// a range is tried, what lies above it is undecided and still in x, what
-/// lies below is decided, so each closure is the one before it with a
-/// range added or taken back.
+/// Drops members of x while x still determines `target`, in ascending
+/// order: a member stays when the members kept below it and all those above
+/// it no longer determine the target without it. What stays is a minimal
+/// determinant. (The same set as dropping halves, the lower half first: a
+/// range that can go whole goes member by member too.)
+///
+/// Each member kept is read off levels: the level of an attribute is the
+/// highest j with the attribute in (kept + members[j..])+, as a closure
+/// grown by members from the top down reaches it. The next member kept is
+/// the target's level; keeping it raises it to `always` and what it reaches
+/// rises with it, which only levels above the last member kept need follow
+/// (those below it are never asked again). So a minimal determinant costs
+/// about one closure, however many members it keeps.
 void shrink_determinant(projection& p, attribute_set& x,
                         const attribute_set& target) {
+  using level_t = std::int32_t;
+  constexpr level_t none = -1;
+  constexpr level_t always = std::numeric_limits<level_t>::max();
   const std::vector<attribute_id> members = x.members();
   const std::vector<attribute_id> goal = target.members();
-  auto reached = [&] {
-    return std::all_of(goal.begin(), goal.end(),
-                       [&](attribute_id a) { return p.grown[a] != 0; });
-  };
-  std::vector<attribute_id> kept;
-  // On entry the closure is of the members kept so far and those from `end`
-  // on; on return, the same with [begin, end) decided.
-  auto settle = [&](auto&& self, std::size_t begin, std::size_t end) -> void {
-    p.count_one();
-    if (reached()) return;  // the range can go
-    if (end - begin == 1) {
-      kept.push_back(members[begin]);
-      p.grow(members[begin]);
-      return;
+  p.level.resize(p.users.size(), {0, 0});
+  p.unmet_left.resize(p.left_begin.size() - 1, {0, 0});
+  if (++p.level_epoch == 0) {  // wrapped: no stamp may look current
+    for (projection::stamped& l : p.level) l.stamp = 0;
+    for (projection::stamped& u : p.unmet_left) u.stamp = 0;
+    p.level_epoch = 1;
+  }
+  if (!p.empty_left_known) {
+    for (std::size_t i = 0; i + 1 < p.left_begin.size(); ++i) {
+      if (p.left_begin[i + 1] == p.left_begin[i]) p.empty_left.push_back(i);
     }
-    const std::size_t middle = begin + (end - begin) / 2;
-    const projection::mark before = p.grow_mark();
-    const std::size_t kept_before = kept.size();
-    for (std::size_t i = middle; i < end; ++i) p.grow(members[i]);
-    self(self, begin, middle);
-    p.shrink_to(before);
-    for (std::size_t i = kept_before; i < kept.size(); ++i) p.grow(kept[i]);
-    self(self, middle, end);
+    p.empty_left_known = true;
+  }
+  const std::uint32_t epoch = p.level_epoch;
+  auto level_of = [&](attribute_id a) {
+    const projection::stamped& l = p.level[a];
+    return l.stamp == epoch ? l.value : none;
   };
-  const projection::mark start = p.grow_mark();
-  if (!members.empty()) settle(settle, 0, members.size());
-  p.shrink_to(start);
+  auto set_level = [&](attribute_id a, level_t v) { p.level[a] = {epoch, v}; };
+  auto goal_level = [&] {
+    level_t least = always;
+    for (attribute_id a : goal) least = std::min(least, level_of(a));
+    return least;
+  };
+
+  // The closure grown from the top down, each attribute at the level of the
+  // member whose turn reached it; stops once the target is reached.
+  std::vector<attribute_id> spreading;
+  auto give = [&](std::size_t i, level_t v) {
+    for (std::size_t at = p.right_begin[i]; at < p.right_begin[i + 1]; ++at) {
+      const attribute_id c = p.right[at];
+      if (level_of(c) != none) continue;
+      set_level(c, v);
+      spreading.push_back(c);
+    }
+  };
+  auto spread = [&](level_t v) {
+    while (!spreading.empty()) {
+      const attribute_id b = spreading.back();
+      spreading.pop_back();
+      for (std::size_t i : p.users[b]) {
+        projection::stamped& unmet = p.unmet_left[i];
+        if (unmet.stamp != epoch) {
+          unmet = {epoch, static_cast<std::int32_t>(p.left_begin[i + 1] -
+                                                    p.left_begin[i])};
+        }
+        if (--unmet.value == 0) give(i, v);
+      }
+    }
+  };
+  for (std::size_t i : p.empty_left) give(i, always);
+  spread(always);
+  std::size_t next = members.size();
+  while (next > 0 && goal_level() == none) {
+    p.count_one();
+    --next;
+    if (level_of(members[next]) != none) continue;
+    set_level(members[next], static_cast<level_t>(next));
+    spreading.push_back(members[next]);
+    spread(static_cast<level_t>(next));
+  }
+
+  std::vector<attribute_id> kept;
+  if (goal_level() == none) {  // x does not determine the target
+    x = attribute_set(x.universe_size());
+    for (attribute_id a : members) x.insert(a);
+    return;
+  }
+  // Raising a kept member: levels rise highest first, as far as they stay
+  // above `floor` (the member just kept).
+  std::priority_queue<std::pair<level_t, attribute_id>> rising;
+  auto raise = [&](attribute_id a, level_t v, level_t floor) {
+    if (v <= floor || level_of(a) >= v) return;
+    set_level(a, v);
+    rising.emplace(v, a);
+  };
+  for (level_t at = goal_level(); at != always; at = goal_level()) {
+    p.count_one();
+    const attribute_id keep = members[static_cast<std::size_t>(at)];
+    kept.push_back(keep);
+    raise(keep, always, at);
+    while (!rising.empty()) {
+      const auto [v, b] = rising.top();
+      rising.pop();
+      if (level_of(b) != v) continue;  // raised again since
+      for (std::size_t i : p.users[b]) {
+        level_t reached = always;
+        for (std::size_t l = p.left_begin[i];
+             l < p.left_begin[i + 1] && reached > at; ++l) {
+          reached = std::min(reached, level_of(p.left[l]));
+        }
+        for (std::size_t r = p.right_begin[i]; r < p.right_begin[i + 1]; ++r) {
+          raise(p.right[r], reached, at);
+        }
+      }
+    }
+  }
   for (attribute_id a : members) x.erase(a);
   for (attribute_id a : kept) x.insert(a);
 }

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <queue>
 #include <unordered_map>
 #include <utility>
 
@@ -620,13 +619,15 @@ void shrink_determinant(projection& p, attribute_set& x,
     for (attribute_id a : members) x.insert(a);
     return;
   }
-  // Raising a kept member: levels rise highest first, as far as they stay
-  // above `floor` (the member just kept).
-  std::priority_queue<std::pair<level_t, attribute_id>> rising;
+  // Raising a kept member: levels rise as far as they stay above `floor`
+  // (the member just kept). In any order: each rise is to a level that a
+  // derivation reaches, and whatever rose has its users looked at again, so
+  // what is left when nothing rises any more is the levels themselves.
+  std::vector<attribute_id> rising;
   auto raise = [&](attribute_id a, level_t v, level_t floor) {
     if (v <= floor || level_of(a) >= v) return;
     set_level(a, v);
-    rising.emplace(v, a);
+    rising.push_back(a);
   };
   for (level_t at = goal_level(); at != always; at = goal_level()) {
     p.count_one();
@@ -634,9 +635,8 @@ void shrink_determinant(projection& p, attribute_set& x,
     kept.push_back(keep);
     raise(keep, always, at);
     while (!rising.empty()) {
-      const auto [v, b] = rising.top();
-      rising.pop();
-      if (level_of(b) != v) continue;  // raised again since
+      const attribute_id b = rising.back();
+      rising.pop_back();
       for (std::size_t i : p.users[b]) {
         level_t reached = always;
         for (std::size_t l = p.left_begin[i];

@@ -1259,6 +1259,10 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
       attribute_set second = part - (first - x);
+      // Made from wide sets, a small half would stay in word form: every
+      // closure and comparison of its searches would read all of U.
+      first.compact();
+      second.compact();
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::split, part,
                           attribute_set(), dependency{x, first}, first,

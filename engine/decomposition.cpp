@@ -28,6 +28,12 @@ namespace fdkeys {
 namespace {
 
 constexpr std::size_t small = 4096;  // steps in a first round of searching
+constexpr std::size_t growth = 16;   // each round's steps over the last's
+
+// The steps of the round after one of `steps`.
+std::size_t next_round(std::size_t steps, std::size_t budget) {
+  return std::min(steps * growth, budget);
+}
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 enum class search_end { found, exhausted, cut };
@@ -40,7 +46,7 @@ enum class search_end { found, exhausted, cut };
 template <class Subsets, class Shortcut>
 search_end in_rounds(std::size_t budget, Subsets&& subsets,
                      Shortcut&& shortcut) {
-  for (std::size_t round = small;; round *= 16) {
+  for (std::size_t round = small;; round *= growth) {
     const std::size_t steps = std::min(round, budget);
     search_end end = subsets(steps);
     if (end != search_end::cut) return end;
@@ -860,8 +866,15 @@ search_end first_violation(projection& p, const attribute_set& part,
         return violation_by_subsets(p, part, steps, violating);
       },
       [&](std::size_t steps) {
-        return determinant_violation(p, part, part, p.keys_for(steps),
-                                     violating);
+        // In a wide schema the key search gets its least number of keys in
+        // more than one round: the same search, and the same answer (or
+        // none), in the next round, which may not need it at all.
+        const std::size_t keys = p.keys_for(steps);
+        if (steps < p.budget &&
+            keys == p.keys_for(next_round(steps, p.budget))) {
+          return search_end::cut;
+        }
+        return determinant_violation(p, part, part, keys, violating);
       });
 }
 

@@ -126,11 +126,15 @@ TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
   EXPECT_GT(checked_by_pairs, 0u);
 }
 
-// Whether the parts' projections give d.rhs from d.lhs: pass after pass
-// over every part until nothing grows (the plain fixed point).
+// Whether the parts' projections give d.rhs from d.lhs (d implied by F):
+// at once when a part holds d, else pass after pass over every part until
+// nothing grows (the plain fixed point).
 bool preserved_by_passes(fdkeys::closure_engine& f,
                          const std::vector<attribute_set>& parts,
                          const fdkeys::dependency& d) {
+  for (const attribute_set& part : parts) {
+    if ((d.lhs | d.rhs).is_subset_of(part)) return true;
+  }
   attribute_set reached = d.lhs;
   for (bool grew = true; grew;) {
     grew = false;

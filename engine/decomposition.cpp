@@ -341,11 +341,9 @@ attribute_set derivable_by_halves(projection& p, const attribute_set& part,
                                }),
                 range.end());
     if (range.size() <= 1) return;  // its closure is of part - a, without a
-    const std::size_t middle = range.size() / 2;
-    const std::vector<attribute_id> lower(range.begin(),
-                                          range.begin() + static_cast<long>(middle));
-    const std::vector<attribute_id> upper(range.begin() + static_cast<long>(middle),
-                                          range.end());
+    const auto middle = range.begin() + static_cast<long>(range.size() / 2);
+    const std::vector<attribute_id> lower(range.begin(), middle);
+    const std::vector<attribute_id> upper(middle, range.end());
     const projection::mark before = p.grow_mark();
     for (attribute_id a : upper) p.grow(a);
     self(self, lower);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -27,6 +28,12 @@ namespace fdkeys {
 namespace {
 
 constexpr std::size_t small = 4096;  // steps in a first round of searching
+constexpr std::size_t growth = 16;   // each round's steps over the last's
+
+// The steps of the round after one of `steps`.
+std::size_t next_round(std::size_t steps, std::size_t budget) {
+  return std::min(steps * growth, budget);
+}
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 enum class search_end { found, exhausted, cut };
@@ -39,7 +46,7 @@ enum class search_end { found, exhausted, cut };
 template <class Subsets, class Shortcut>
 search_end in_rounds(std::size_t budget, Subsets&& subsets,
                      Shortcut&& shortcut) {
-  for (std::size_t round = small;; round *= 16) {
+  for (std::size_t round = small;; round *= growth) {
     const std::size_t steps = std::min(round, budget);
     search_end end = subsets(steps);
     if (end != search_end::cut) return end;
@@ -216,6 +223,78 @@ struct projection {
   std::vector<std::size_t> left_begin;
   std::vector<attribute_id> left;
   std::vector<std::size_t> witness;  // per attribute: a giver seen inside
+
+  // A closure that grows by one attribute at a time and goes back to a mark
+  // (what grew since is logged): many closures of sets that differ a little
+  // cost what they differ by, not a whole closure each.
+  using mark = std::pair<std::size_t, std::size_t>;
+  mark grow_mark() {
+    if (grown.empty()) {
+      grown.assign(users.size(), 0);
+      unmet.resize(left_begin.size() - 1);
+      for (std::size_t i = 0; i + 1 < left_begin.size(); ++i) {
+        unmet[i] = left_begin[i + 1] - left_begin[i];
+      }
+      for (std::size_t i = 0; i < unmet.size(); ++i) {
+        if (unmet[i] == 0) give(i);  // an empty left side: in every closure
+      }
+      spread();
+      grown_log.clear();
+      unmet_log.clear();
+    }
+    return {grown_log.size(), unmet_log.size()};
+  }
+  void grow(attribute_id a) {
+    if (grown[a] != 0) return;
+    grown[a] = 1;
+    grown_log.push_back(a);
+    growing.push_back(a);
+    spread();
+  }
+  void shrink_to(const mark& to) {
+    for (std::size_t at = to.first; at < grown_log.size(); ++at) {
+      grown[grown_log[at]] = 0;
+    }
+    grown_log.resize(to.first);
+    for (std::size_t at = to.second; at < unmet_log.size(); ++at) {
+      ++unmet[unmet_log[at]];
+    }
+    unmet_log.resize(to.second);
+  }
+  void give(std::size_t i) {
+    for (std::size_t at = right_begin[i]; at < right_begin[i + 1]; ++at) {
+      const attribute_id c = right[at];
+      if (grown[c] != 0) continue;
+      grown[c] = 1;
+      grown_log.push_back(c);
+      growing.push_back(c);
+    }
+  }
+  void spread() {
+    while (!growing.empty()) {
+      const attribute_id b = growing.back();
+      growing.pop_back();
+      for (std::size_t i : users[b]) {
+        unmet_log.push_back(i);
+        if (--unmet[i] == 0) give(i);
+      }
+    }
+  }
+  std::vector<char> grown;  // per attribute: in the growing closure
+  std::vector<std::size_t> unmet;  // per dependency: left side still missing
+  std::vector<attribute_id> grown_log;
+  std::vector<std::size_t> unmet_log;
+  std::vector<attribute_id> growing;
+  // Scratch of shrink_determinant, valid where the stamp is the epoch.
+  struct stamped {  // one read for both
+    std::uint32_t stamp;
+    std::int32_t value;
+  };
+  std::vector<stamped> level;       // per attribute
+  std::vector<stamped> unmet_left;  // per dependency
+  std::uint32_t level_epoch = 0;
+  std::vector<std::size_t> empty_left;  // dependencies that fire at once
+  bool empty_left_known = false;
   bool left_inside(std::size_t i, const attribute_set& part) const {
     for (std::size_t at = left_begin[i]; at < left_begin[i + 1]; ++at) {
       if (!part.contains(left[at])) return false;
@@ -231,6 +310,52 @@ struct projection {
   std::uint32_t epoch = 0;
   std::vector<attribute_id> queue;
 };
+
+// Which of `candidates` (members of `part`, ascending) lie in (part - a)+,
+// for a the candidate itself. One closure of part - candidates, grown by
+// halves: with the upper half of a range in it, the lower half is settled,
+// and the other way round; a candidate already in a closure that lacks only
+// candidates is derivable, and one left alone in its range is not. Costs
+// about a closure per halving level instead of one per candidate.
+attribute_set derivable_by_halves(projection& p, const attribute_set& part,
+                                  const std::vector<attribute_id>& candidates) {
+  attribute_set found(part.universe_size());
+  const projection::mark start = p.grow_mark();
+  std::size_t next = 0;  // candidates are ascending, as part's members
+  for (attribute_id b = part.first(); b != attribute_set::npos;
+       b = part.next(b)) {
+    if (next < candidates.size() && candidates[next] == b) {
+      ++next;
+      continue;
+    }
+    p.grow(b);
+  }
+  // Each range's closure is of part - range (the candidates outside it grown).
+  auto settle = [&](auto&& self, std::vector<attribute_id> range) -> void {
+    p.count_one();
+    range.erase(std::remove_if(range.begin(), range.end(),
+                               [&](attribute_id a) {
+                                 if (p.grown[a] == 0) return false;
+                                 found.insert(a);
+                                 return true;
+                               }),
+                range.end());
+    if (range.size() <= 1) return;  // its closure is of part - a, without a
+    const auto middle = range.begin() + static_cast<long>(range.size() / 2);
+    const std::vector<attribute_id> lower(range.begin(), middle);
+    const std::vector<attribute_id> upper(middle, range.end());
+    const projection::mark before = p.grow_mark();
+    for (attribute_id a : upper) p.grow(a);
+    self(self, lower);
+    p.shrink_to(before);
+    for (attribute_id a : lower) p.grow(a);
+    self(self, upper);
+    p.shrink_to(before);
+  };
+  settle(settle, candidates);
+  p.shrink_to(start);
+  return found;
+}
 
 // The attributes of `part` that the rest of it determines: the only ones a
 // projected closure can ever add to a set inside the part. Only right-side
@@ -260,7 +385,7 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
   const bool from_outside = p.total_uses - inside < inside &&
                             2 * part.count() > part.universe_size();
   if (from_outside) p.prepare_outside(part);
-  attribute_set single(part.universe_size());
+  std::vector<attribute_id> by_closure;  // settled by closures of part - a
   for (attribute_id a = reachable.first(); a != attribute_set::npos;
        a = reachable.next(a)) {
     // A dependency inside the part that gives a settles it at once: the
@@ -287,11 +412,10 @@ attribute_set derivable_in(projection& p, const attribute_set& part) {
       if (p.derivable_from_outside(part, a)) derivable.insert(a);
       continue;
     }
-    attribute_set rest = part;
-    rest.erase(a);
-    single.insert(a);
-    if (p.determines(rest, single)) derivable.insert(a);
-    single.erase(a);
+    by_closure.push_back(a);
+  }
+  if (!by_closure.empty()) {
+    derivable |= derivable_by_halves(p, part, by_closure);
   }
   if (p.remember) p.derivable.emplace(part, derivable);
   return derivable;
@@ -411,28 +535,126 @@ search_end levelwise(const attribute_set& base,
   return search_end::exhausted;
 }
 
-/// Drops members of x while x still determines `target`: first all of
-/// them, then each half of what could not go, the lower half first, down to
-/// single members. What stays is a minimal determinant (a member kept could
-/// not go from a larger set, so not from this one), found in a number of
-/// closures near its size times log |x|, where one member at a time takes
-/// |x| of them.
+/// Drops members of x while x still determines `target`, in ascending
+/// order: a member stays when the members kept below it and all those above
+/// it no longer determine the target without it. What stays is a minimal
+/// determinant. (The same set as dropping halves, the lower half first: a
+/// range that can go whole goes member by member too.)
+///
+/// Each member kept is read off levels: the level of an attribute is the
+/// highest j with the attribute in (kept + members[j..])+, as a closure
+/// grown by members from the top down reaches it. The next member kept is
+/// the target's level; keeping it raises it to `always` and what it reaches
+/// rises with it, which only levels above the last member kept need follow
+/// (those below it are never asked again). So a minimal determinant costs
+/// about one closure, however many members it keeps.
 void shrink_determinant(projection& p, attribute_set& x,
                         const attribute_set& target) {
+  using level_t = std::int32_t;
+  constexpr level_t none = -1;
+  constexpr level_t always = std::numeric_limits<level_t>::max();
   const std::vector<attribute_id> members = x.members();
-  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, members.size()}};
-  while (!todo.empty()) {
-    const auto [begin, end] = todo.back();
-    todo.pop_back();
-    if (begin == end) continue;
-    for (std::size_t i = begin; i < end; ++i) x.erase(members[i]);
-    if (p.determines(x, target)) continue;
-    for (std::size_t i = begin; i < end; ++i) x.insert(members[i]);
-    if (end - begin == 1) continue;
-    const std::size_t middle = begin + (end - begin) / 2;
-    todo.emplace_back(middle, end);
-    todo.emplace_back(begin, middle);
+  const std::vector<attribute_id> goal = target.members();
+  p.level.resize(p.users.size(), {0, 0});
+  p.unmet_left.resize(p.left_begin.size() - 1, {0, 0});
+  if (++p.level_epoch == 0) {  // wrapped: no stamp may look current
+    for (projection::stamped& l : p.level) l.stamp = 0;
+    for (projection::stamped& u : p.unmet_left) u.stamp = 0;
+    p.level_epoch = 1;
   }
+  if (!p.empty_left_known) {
+    for (std::size_t i = 0; i + 1 < p.left_begin.size(); ++i) {
+      if (p.left_begin[i + 1] == p.left_begin[i]) p.empty_left.push_back(i);
+    }
+    p.empty_left_known = true;
+  }
+  const std::uint32_t epoch = p.level_epoch;
+  auto level_of = [&](attribute_id a) {
+    const projection::stamped& l = p.level[a];
+    return l.stamp == epoch ? l.value : none;
+  };
+  auto set_level = [&](attribute_id a, level_t v) { p.level[a] = {epoch, v}; };
+  auto goal_level = [&] {
+    level_t least = always;
+    for (attribute_id a : goal) least = std::min(least, level_of(a));
+    return least;
+  };
+
+  // The closure grown from the top down, each attribute at the level of the
+  // member whose turn reached it; stops once the target is reached.
+  std::vector<attribute_id> spreading;
+  auto give = [&](std::size_t i, level_t v) {
+    for (std::size_t at = p.right_begin[i]; at < p.right_begin[i + 1]; ++at) {
+      const attribute_id c = p.right[at];
+      if (level_of(c) != none) continue;
+      set_level(c, v);
+      spreading.push_back(c);
+    }
+  };
+  auto spread = [&](level_t v) {
+    while (!spreading.empty()) {
+      const attribute_id b = spreading.back();
+      spreading.pop_back();
+      for (std::size_t i : p.users[b]) {
+        projection::stamped& unmet = p.unmet_left[i];
+        if (unmet.stamp != epoch) {
+          unmet = {epoch, static_cast<std::int32_t>(p.left_begin[i + 1] -
+                                                    p.left_begin[i])};
+        }
+        if (--unmet.value == 0) give(i, v);
+      }
+    }
+  };
+  for (std::size_t i : p.empty_left) give(i, always);
+  spread(always);
+  std::size_t next = members.size();
+  while (next > 0 && goal_level() == none) {
+    p.count_one();
+    --next;
+    if (level_of(members[next]) != none) continue;
+    set_level(members[next], static_cast<level_t>(next));
+    spreading.push_back(members[next]);
+    spread(static_cast<level_t>(next));
+  }
+
+  std::vector<attribute_id> kept;
+  if (goal_level() == none) {  // x does not determine the target
+    x = attribute_set(x.universe_size());
+    for (attribute_id a : members) x.insert(a);
+    return;
+  }
+  // Raising a kept member: levels rise as far as they stay above `floor`
+  // (the member just kept). In any order: each rise is to a level that a
+  // derivation reaches, and whatever rose has its users looked at again, so
+  // what is left when nothing rises any more is the levels themselves.
+  std::vector<attribute_id> rising;
+  auto raise = [&](attribute_id a, level_t v, level_t floor) {
+    if (v <= floor || level_of(a) >= v) return;
+    set_level(a, v);
+    rising.push_back(a);
+  };
+  for (level_t at = goal_level(); at != always; at = goal_level()) {
+    p.count_one();
+    const attribute_id keep = members[static_cast<std::size_t>(at)];
+    kept.push_back(keep);
+    raise(keep, always, at);
+    while (!rising.empty()) {
+      const attribute_id b = rising.back();
+      rising.pop_back();
+      for (std::size_t i : p.users[b]) {
+        level_t reached = always;
+        for (std::size_t l = p.left_begin[i];
+             l < p.left_begin[i + 1] && reached > at; ++l) {
+          reached = std::min(reached, level_of(p.left[l]));
+        }
+        for (std::size_t r = p.right_begin[i]; r < p.right_begin[i + 1]; ++r) {
+          raise(p.right[r], reached, at);
+        }
+      }
+    }
+  }
+  for (attribute_id a : members) x.erase(a);
+  for (attribute_id a : kept) x.insert(a);
 }
 
 /// When the exact search ran out of budget: a violating X if a cheap look
@@ -642,8 +864,15 @@ search_end first_violation(projection& p, const attribute_set& part,
         return violation_by_subsets(p, part, steps, violating);
       },
       [&](std::size_t steps) {
-        return determinant_violation(p, part, part, p.keys_for(steps),
-                                     violating);
+        // In a wide schema the key search gets its least number of keys in
+        // more than one round: the same search, and the same answer (or
+        // none), in the next round, which may not need it at all.
+        const std::size_t keys = p.keys_for(steps);
+        if (steps < p.budget &&
+            keys == p.keys_for(next_round(steps, p.budget))) {
+          return search_end::cut;
+        }
+        return determinant_violation(p, part, part, keys, violating);
       });
 }
 
@@ -743,25 +972,70 @@ std::optional<normal_form> form_of_part(projection& p,
   return normal_form::second;
 }
 
-// `implied`: d is known to follow from F (a cover dependency).
+// Per attribute, the parts that hold it: a part can add to what the parts
+// reach only once something of it is reached.
+std::vector<std::vector<std::size_t>> parts_holding(
+    std::size_t universe_size, const std::vector<attribute_set>& parts) {
+  std::vector<std::vector<std::size_t>> holding(universe_size);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (attribute_id a = parts[i].first(); a != attribute_set::npos;
+         a = parts[i].next(a)) {
+      holding[a].push_back(i);
+    }
+  }
+  return holding;
+}
+
+// `implied`: d is known to follow from F (a cover dependency). What the
+// projections reach from d.lhs grows until no part adds to it; a part is
+// looked at again only when something of it was newly reached. `holding`
+// is parts_holding(parts); `from_nothing` is the closure of the empty set,
+// which every part gives of itself.
 bool preserved_by(closure_engine& engine,
                   const std::vector<attribute_set>& parts,
-                  const dependency& d, bool implied) {
+                  const std::vector<std::vector<std::size_t>>& holding,
+                  const attribute_set& from_nothing, const dependency& d,
+                  bool implied) {
   const attribute_set both = d.lhs | d.rhs;
-  for (const attribute_set& part : parts) {  // the usual case, at once
-    if (both.is_subset_of(part)) return implied || engine.implies(d);
+  const std::vector<std::size_t>* fewest = nullptr;
+  for (attribute_id a = both.first(); a != attribute_set::npos;
+       a = both.next(a)) {
+    if (fewest == nullptr || holding[a].size() < fewest->size()) {
+      fewest = &holding[a];
+    }
+  }
+  if (fewest != nullptr) {  // the usual case, at once
+    for (std::size_t i : *fewest) {
+      if (both.is_subset_of(parts[i])) return implied || engine.implies(d);
+    }
   }
   attribute_set reached = d.lhs;
-  bool grew = true;
-  while (grew && !d.rhs.is_subset_of(reached)) {
-    grew = false;
-    for (const attribute_set& part : parts) {
-      const attribute_set inside = reached & part;
-      const attribute_set gained = (engine.closure(inside) & part) - reached;
-      if (gained.empty()) continue;
-      reached |= gained;
-      grew = true;
+  std::vector<char> queued(parts.size(), 0);
+  std::vector<std::size_t> queue;
+  auto reach = [&](const attribute_set& gained) {
+    for (attribute_id a = gained.first(); a != attribute_set::npos;
+         a = gained.next(a)) {
+      for (std::size_t i : holding[a]) {
+        if (queued[i] != 0) continue;
+        queued[i] = 1;
+        queue.push_back(i);
+      }
     }
+  };
+  if (!from_nothing.empty()) {
+    for (const attribute_set& part : parts) reached |= from_nothing & part;
+  }
+  reach(reached);
+  while (!queue.empty() && !d.rhs.is_subset_of(reached)) {
+    const std::size_t i = queue.back();
+    queue.pop_back();
+    queued[i] = 0;
+    const attribute_set& part = parts[i];
+    const attribute_set inside = reached & part;
+    const attribute_set gained = (engine.closure(inside) & part) - reached;
+    if (gained.empty()) continue;
+    reached |= gained;
+    reach(gained);
   }
   return d.rhs.is_subset_of(reached);
 }
@@ -770,9 +1044,15 @@ dependency_list lost_under(closure_engine& engine,
                            const std::vector<attribute_set>& parts,
                            const dependency_list& dependencies,
                            bool implied) {
+  const std::vector<std::vector<std::size_t>> holding =
+      parts_holding(engine.universe_size(), parts);
+  const attribute_set from_nothing =
+      engine.closure(attribute_set(engine.universe_size()));
   dependency_list lost;
   for (const dependency& d : dependencies) {
-    if (!preserved_by(engine, parts, d, implied)) lost.push_back(d);
+    if (!preserved_by(engine, parts, holding, from_nothing, d, implied)) {
+      lost.push_back(d);
+    }
   }
   return lost;
 }
@@ -990,6 +1270,10 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     if (end == search_end::found) {
       attribute_set first = p.closure_in(x, part);
       attribute_set second = part - (first - x);
+      // Made from wide sets, a small half would stay in word form: every
+      // closure and comparison of its searches would read all of U.
+      first.compact();
+      second.compact();
       if (steps != nullptr) {
         steps->push_back({decomposition_step::kind::split, part,
                           attribute_set(), dependency{x, first}, first,
@@ -1104,7 +1388,9 @@ bool is_lossless(const schema& s, const std::vector<attribute_set>& parts) {
 bool is_preserved(const schema& s, const std::vector<attribute_set>& parts,
                   const dependency& d) {
   closure_engine engine(s);
-  return preserved_by(engine, parts, d, false);
+  return preserved_by(engine, parts,
+                      parts_holding(s.attribute_count(), parts),
+                      engine.closure(s.empty_set()), d, false);
 }
 
 dependency_list lost_dependencies(const schema& s,

@@ -49,21 +49,29 @@ attribute_set minimal_determinant(closure_engine& engine, attribute_set x,
   return x;
 }
 
+// Per attribute, the index of the closure step that brought it in; npos
+// for those not brought in. One table serves every target of a closure.
+std::vector<std::size_t> steps_by_attribute(
+    std::size_t universe_size, const std::vector<closure_step>& steps) {
+  std::vector<std::size_t> brought_by(universe_size, attribute_set::npos);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const attribute_set& added = steps[i].added;
+    for (attribute_id a = added.first(); a != attribute_set::npos;
+         a = added.next(a)) {
+      if (brought_by[a] == attribute_set::npos) brought_by[a] = i;
+    }
+  }
+  return brought_by;
+}
+
 // The part of `from` that the derivation of `target` in from+ drew on: each
 // attribute traced back through the step that brought it in. A far smaller
 // start for minimal_determinant than `from` when keys are wide.
 attribute_set derivation_support(const dependency_list& dependencies,
                                  const std::vector<closure_step>& steps,
+                                 const std::vector<std::size_t>& brought_by,
                                  const attribute_set& from,
                                  attribute_id target) {
-  std::unordered_map<attribute_id, std::size_t> brought_by;  // attr -> step
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const attribute_set& added = steps[i].added;
-    for (attribute_id a = added.first(); a != attribute_set::npos;
-         a = added.next(a)) {
-      brought_by.emplace(a, i);
-    }
-  }
   attribute_set support(from.universe_size());
   attribute_set seen(from.universe_size());
   std::vector<attribute_id> pending{target};
@@ -75,10 +83,10 @@ attribute_set derivation_support(const dependency_list& dependencies,
       support.insert(a);
       continue;
     }
-    const auto step = brought_by.find(a);
-    if (step == brought_by.end()) continue;  // cannot happen: a is in from+
+    const std::size_t step = brought_by[a];
+    if (step == attribute_set::npos) continue;  // cannot happen: a is in from+
     const attribute_set& lhs =
-        dependencies[steps[step->second].dependency_index].lhs;
+        dependencies[steps[step].dependency_index].lhs;
     for (attribute_id b = lhs.first(); b != attribute_set::npos;
          b = lhs.next(b)) {
       if (!seen.contains(b)) {
@@ -105,14 +113,20 @@ std::vector<violation> second_form_violations(
          b = key.next(b)) {
       attribute_set part = key;
       part.erase(b);
+      // Most of these closures reach nothing pending: the steps, one set
+      // per firing, are taken only for those that do.
+      if (!engine.closure(part).intersects(pending)) continue;
       steps.clear();
       const attribute_set reached = engine.closure(part, &steps);
-      if (!reached.intersects(pending)) continue;
       const attribute_set hits = reached & pending;
+      const std::vector<std::size_t> brought_by =
+          steps_by_attribute(engine.universe_size(), steps);
       for (attribute_id a = hits.first(); a != attribute_set::npos;
            a = hits.next(a)) {
         attribute_set lhs = minimal_determinant(
-            engine, derivation_support(engine.dependencies(), steps, part, a),
+            engine,
+            derivation_support(engine.dependencies(), steps, brought_by, part,
+                               a),
             a);
         attribute_set lhs_closure = engine.closure(lhs);
         lhs_closure.compact();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -13,6 +14,8 @@
 #include "closure.h"
 #include "cover.h"
 #include "decomposition.h"
+#include "keys.h"
+#include "normal_forms.h"
 #include "report.h"
 #include "schema.h"
 
@@ -121,6 +124,105 @@ TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
     EXPECT_TRUE(fdkeys::is_lossless(s, parts));
   }
   EXPECT_GT(checked_by_pairs, 0u);
+}
+
+// Whether the parts' projections give d.rhs from d.lhs (d implied by F):
+// at once when a part holds d, else pass after pass over every part until
+// nothing grows (the plain fixed point).
+bool preserved_by_passes(fdkeys::closure_engine& f,
+                         const std::vector<attribute_set>& parts,
+                         const fdkeys::dependency& d) {
+  for (const attribute_set& part : parts) {
+    if ((d.lhs | d.rhs).is_subset_of(part)) return true;
+  }
+  attribute_set reached = d.lhs;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const attribute_set& part : parts) {
+      const attribute_set gained = (f.closure(reached & part) & part) - reached;
+      if (gained.empty()) continue;
+      reached |= gained;
+      grew = true;
+    }
+  }
+  return d.rhs.is_subset_of(reached);
+}
+
+// Wide enough for the sets' list form (from 1,024 attributes), with the
+// budget fdnormal gives such a schema. Against checks one attribute at a
+// time: the keys of every part that passes the pairwise test (part - {A}
+// for each A the rest determines, else the part), the lost dependencies
+// (by passes over the parts), and the 2NF violations (X a proper part of a
+// key, minimal, on a non-prime attribute; every non-prime attribute that
+// some key minus one attribute determines has one).
+TEST(BcnfAtSize, WideSchemaKeysLostDependenciesAndSecondForm) {
+  const fdkeys::schema s = random_schema(3, 1100, 1100);
+  const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+  fdkeys::decomposition_limits limits;
+  limits.exact_part_size = 11;
+  const fdkeys::bcnf_result result = fdkeys::decompose_bcnf(s, cover, limits);
+  fdkeys::closure_engine f(s);
+  attribute_set left_sides = s.empty_set();
+  for (const fdkeys::dependency& d : cover) left_sides |= d.lhs;
+  std::vector<attribute_set> parts;
+  std::size_t checked_by_pairs = 0;
+  for (const fdkeys::relation_part& p : result.parts) {
+    parts.push_back(p.attributes);
+    if (!passes_pairwise_test(f, p.attributes, left_sides)) {
+      EXPECT_TRUE(in_bcnf_by_every_subset(f, p.attributes, left_sides));
+      continue;
+    }
+    ++checked_by_pairs;
+    std::vector<attribute_set> keys;
+    for (attribute_id a = p.attributes.first(); a != attribute_set::npos;
+         a = p.attributes.next(a)) {
+      attribute_set rest = p.attributes;
+      rest.erase(a);
+      if (f.closure(rest).contains(a)) keys.push_back(rest);
+    }
+    if (keys.empty()) keys.push_back(p.attributes);
+    std::sort(keys.begin(), keys.end(), fdkeys::set_order());
+    EXPECT_EQ(p.keys, keys) << p.attributes.count() << " attributes";
+  }
+  EXPECT_GT(checked_by_pairs, 10u);  // the join: as above, at smaller sizes
+  fdkeys::dependency_list lost;
+  for (const fdkeys::dependency& d : cover) {
+    if (!preserved_by_passes(f, parts, d)) lost.push_back(d);
+  }
+  EXPECT_FALSE(lost.empty());
+  EXPECT_EQ(result.lost, lost);
+
+  const fdkeys::key_search_result keys = fdkeys::candidate_keys(s);
+  ASSERT_TRUE(keys.complete);
+  const fdkeys::normal_form_result form =
+      fdkeys::analyse_normal_form(s, keys.keys, true);
+  ASSERT_EQ(form.form, fdkeys::normal_form::first);
+  attribute_set prime = s.empty_set();
+  for (const attribute_set& k : keys.keys) prime |= k;
+  attribute_set partial = s.empty_set();  // non-prime, on part of a key
+  for (const attribute_set& k : keys.keys) {
+    for (attribute_id b = k.first(); b != attribute_set::npos; b = k.next(b)) {
+      attribute_set rest = k;
+      rest.erase(b);
+      partial |= f.closure(rest) - prime;
+    }
+  }
+  attribute_set found = s.empty_set();
+  for (const fdkeys::violation& v : form.violations) {
+    SCOPED_TRACE(s.name(v.rhs));
+    EXPECT_FALSE(prime.contains(v.rhs));
+    EXPECT_TRUE(v.lhs.is_subset_of(v.key) && v.lhs != v.key);
+    EXPECT_TRUE(f.closure(v.lhs).contains(v.rhs));
+    for (attribute_id c = v.lhs.first(); c != attribute_set::npos;
+         c = v.lhs.next(c)) {
+      attribute_set smaller = v.lhs;
+      smaller.erase(c);
+      EXPECT_FALSE(f.closure(smaller).contains(v.rhs));
+    }
+    EXPECT_FALSE(found.contains(v.rhs));  // one violation per attribute
+    found.insert(v.rhs);
+  }
+  EXPECT_EQ(found, partial);
 }
 
 // The progress callback is reached during the sections after the key

@@ -8,12 +8,14 @@
 set(FDKEYS_TEST_TIMEOUT_DEFAULT 60)
 # Slowest asan runs on 2 cores, 4 tests at a time: many_dependencies 14 s,
 # oracle_test's cases 10 s, the million-item set test 4 s, the shipped
-# discovery tables 11 s (15 cores, loaded), the consumer
+# discovery tables 11 s (15 cores, loaded), the wide BCNF schema 22 s
+# (15 cores, loaded), the consumer
 # build 2 s (more on a cold machine); all else well under 10 s.
 set(FDKEYS_TEST_TIMEOUTS
   "^hostile\\..*many_dependencies$ 90"
   "^install\\. 120"
   "^discovery_datasets_test$ 120"
+  "^bcnf_at_size_test$ 120"
 )
 
 # fd_test_timeout(<name> <out-var>): the limit for a test or test executable.

@@ -266,8 +266,10 @@ struct csv_reader::state {
     ++records;
     field = 0;
     at_record_start = true;
+    // A batch is full by what it holds: its capacity stays once it was
+    // full, and every record would then be a batch of its own.
     if (!direct &&
-        (batch->rows() >= 16384 || batch->bytes() >= (std::size_t{8} << 20) ||
+        (batch->rows() >= 16384 || batch->filled >= (std::size_t{8} << 20) ||
          (!encoding.valid() &&  // else the builder is busy, with room
           builder->memory_used() + batch->bytes() > limit))) {
       flush();

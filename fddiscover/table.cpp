@@ -378,6 +378,7 @@ void row_batch::clear() {
     text[c].clear();
     ends[c].clear();
   }
+  filled = 0;
 }
 
 constexpr std::size_t kAhead = 16;  // probes asked for before they are made

@@ -76,11 +76,17 @@ struct row_batch {
   void add(std::size_t column, std::string_view value) {
     text[column].append(value.data(), value.size());
     ends[column].push_back(text[column].size());
+    filled += value.size() + sizeof(std::uint64_t);
   }
-  void add_null(std::size_t column) { ends[column].push_back(kNull); }
+  void add_null(std::size_t column) {
+    ends[column].push_back(kNull);
+    filled += sizeof(std::uint64_t);
+  }
   std::size_t rows() const { return ends.empty() ? 0 : ends[0].size(); }
-  std::size_t bytes() const;
+  std::size_t bytes() const;  // capacities, which clear() keeps
   void clear();
+
+  std::size_t filled = 0;  // bytes of the rows held, ends included
 
   static constexpr std::uint64_t kNull = ~std::uint64_t{0};
   std::vector<std::string> text;                 // a column's values, joined

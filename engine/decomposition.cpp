@@ -642,6 +642,10 @@ void shrink_determinant(projection& p, attribute_set& x,
       const attribute_id b = rising.back();
       rising.pop_back();
       for (std::size_t i : p.users[b]) {
+        // One the first closure never fired has a member at no level,
+        // and no level rises from none: it can raise nothing.
+        const projection::stamped& unmet = p.unmet_left[i];
+        if (unmet.stamp != epoch || unmet.value != 0) continue;
         level_t reached = always;
         for (std::size_t l = p.left_begin[i];
              l < p.left_begin[i + 1] && reached > at; ++l) {

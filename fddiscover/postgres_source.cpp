@@ -548,7 +548,9 @@ class postgres_run {
       bool ok = true;
       // The rows this round brought, each with how many rows of the table
       // share its text. A candidate they already break needs no query: it
-      // is gone from the next round's search.
+      // is gone from the next round's search. (Were it judged broken
+      // wrongly, it would only come back next round: the answer stays
+      // exact, since a round ends the loop only with no rows brought.)
       std::map<raw_row, std::size_t> fresh;
       // The first refutation of a round must bring a row that the sample
       // lacks (the candidate held on it); later ones may bring the same.

@@ -516,15 +516,23 @@ class postgres_run {
     const std::size_t first = std::min(
         out_.rows,
         std::max<std::size_t>(limit / 2 / (kSampleBytesPerCell * width), 2));
-    result rows = db_.run("SELECT " + select_ + " FROM " + from_ +
-                          " ORDER BY random() LIMIT " + std::to_string(first));
-    if (!rows) return fail();
-    row_sample sample(width);
-    for (int r = 0; r < libpq().PQntuples(rows.get()); ++r) {
-      sample.add(row_of(rows.get(), r, 0, width));
+    // Through a cursor, so that only a batch of the rows is held twice.
+    if (!db_.run("DECLARE fddiscover_sample NO SCROLL CURSOR FOR SELECT " +
+                 select_ + " FROM " + from_ + " ORDER BY random() LIMIT " +
+                 std::to_string(first))) {
+      return fail();
     }
-    rows.reset();
-    if (request_.progress) request_.progress(sample.size());
+    row_sample sample(width);
+    for (;;) {
+      result rows = db_.run("FETCH FORWARD " + std::to_string(kFetchRows) +
+                            " FROM fddiscover_sample");
+      if (!rows) return fail();
+      const int n = libpq().PQntuples(rows.get());
+      for (int r = 0; r < n; ++r) sample.add(row_of(rows.get(), r, 0, width));
+      if (request_.progress) request_.progress(sample.size());
+      if (static_cast<std::size_t>(n) < kFetchRows) break;
+    }
+    if (!db_.run("CLOSE fddiscover_sample")) return fail();
 
     std::set<std::pair<std::vector<std::size_t>, std::size_t>> held;
     std::set<std::vector<std::size_t>> unique;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # discover.sh - Times fddiscover, whole process (reading included), on the
-# shipped benchmark tables and on generated ones, and writes the section
+# shipped benchmark tables, on generated ones and (bench/discover-server.sh)
+# in a throwaway PostgreSQL server, and writes the section
 # "Dependency discovery" at the end of docs/performance.md.
 #
 #   bench/discover.sh [BUILD_DIR]
@@ -107,6 +108,13 @@ for size in "10000 10" "100000 10" "1000000 10" "10000 30" "100000 30" \
   echo "$rows x $columns done" >&2
 done
 
+# Checked in a throwaway PostgreSQL server, when one can be started.
+server=$work/server.md
+if ! "$here/discover-server.sh" "$bin" "$data" "$runs" "$limit" >"$server"; then
+  echo "discover.sh: no figures checked in the server" >&2
+  : >"$server"
+fi
+
 doc=$root/docs/performance.md
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
       || true)
@@ -144,6 +152,18 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "| rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB |"
   echo "|---:|---:|---:|---:|---:|---:|---:|"
   cat "$generated"
+  if [[ -s $server ]]; then
+    echo
+    echo "### Checked in the server"
+    echo
+    echo "\`fddiscover --postgres ... --validate-in-server --memory 60M\` on"
+    echo "tables in a throwaway PostgreSQL cluster on the same machine: a"
+    echo "sample searched here, every candidate checked by a query there."
+    echo
+    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    cat "$server"
+  fi
   if [[ -f $here/discover-notes.md ]]; then
     echo
     cat "$here/discover-notes.md"

@@ -35,7 +35,13 @@ using result = std::unique_ptr<PGresult, result_clearer>;
 using raw_row = std::vector<std::optional<std::string>>;
 
 constexpr std::size_t kFetchRows = 10000;
-constexpr std::size_t kFirstSample = 10000;
+// A refuted candidate brings the rows of up to this many groups that break
+// it, and at most this many rows in all.
+constexpr std::size_t kRefutingGroups = 32;
+constexpr std::size_t kRefutingRows = 256;
+// Bytes a row of the sample is counted at: its codes, its entry in the row
+// counts, its share of the value dictionaries, and its encoding.
+constexpr std::size_t kSampleBytesPerCell = 4 * 48;
 
 std::string first_line(const char* message) {
   std::string text = message == nullptr ? "" : message;
@@ -141,17 +147,15 @@ class row_sample {
     }
     add_codes(codes);
   }
-  /// Makes the sample hold x and y as two rows of its own; true when it
-  /// changed (x and y are two different rows of the table).
-  bool hold_pair(const raw_row& x, const raw_row& y) {
+  /// Makes the sample hold each row of `rows` (distinct rows of the table,
+  /// so a text seen n times is n rows of it) at least as often; true when
+  /// it changed.
+  bool hold_rows(const std::vector<raw_row>& rows) {
     const std::size_t before = size();
-    const std::vector<std::uint32_t> cx = known(x);
-    const std::vector<std::uint32_t> cy = known(y);
-    if (x == y) {
-      for (std::size_t n = count(cx, x); n < 2; ++n) add(x);
-    } else {
-      if (count(cx, x) == 0) add(x);
-      if (count(cy, y) == 0) add(y);
+    std::map<raw_row, std::size_t> times;
+    for (const raw_row& r : rows) ++times[r];
+    for (const auto& [r, n] : times) {
+      for (std::size_t held = count(known(r), r); held < n; ++held) add(r);
     }
     return size() != before;
   }
@@ -207,6 +211,33 @@ class row_sample {
   std::map<std::vector<std::uint32_t>, std::size_t> counts_;
   std::size_t value_bytes_ = 0;
 };
+
+// Whether two of `rows` (each with how many rows of the table share its
+// text) break X -> A (rhs set) or the key X, as the NULL rule counts: they
+// agree on X, and differ on A or are two rows (a key).
+bool breaks(const std::map<raw_row, std::size_t>& rows,
+            const std::vector<std::size_t>& lhs,
+            std::optional<std::size_t> rhs, null_rule nulls) {
+  const bool distinct = nulls == null_rule::distinct;
+  const auto differ = [&](const std::optional<std::string>& x,
+                          const std::optional<std::string>& y) {
+    return distinct ? !x || !y || *x != *y : x != y;
+  };
+  std::map<raw_row, const raw_row*> groups;
+  for (const auto& [r, n] : rows) {
+    raw_row on;
+    bool agrees = true;
+    for (std::size_t c : lhs) {
+      if (distinct && !r[c]) agrees = false;
+      on.push_back(r[c]);
+    }
+    if (!agrees) continue;
+    if (n > 1 && (!rhs || differ(r[*rhs], r[*rhs]))) return true;
+    const auto [at, added] = groups.emplace(std::move(on), &r);
+    if (!added && (!rhs || differ((*at->second)[*rhs], r[*rhs]))) return true;
+  }
+  return false;
+}
 
 class postgres_run {
  public:
@@ -284,11 +315,20 @@ class postgres_run {
       return false;
     }
     std::vector<std::string> texts;
-    for (const std::string& n : out_.names) {
+    std::vector<std::string> row_texts;
+    std::vector<std::string> row_names;
+    for (std::size_t c = 0; c < out_.names.size(); ++c) {
+      const std::string& n = out_.names[c];
       texts.push_back("CAST(" + quote_identifier(n) + " AS text)");
       column_texts_.push_back(text_of(n));
+      const std::string in_row = "fddiscover_t." + quote_identifier(n);
+      row_texts_.push_back("(CAST(" + in_row + " AS text) COLLATE \"C\")");
+      row_names.push_back("fddiscover_v" + std::to_string(c + 1));
+      row_texts.push_back("CAST(" + in_row + " AS text) AS " + row_names.back());
     }
     select_ = joined(texts, ", ");
+    row_select_ = joined(row_texts, ", ");
+    row_names_ = joined(row_names, ", ");
     return true;
   }
 
@@ -332,66 +372,6 @@ class postgres_run {
   bool close_cursor() {
     if (!db_.run("CLOSE fddiscover_rows")) return fail();
     return true;
-  }
-
-  // X -> A fails when some group of rows equal on X holds two values of A
-  // as the NULL rule counts them; nullopt: it holds.
-  std::optional<std::pair<raw_row, raw_row>> refute_dependency(
-      const std::vector<std::size_t>& lhs, std::size_t rhs, bool& ok) {
-    const bool distinct = request_.nulls == null_rule::distinct;
-    std::vector<std::string> group;
-    std::vector<std::string> present;
-    for (std::size_t c : lhs) {
-      group.push_back(column_texts_[c]);
-      present.push_back(column_texts_[c] + " IS NOT NULL");
-    }
-    const std::string& a = column_texts_[rhs];
-    std::string sql = "SELECT " + (group.empty() ? "1" : joined(group, ", ")) +
-                      " FROM " + from_;
-    if (distinct && !present.empty())
-      sql += " WHERE " + joined(present, " AND ");
-    if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
-    sql += " HAVING " + two_values(rhs) + " LIMIT 1";
-    result check = db_.run(sql);
-    ok = check != nullptr;
-    if (!ok || libpq().PQntuples(check.get()) == 0) return std::nullopt;
-
-    // Two rows of that group: the first and last by A with NULL first, and
-    // the second by that order (two rows sharing NULL, under `distinct`).
-    std::vector<std::optional<std::string>> values;
-    std::vector<std::string> same;
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      const int column = static_cast<int>(i);
-      values.push_back(
-          libpq().PQgetisnull(check.get(), 0, column)
-              ? std::nullopt
-              : std::optional<std::string>(libpq().PQgetvalue(check.get(), 0, column)));
-      same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
-                     std::to_string(i + 1) + " AS text)");
-    }
-    const std::string where =
-        same.empty() ? "" : " WHERE " + joined(same, " AND ");
-    result rows = db_.run(
-        "(SELECT 1, " + select_ + " FROM " + from_ + where + " ORDER BY " + a +
-            " ASC NULLS FIRST LIMIT 2) UNION ALL (SELECT 2, " + select_ +
-            " FROM " + from_ + where + " ORDER BY " + a +
-            " DESC NULLS LAST LIMIT 1)",
-        values);
-    ok = rows != nullptr;
-    if (!ok) return std::nullopt;
-    std::vector<raw_row> first;
-    std::vector<raw_row> last;
-    for (int r = 0; r < libpq().PQntuples(rows.get()); ++r) {
-      raw_row row = row_of(rows.get(), r, 1, out_.names.size());
-      (libpq().PQgetvalue(rows.get(), r, 0)[0] == '1' ? first : last)
-          .push_back(std::move(row));
-    }
-    if (first.empty() || last.empty()) return refused(lhs, rhs, ok);
-    if (distinct && !first[0][rhs]) {
-      if (first.size() < 2) return refused(lhs, rhs, ok);
-      return std::make_pair(first[0], first[1]);
-    }
-    return std::make_pair(first[0], last[0]);
   }
 
   // A group of rows equal on the left side holds two values of column
@@ -442,70 +422,117 @@ class postgres_run {
     return out;
   }
 
-  std::optional<std::pair<raw_row, raw_row>> refused(
-      const std::vector<std::size_t>&, std::size_t, bool& ok) {
-    out_.error = "PostgreSQL: the table changed while it was checked";
-    ok = false;
-    return std::nullopt;
-  }
-
-  // A key fails when two rows agree on it.
-  std::optional<std::pair<raw_row, raw_row>> refute_key(
-      const std::vector<std::size_t>& key, bool& ok) {
+  // Rows of the table that refute X -> A (rhs set) or the key X (rhs
+  // empty): the rows of up to kRefutingGroups groups equal on X that break
+  // it, one row per value of A in each (under `distinct` two of NULL; for a
+  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by group and A
+  // in NULL-first order. So the first two rows always refute it, and the
+  // others give the sample more pairs at once. Empty: it holds.
+  //
+  // One scan finds the groups; only when there are any does the join with
+  // the table scan it again. The join matches NULL to NULL through
+  // COALESCE plus an IS NULL test, so it stays an equality join.
+  std::vector<raw_row> refuting_rows(const std::vector<std::size_t>& lhs,
+                                     std::optional<std::size_t> rhs,
+                                     std::size_t most_rows, bool& ok) {
     const bool distinct = request_.nulls == null_rule::distinct;
     std::vector<std::string> group;
     std::vector<std::string> present;
-    for (std::size_t c : key) {
-      group.push_back(column_texts_[c]);
-      present.push_back(column_texts_[c] + " IS NOT NULL");
+    std::vector<std::string> keys;
+    std::vector<std::string> joined_on;
+    std::vector<std::string> row_group;
+    for (std::size_t i = 0; i < lhs.size(); ++i) {
+      const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
+      const std::string value = row_texts_[lhs[i]];
+      group.push_back(column_texts_[lhs[i]]);
+      present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
+      keys.push_back(column_texts_[lhs[i]] + " AS fddiscover_k" +
+                     std::to_string(i + 1));
+      joined_on.push_back("COALESCE(" + value + ", '') = COALESCE(" + key +
+                          ", '') AND (" + value + " IS NULL) = (" + key +
+                          " IS NULL)");
+      row_group.push_back(value);
     }
-    std::string sql = "SELECT " + (group.empty() ? "1" : joined(group, ", ")) +
-                      " FROM " + from_;
-    if (distinct && !present.empty())
-      sql += " WHERE " + joined(present, " AND ");
-    if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
-    sql += " HAVING COUNT(*) > 1 LIMIT 1";
-    result check = db_.run(sql);
-    ok = check != nullptr;
-    if (!ok || libpq().PQntuples(check.get()) == 0) return std::nullopt;
-    std::vector<std::optional<std::string>> values;
-    std::vector<std::string> same;
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      const int column = static_cast<int>(i);
-      values.push_back(
-          libpq().PQgetisnull(check.get(), 0, column)
-              ? std::nullopt
-              : std::optional<std::string>(libpq().PQgetvalue(check.get(), 0, column)));
-      same.push_back(group[i] + " IS NOT DISTINCT FROM CAST($" +
-                     std::to_string(i + 1) + " AS text)");
+    std::string groups = "SELECT " + (keys.empty() ? "1" : joined(keys, ", ")) +
+                         " FROM " + from_;
+    if (distinct && !present.empty()) {
+      groups += " WHERE " + joined(present, " AND ");
     }
-    result rows =
-        db_.run("SELECT " + select_ + " FROM " + from_ +
-                    (same.empty() ? "" : " WHERE " + joined(same, " AND ")) +
-                    " LIMIT 2",
-                values);
-    ok = rows != nullptr;
-    if (!ok) return std::nullopt;
-    if (libpq().PQntuples(rows.get()) < 2) return refused(key, 0, ok);
-    return std::make_pair(row_of(rows.get(), 0, 0, out_.names.size()),
-                          row_of(rows.get(), 1, 0, out_.names.size()));
+    if (!group.empty()) groups += " GROUP BY " + joined(group, ", ");
+    most_rows = std::clamp<std::size_t>(most_rows, 2, kRefutingRows);
+    groups += " HAVING " + (rhs ? two_values(*rhs) : "COUNT(*) > 1") +
+              " LIMIT " +
+              std::to_string(std::min(kRefutingGroups, most_rows / 2));
+
+    std::vector<std::string> partition = row_group;
+    std::vector<std::string> order = row_group;
+    std::string keep = "fddiscover_n <= 2";
+    if (rhs) {
+      partition.push_back(row_texts_[*rhs]);
+      order.push_back("fddiscover_a ASC NULLS FIRST");
+      keep = distinct ? "fddiscover_n = 1 OR (fddiscover_a IS NULL AND "
+                        "fddiscover_n = 2)"
+                      : "fddiscover_n = 1";
+    }
+    std::vector<std::string> outer_order;
+    for (std::size_t i = 0; i < row_group.size(); ++i) {
+      outer_order.push_back("fddiscover_x" + std::to_string(i + 1));
+    }
+    if (rhs) outer_order.push_back("fddiscover_a ASC NULLS FIRST");
+    std::string inner = "SELECT " + row_select_;
+    for (std::size_t i = 0; i < row_group.size(); ++i) {
+      inner += ", " + row_group[i] + " AS fddiscover_x" + std::to_string(i + 1);
+    }
+    if (rhs) inner += ", " + row_texts_[*rhs] + " AS fddiscover_a";
+    inner += ", ROW_NUMBER() OVER (" +
+             (partition.empty() ? std::string()
+                                : "PARTITION BY " + joined(partition, ", ")) +
+             ") AS fddiscover_n FROM " + from_ + " AS fddiscover_t JOIN (" +
+             groups + ") AS fddiscover_g ON " +
+             (joined_on.empty() ? "TRUE" : joined(joined_on, " AND "));
+    std::string sql = "SELECT " + row_names_ + " FROM (" + inner +
+                      ") AS fddiscover_rows WHERE " + keep;
+    if (!outer_order.empty()) sql += " ORDER BY " + joined(outer_order, ", ");
+    sql += " LIMIT " + std::to_string(most_rows);
+    result r = db_.run(sql);
+    ok = r != nullptr;
+    std::vector<raw_row> out;
+    if (!ok) return out;
+    for (int i = 0; i < libpq().PQntuples(r.get()); ++i) {
+      out.push_back(row_of(r.get(), i, 0, out_.names.size()));
+    }
+    if (out.size() == 1) {
+      out_.error = "PostgreSQL: the table changed while it was checked";
+      ok = false;
+    }
+    return out;
   }
 
   bool sample_and_check() {
     out_.checked_in_server = true;
     const std::size_t width = out_.names.size();
     const std::size_t limit = request_.memory_limit;
-    std::size_t first = std::min(out_.rows, kFirstSample);
-    first = std::min(first, std::max<std::size_t>(limit / (4 * width * 48), 2));
-    result rows = db_.run("SELECT " + select_ + " FROM " + from_ +
-                          " ORDER BY random() LIMIT " + std::to_string(first));
-    if (!rows) return fail();
-    row_sample sample(width);
-    for (int r = 0; r < libpq().PQntuples(rows.get()); ++r) {
-      sample.add(row_of(rows.get(), r, 0, width));
+    // Half of the limit at most, so that refuting rows find room later.
+    const std::size_t first = std::min(
+        out_.rows,
+        std::max<std::size_t>(limit / 2 / (kSampleBytesPerCell * width), 2));
+    // Through a cursor, so that only a batch of the rows is held twice.
+    if (!db_.run("DECLARE fddiscover_sample NO SCROLL CURSOR FOR SELECT " +
+                 select_ + " FROM " + from_ + " ORDER BY random() LIMIT " +
+                 std::to_string(first))) {
+      return fail();
     }
-    rows.reset();
-    if (request_.progress) request_.progress(sample.size());
+    row_sample sample(width);
+    for (;;) {
+      result rows = db_.run("FETCH FORWARD " + std::to_string(kFetchRows) +
+                            " FROM fddiscover_sample");
+      if (!rows) return fail();
+      const int n = libpq().PQntuples(rows.get());
+      for (int r = 0; r < n; ++r) sample.add(row_of(rows.get(), r, 0, width));
+      if (request_.progress) request_.progress(sample.size());
+      if (static_cast<std::size_t>(n) < kFetchRows) break;
+    }
+    if (!db_.run("CLOSE fddiscover_sample")) return fail();
 
     std::set<std::pair<std::vector<std::size_t>, std::size_t>> held;
     std::set<std::vector<std::size_t>> unique;
@@ -526,16 +553,26 @@ class postgres_run {
       const std::size_t proposed =
           found.dependencies.size() + found.keys.size();
       std::size_t checked = 0;
-      bool refuted = false;
       bool ok = true;
+      // The rows this round brought, each with how many rows of the table
+      // share its text. A candidate they already break needs no query: it
+      // is gone from the next round's search. (Were it judged broken
+      // wrongly, it would only come back next round: the answer stays
+      // exact, since a round ends the loop only with no rows brought.)
+      std::map<raw_row, std::size_t> fresh;
       // The first refutation of a round must bring a row that the sample
       // lacks (the candidate held on it); later ones may bring the same.
-      const auto grow = [&](const std::pair<raw_row, raw_row>& pair) {
-        if (!sample.hold_pair(pair.first, pair.second) && !refuted) {
+      const auto grow = [&](const std::vector<raw_row>& refuting) {
+        if (!sample.hold_rows(refuting) && fresh.empty()) {
           out_.error = "PostgreSQL: the table changed while it was checked";
           return false;
         }
-        refuted = true;
+        std::map<raw_row, std::size_t> times;
+        for (const raw_row& r : refuting) ++times[r];
+        for (const auto& [r, n] : times) {
+          std::size_t& known = fresh[r];
+          known = std::max(known, n);
+        }
         return true;
       };
       // Right sides of one left side are screened by one scan together.
@@ -557,29 +594,36 @@ class postgres_run {
         }
         i = j;
       }
+      const auto check = [&](const std::vector<std::size_t>& lhs,
+                             std::optional<std::size_t> rhs) {
+        if (breaks(fresh, lhs, rhs, request_.nulls)) return true;
+        // Each refutation may take a share of the room that is left.
+        const std::size_t used = sample.bytes() + sample.size() * width * 4;
+        const std::size_t room = used < limit ? limit - used : 0;
+        const std::vector<raw_row> refuting = refuting_rows(
+            lhs, rhs, room / (kSampleBytesPerCell * width), ok);
+        if (!ok) return fail_with_error();
+        if (refuting.empty()) {
+          if (rhs) {
+            held.insert({lhs, *rhs});
+          } else {
+            unique.insert(lhs);
+          }
+          return true;
+        }
+        return grow(refuting);
+      };
       for (const discovered_dependency& d : found.dependencies) {
         if (request_.checking) request_.checking(checked++, proposed);
         if (held.count({d.lhs, d.rhs}) > 0) continue;
-        const auto pair = refute_dependency(d.lhs, d.rhs, ok);
-        if (!ok) return fail_with_error();
-        if (!pair) {
-          held.insert({d.lhs, d.rhs});
-        } else if (!grow(*pair)) {
-          return false;
-        }
+        if (!check(d.lhs, d.rhs)) return false;
       }
       for (const std::vector<std::size_t>& k : found.keys) {
         if (request_.checking) request_.checking(checked++, proposed);
         if (unique.count(k) > 0) continue;
-        const auto pair = refute_key(k, ok);
-        if (!ok) return fail_with_error();
-        if (!pair) {
-          unique.insert(k);
-        } else if (!grow(*pair)) {
-          return false;
-        }
+        if (!check(k, std::nullopt)) return false;
       }
-      if (!refuted) {
+      if (fresh.empty()) {
         out_.result = std::move(found);
         out_.sample_rows = sample.size();
         out_.queries = db_.queries;
@@ -601,6 +645,10 @@ class postgres_run {
   std::string from_;
   std::string select_;
   std::vector<std::string> column_texts_;
+  // The same, of the table named fddiscover_t, for the refuting rows.
+  std::vector<std::string> row_texts_;
+  std::string row_select_;
+  std::string row_names_;
 };
 
 }  // namespace

@@ -305,6 +305,61 @@ TEST_F(Sources, RefusalsNameTheirCause) {
             "rows of 6 columns");
 }
 
+// Dependencies planted on 1,500 rows and each broken by one or two rows
+// only, so a small sample misses the pairs that refute them: the server
+// must bring them, over several rounds. Also exact duplicate rows (no key
+// but under NULL-distinct rules on a NULL) and NULLs in the planted columns.
+std::vector<row> rarely_broken_rows(unsigned seed) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](unsigned n) {
+    return static_cast<unsigned>(random() % n);
+  };
+  std::vector<row> rows;
+  for (unsigned i = 0; i < 1500; ++i) {
+    const unsigned a = pick(40);
+    const unsigned b = pick(5);
+    const unsigned c = (a * 7) % 11;  // a -> c
+    row r(kColumns.size());
+    r[0] = std::to_string(a);
+    r[1] = std::to_string(b);
+    r[2] = std::to_string(c);
+    r[3] = std::to_string((b * 3 + c) % 13);  // b c -> d
+    if (pick(8) != 0) r[4] = std::to_string(pick(3));
+    r[5] = std::to_string(i);  // a key
+    rows.push_back(r);
+  }
+  const unsigned breaks = 1 + pick(3);
+  for (unsigned k = 0; k < breaks; ++k) {
+    row& r = rows[pick(1500)];
+    switch (pick(4)) {
+      case 0: r[2] = "x" + std::to_string(k); break;
+      case 1: r[3] = std::nullopt; break;
+      case 2: r[2] = std::nullopt; break;
+      default: r[5] = rows[pick(1500)][5]; break;  // the key broken once
+    }
+  }
+  if (seed % 2 == 0) rows.push_back(rows[pick(1500)]);  // two equal rows
+  if (seed % 3 == 0) rows[pick(1500)][5] = std::nullopt;
+  return rows;
+}
+
+TEST(ServerChecks, RarelyBrokenDependenciesAreFoundOverRounds) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<row> rows = rarely_broken_rows(seed);
+    postgres_table(rows);
+    for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+      SCOPED_TRACE(fdkeys::null_rule_name(nulls));
+      const fdkeys::postgres_outcome pg = from_postgres(nulls, 256 << 10, true);
+      ASSERT_TRUE(pg.ok) << pg.error;
+      EXPECT_LT(pg.sample_rows, rows.size());
+      EXPECT_GT(pg.rounds, 1u);
+      EXPECT_EQ(described(pg.result), from_csv(rows, nulls));
+    }
+  }
+  postgres_table({});
+}
+
 TEST(TableNames, SplitAtTheFirstDot) {
   struct name_case {
     const char* text;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# discover-server.sh - Times fddiscover checking tables in a PostgreSQL
+# server (--postgres ... --validate-in-server) and prints the rows of a
+# Markdown table: table, rows x columns, FDs, keys, seconds, --memory.
+#
+#   bench/discover-server.sh BIN_DIR DATA_DIR RUNS LIMIT
+#
+# A throwaway cluster (tests/postgres/cluster.sh) holds the benchmark tables
+# adult and letter and `fdtablegen 100000 10 1`, loaded with COPY; it is
+# always stopped. Each figure is the median of RUNS whole-process runs (each
+# given LIMIT seconds) under one --memory, so that the first sample is about
+# 10,000 rows on adult.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+bin=${1:?usage: discover-server.sh BIN_DIR DATA_DIR RUNS LIMIT}
+data=${2:?}
+runs=${3:?}
+limit=${4:?}
+memory=60M
+
+work=$(mktemp -d)
+chmod 755 "$work"  # the server may run as another user (cluster.sh)
+cluster=$work/pg
+trap '"$root/tests/postgres/cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
+      rm -rf "$work"' EXIT
+"$root/tests/postgres/cluster.sh" start "$cluster" >/dev/null
+conninfo=$(cat "$cluster/conninfo")
+
+# load NAME CSV HEADER: a table of text columns C1..Cn (HEADER: true when
+# the file's first line names the columns).
+load() {
+  local name=$1 file=$2 header=$3 columns
+  columns=$(head -1 "$file" | awk -F, '{ for (i = 1; i <= NF; i++)
+    printf "%s\"C%d\" text", (i > 1 ? ", " : ""), i }')
+  psql "$conninfo" -q -v ON_ERROR_STOP=1 \
+    -c "CREATE TABLE \"$name\" ($columns)" \
+    -c "\\copy \"$name\" FROM '$file' WITH (FORMAT csv, HEADER $header)" \
+    -c "ANALYZE \"$name\""
+}
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+number() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+"$bin/fdtablegen" 100000 10 1 >"$work/gen.csv"
+load adult "$data/adult.csv" false
+load letter "$data/letter.csv" false
+load gen "$work/gen.csv" true
+
+for name in adult letter gen; do
+  options=(--quiet --memory "$memory" --validate-in-server
+           --postgres "$conninfo" --table "$name")
+  "$bin/fddiscover" "${options[@]}" --json >"$work/json"
+  read -r deps keys < <(/usr/bin/python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+print(len(d["dependencies"]), len(d["keys"]))' "$work/json")
+  : >"$work/seconds"
+  for ((i = 0; i < runs; i++)); do
+    read -r status seconds _ < <("$bin/fdrun" "$limit" /dev/null "$work/out" \
+      "$bin/fddiscover" "${options[@]}")
+    if [[ $status != 0 ]]; then
+      echo "discover-server.sh: fddiscover --table $name: $status" >&2
+      echo "-" >"$work/seconds"
+      break
+    fi
+    echo "$seconds" >>"$work/seconds"
+  done
+  read -r rows columns < <(psql "$conninfo" -Atq -F ' ' -c \
+    "SELECT (SELECT count(*) FROM \"$name\"),
+            (SELECT count(*) FROM information_schema.columns
+              WHERE table_name = '$name')")
+  shown=$name
+  [[ $name == gen ]] && shown="fdtablegen 100000 10 1"
+  echo "| $shown | $(number "$rows") x $columns | $(number "$deps") |" \
+       "$(number "$keys") | $(awk -v s="$(median "$work/seconds")" \
+         'BEGIN { printf "%.2f", s }') | $memory |"
+  echo "$name in the server done" >&2
+done

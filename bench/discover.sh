@@ -56,7 +56,7 @@ measure() {
     echo "$peak" >>"$work/peak"
   done
   awk -v s="$(median "$work/seconds")" -v k="$(median "$work/peak")" \
-    'BEGIN { printf "%.2f %.0f\n", s, k / 1024 }'
+    'BEGIN { printf "%.3f %.0f\n", s, k / 1024 }'
 }
 
 # counts FILE [OPTION]...: prints "DEPENDENCIES KEYS".

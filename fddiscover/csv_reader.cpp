@@ -114,6 +114,7 @@ struct csv_reader::state {
   std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
   std::future<void> encoding;
   std::size_t encoded = 0;  // rows the builder holds
+  std::size_t batches = 0;  // handed to the builder
   // A small input whose table surely fits skips the batches: its cells go
   // to the builder as they are read. The batches' buffers would be most of
   // the memory such a run touches, and every new page costs a few
@@ -171,6 +172,7 @@ struct csv_reader::state {
   void flush(bool last = false) {
     wait_for_encoding();
     if (failed || !batch || batch->rows() == 0) return;
+    ++batches;
     if (!last && threads > 1 && builder->surely_fits(*batch)) {
       std::swap(batch, spare);
       encoding = std::async(std::launch::async, [this] {
@@ -410,6 +412,8 @@ csv_reader::~csv_reader() {
 void csv_reader::on_rows(std::function<void(std::size_t)> progress) {
   state_->progress = std::move(progress);
 }
+
+std::size_t csv_reader::batches() const { return state_->batches; }
 
 std::size_t csv_reader::rows_read() const {
   if (!state_->builder) return 0;

@@ -58,6 +58,8 @@ class csv_reader {
   /// Called with the records read so far, every 65,536 of them.
   void on_rows(std::function<void(std::size_t)> progress);
   std::size_t rows_read() const;
+  /// Batches of rows handed to the encoding so far.
+  std::size_t batches() const;
 
  private:
   struct state;

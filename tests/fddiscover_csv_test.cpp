@@ -244,6 +244,30 @@ TEST(CsvReader, ThreadsChangeNothing) {
   }
 }
 
+// A batch is full by the rows or bytes it holds, not by the room its
+// buffers keep once cleared: a wide table of 19 MB is a few batches, not
+// one per row (each of which cost a thread start on several threads).
+TEST(CsvReader, WideRowsFillBatchesByWhatTheyHold) {
+  const std::string value(40, 'v');
+  std::string text;
+  for (int c = 0; c < 100; ++c)
+    text += (c == 0 ? "c" : ",c") + std::to_string(c);
+  text += "\n";
+  for (int i = 0; i < 4000; ++i) {
+    for (int c = 0; c < 100; ++c)
+      text += (c == 0 ? "" : ",") + value + std::to_string((i + c) % 50);
+    text += "\n";
+  }
+  fdkeys::csv_reader reader("t.csv", {}, null_rule::equal, kPlenty, 2);
+  for (std::size_t at = 0; at < text.size(); at += 65536)
+    ASSERT_TRUE(reader.feed(std::string_view(text).substr(at, 65536)));
+  const std::size_t batches = reader.batches();
+  const csv_outcome r = reader.finish();
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.table.cells.rows, 4000u);
+  EXPECT_LE(batches, 4u);
+}
+
 // Codes are kept in a byte while a column has at most 256 of them, then in
 // 16 bits, then 32: the columns cross each bound (by 1, 257, 65,537 and
 // 70,000 values, NULLs among them), cell by cell and in batches, and must

@@ -146,6 +146,19 @@ std::size_t varint_size(std::size_t n) {
   return size;
 }
 
+// An entry is its code (4 bytes), its value's size (a varint) and the
+// value: the value as it stands in the entry.
+std::string_view entry_value(const char* entry) {
+  std::size_t size = 0;
+  std::size_t k = 4;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(entry[k++]);
+    size |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) break;
+  }
+  return std::string_view(entry + k, size);
+}
+
 }  // namespace
 
 std::uint32_t value_codes::hash_of(std::string_view value) {
@@ -185,15 +198,7 @@ std::uint32_t value_codes::code(std::string_view value, std::uint32_t h,
       const std::uint64_t where = (slot & kPlaceMask) - 1;
       const char* entry = chunks_[where >> kChunkBits].bytes.get() +
                           (where & ((std::uint64_t{1} << kChunkBits) - 1));
-      std::size_t size = 0;
-      std::size_t k = 4;
-      for (unsigned shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(entry[k++]);
-        size |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) break;
-      }
-      if (size == value.size() &&
-          std::char_traits<char>::compare(entry + k, value.data(), size) == 0) {
+      if (entry_value(entry) == value) {
         std::uint32_t c = 0;
         std::memcpy(&c, entry, 4);
         return c;
@@ -247,19 +252,13 @@ void value_codes::rehash(std::size_t slot_count) {
     std::size_t at = 0;
     while (at < piece.used) {
       const char* entry = piece.bytes.get() + at;
-      std::size_t size = 0;
-      std::size_t k = 4;
-      for (unsigned shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(entry[k++]);
-        size |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) break;
-      }
-      const std::uint32_t h = hash_of(std::string_view(entry + k, size));
+      const std::string_view stored = entry_value(entry);
+      const std::uint32_t h = hash_of(stored);
       __builtin_prefetch(&slots_[h & mask], 1);
       slot[waiting] = tag_of(h) | (((std::uint64_t{n} << kChunkBits) | at) + 1);
       hash[waiting] = h;
       if (++waiting == kBatch) place_waiting();
-      at += k + size;
+      at += entry_size(stored.size());
     }
   }
   place_waiting();

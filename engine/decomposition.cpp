@@ -1264,11 +1264,17 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       next = 0;
     }
     if (end == search_end::cut) {
-      result.textbook = false;
       if (dependency_violation(p, part, next, &x)) {
         end = search_end::found;
-      } else if (some_violation(p, part, &x)) {
-        end = search_end::found;
+        result.textbook = false;
+      } else if (part == s.all()) {
+        // The relation itself, not a projection: it is in BCNF exactly
+        // when no left side of the cover falls short of a key, as the
+        // textbook search would find too.
+        end = search_end::exhausted;
+      } else {
+        result.textbook = false;
+        if (some_violation(p, part, &x)) end = search_end::found;
       }
     }
     if (end == search_end::found) {

@@ -126,6 +126,52 @@ TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
   EXPECT_GT(checked_by_pairs, 0u);
 }
 
+// A relation already in BCNF is its own decomposition at every width, as
+// the textbook procedure leaves it: a part too wide to search is not split
+// when it is the relation itself and no left side falls short of a key.
+// One dependency on a non-key then splits it after all.
+TEST(BcnfAtSize, RelationInBcnfStaysWhole) {
+  struct shape {
+    std::size_t cycle;       // A1 -> A2 ... An -> A1
+    std::size_t dependents;  // B1 .. Bm, each determined by A1
+    bool broken;             // B1 -> B2 as well
+  };
+  for (const shape c :
+       {shape{300, 0, false}, shape{60, 40, false}, shape{60, 40, true}}) {
+    SCOPED_TRACE(std::to_string(c.cycle) + " + " +
+                 std::to_string(c.dependents) + (c.broken ? ", broken" : ""));
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= c.cycle; ++i)
+      names.push_back("A" + std::to_string(i));
+    for (std::size_t i = 1; i <= c.dependents; ++i)
+      names.push_back("B" + std::to_string(i));
+    fdkeys::schema s(names);
+    const auto one = [&s](std::size_t id) {
+      attribute_set x = s.empty_set();
+      x.insert(static_cast<attribute_id>(id));
+      return x;
+    };
+    for (std::size_t i = 0; i < c.cycle; ++i)
+      s.add_dependency(one(i), one((i + 1) % c.cycle));
+    for (std::size_t i = 0; i < c.dependents; ++i)
+      s.add_dependency(one(0), one(c.cycle + i));
+    if (c.broken) s.add_dependency(one(c.cycle), one(c.cycle + 1));
+    const fdkeys::dependency_list cover = fdkeys::minimal_cover(s);
+    const fdkeys::bcnf_result result =
+        fdkeys::decompose_bcnf(s, cover, fdkeys::decomposition_limits());
+    EXPECT_TRUE(result.exact);
+    if (c.broken) {
+      EXPECT_GT(result.parts.size(), 1u);
+      continue;
+    }
+    EXPECT_TRUE(result.textbook);
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(result.parts[0].attributes, s.all());
+    EXPECT_EQ(result.parts[0].keys.size(), c.cycle);
+    EXPECT_TRUE(result.lost.empty());
+  }
+}
+
 // Whether the parts' projections give d.rhs from d.lhs (d implied by F):
 // at once when a part holds d, else pass after pass over every part until
 // nothing grows (the plain fixed point).

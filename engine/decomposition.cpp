@@ -753,6 +753,43 @@ bool find_pair(projection& p, const attribute_set& y,
   return false;
 }
 
+/// A test for a part that fails the pairwise test, which the attributes
+/// that alone are keys of the part defeat: every set holding one of them
+/// is a superkey, so a violation X -> A has X inside part - K - {A}, K
+/// those attributes. The part is in BCNF when for every A that may be
+/// derived, part - K - {A} does not determine A, or is itself a minimal
+/// determinant of A and a superkey. False where it cannot tell.
+bool in_bcnf_beside_keys(projection& p, const attribute_set& part,
+                         const attribute_set& possible) {
+  attribute_set rest = part;
+  attribute_set single(part.universe_size());
+  const attribute_set alone = part & p.left_sides;
+  for (attribute_id c = alone.first(); c != attribute_set::npos;
+       c = alone.next(c)) {
+    single.insert(c);
+    if (p.determines(single, part)) rest.erase(c);
+    single.erase(c);
+  }
+  if (rest == part) return false;  // no such key: the pairwise test's case
+  const attribute_set suspects = part & possible;
+  attribute_set others;
+  for (attribute_id a = suspects.first(); a != attribute_set::npos;
+       a = suspects.next(a)) {
+    others = rest;
+    others.erase(a);
+    single.insert(a);
+    bool undecided = false;
+    if (p.determines(others, single)) {
+      attribute_set least = others;
+      shrink_determinant(p, least, single);
+      undecided = least != others || !p.determines(least, part);
+    }
+    single.erase(a);
+    if (undecided) return false;
+  }
+  return true;
+}
+
 /// The keys of a part that passes the pairwise test: part - {A} for each A
 /// that the rest determines (two such left out would break the test), or
 /// the part itself when there is none.
@@ -1267,7 +1304,7 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       if (dependency_violation(p, part, next, &x)) {
         end = search_end::found;
         result.textbook = false;
-      } else if (part == s.all()) {
+      } else if (p.is_whole(part)) {
         // The relation itself, not a projection: it is in BCNF exactly
         // when no left side of the cover falls short of a key, as the
         // textbook search would find too.
@@ -1318,6 +1355,15 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
                           attribute_set()});
       }
       add_part(std::move(part), true);
+      continue;
+    }
+    if (in_bcnf_beside_keys(p, part, possible)) {
+      if (steps != nullptr) {
+        steps->push_back({decomposition_step::kind::in_bcnf, part,
+                          attribute_set(), dependency(), attribute_set(),
+                          attribute_set()});
+      }
+      add_part(std::move(part), false);
       continue;
     }
     std::vector<attribute_set> made;

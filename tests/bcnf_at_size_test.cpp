@@ -129,7 +129,9 @@ TEST(BcnfAtSize, EveryPartInBcnfAndTheJoinLossless) {
 // A relation already in BCNF is its own decomposition at every width, as
 // the textbook procedure leaves it: a part too wide to search is not split
 // when it is the relation itself and no left side falls short of a key.
-// One dependency on a non-key then splits it after all.
+// One dependency on a non-key then splits it after all, into that
+// dependency and the rest, which is in BCNF again: its attributes that
+// alone are keys leave no room for a violation.
 TEST(BcnfAtSize, RelationInBcnfStaysWhole) {
   struct shape {
     std::size_t cycle;       // A1 -> A2 ... An -> A1
@@ -161,7 +163,14 @@ TEST(BcnfAtSize, RelationInBcnfStaysWhole) {
         fdkeys::decompose_bcnf(s, cover, fdkeys::decomposition_limits());
     EXPECT_TRUE(result.exact);
     if (c.broken) {
-      EXPECT_GT(result.parts.size(), 1u);
+      ASSERT_EQ(result.parts.size(), 2u);
+      attribute_set b12 = one(c.cycle) | one(c.cycle + 1);
+      attribute_set others = s.all();
+      others.erase(static_cast<attribute_id>(c.cycle + 1));
+      EXPECT_TRUE(result.parts[0].attributes == b12 ||
+                  result.parts[1].attributes == b12);
+      EXPECT_TRUE(result.parts[0].attributes == others ||
+                  result.parts[1].attributes == others);
       continue;
     }
     EXPECT_TRUE(result.textbook);

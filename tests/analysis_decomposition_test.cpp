@@ -437,6 +437,7 @@ TEST(Decomposition, PairwiseWayIsExact) {
   fdkeys::decomposition_limits tiny;
   tiny.exact_part_size = 3;
   std::size_t pairwise_splits = 0;
+  std::size_t wide_kept_whole = 0;  // too wide to search, found in BCNF
   for (int round = 0; round < 1500; ++round) {
     const oracle::relation r = random.next(round % 2 == 0 ? 10 : 12);
     SCOPED_TRACE(oracle::text(r));
@@ -446,11 +447,18 @@ TEST(Decomposition, PairwiseWayIsExact) {
     const fdkeys::bcnf_result result =
         fdkeys::decompose_bcnf(s, cover, tiny, &steps);
     EXPECT_TRUE(result.exact);
+    mask left_sides = 0;
+    for (const fdkeys::dependency& d : cover)
+      left_sides |= oracle::to_mask(d.lhs);
     for (const fdkeys::decomposition_step& step : steps) {
       const mask part = oracle::to_mask(step.part);
+      if (step.what == fdkeys::decomposition_step::kind::in_bcnf &&
+          oracle::size(part & left_sides) > 3) {
+        ++wide_kept_whole;
+      }
       if (step.what == fdkeys::decomposition_step::kind::split) {
-        EXPECT_TRUE(oracle::breaks_bcnf(r, part,
-                                        oracle::to_mask(step.violating.lhs)));
+        EXPECT_TRUE(
+            oracle::breaks_bcnf(r, part, oracle::to_mask(step.violating.lhs)));
       } else if (step.what == fdkeys::decomposition_step::kind::split_off) {
         ++pairwise_splits;
         const mask x = oracle::to_mask(step.violating.lhs);
@@ -481,6 +489,7 @@ TEST(Decomposition, PairwiseWayIsExact) {
     EXPECT_EQ(result.lost, lost);
   }
   EXPECT_GT(pairwise_splits, 0u) << "no part failed the pairwise test";
+  EXPECT_GT(wide_kept_whole, 0u) << "no wide part was kept whole";
 }
 
 // With 64 subsets or keys per search, an exact result is the oracle's split

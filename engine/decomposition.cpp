@@ -1287,6 +1287,15 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
     result.parts.push_back(std::move(done));
     keyed.push_back(by_pairs);
   };
+  // A part found in BCNF, with the step that says how.
+  auto keep = [&](attribute_set& part, decomposition_step::kind how,
+                  bool by_pairs) {
+    if (steps != nullptr) {
+      steps->push_back({how, part, attribute_set(), dependency(),
+                        attribute_set(), attribute_set()});
+    }
+    add_part(std::move(part), by_pairs);
+  };
   // Depth first: a split part's first half is finished before its second.
   // Each with the first cover dependency that may still break it.
   std::vector<std::pair<attribute_set, std::size_t>> pending{{s.all(), 0}};
@@ -1337,33 +1346,18 @@ bcnf_result decompose_bcnf(const schema& s, const dependency_list& cover,
       continue;
     }
     if (end == search_end::exhausted) {
-      if (steps != nullptr) {
-        steps->push_back({decomposition_step::kind::in_bcnf, part,
-                          attribute_set(), dependency(), attribute_set(),
-                          attribute_set()});
-      }
-      add_part(std::move(part), false);
+      keep(part, decomposition_step::kind::in_bcnf, false);
       continue;
     }
     attribute_set dead(s.attribute_count());
     attribute_id a = attribute_set::npos, b = attribute_set::npos;
     const attribute_set possible = derivable_in(p, part);
     if (!find_pair(p, part, possible, dead, &a, &b)) {
-      if (steps != nullptr) {
-        steps->push_back({decomposition_step::kind::in_bcnf_by_pairs, part,
-                          attribute_set(), dependency(), attribute_set(),
-                          attribute_set()});
-      }
-      add_part(std::move(part), true);
+      keep(part, decomposition_step::kind::in_bcnf_by_pairs, true);
       continue;
     }
     if (in_bcnf_beside_keys(p, part, possible)) {
-      if (steps != nullptr) {
-        steps->push_back({decomposition_step::kind::in_bcnf, part,
-                          attribute_set(), dependency(), attribute_set(),
-                          attribute_set()});
-      }
-      add_part(std::move(part), false);
+      keep(part, decomposition_step::kind::in_bcnf, false);
       continue;
     }
     std::vector<attribute_set> made;

@@ -2,9 +2,9 @@
 
 #include "libpq_loader.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "dynamic_library.h"
 
 namespace fdkeys {
 namespace {
@@ -12,40 +12,30 @@ namespace {
 libpq_functions loaded;
 std::string load_error;
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& out) {
-  out = reinterpret_cast<Function>(::dlsym(library, name));
-  if (out == nullptr) load_error = std::string("libpq has no ") + name;
-  return out != nullptr;
-}
-
 void load() {
   // The soname of every libpq since PostgreSQL 8.3 (Debian: libpq5).
-  void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = ::dlerror();
-    load_error = std::string("cannot load libpq (Debian package libpq5): ") +
-                 (why != nullptr ? why : "not found");
-    return;
-  }
+  dynamic_library library("libpq.so.5", "libpq", "libpq5");
   libpq_functions f;
-  const bool all = resolve(library, "PQconnectdb", f.PQconnectdb) &&
-                   resolve(library, "PQstatus", f.PQstatus) &&
-                   resolve(library, "PQerrorMessage", f.PQerrorMessage) &&
-                   resolve(library, "PQsetClientEncoding",
-                           f.PQsetClientEncoding) &&
-                   resolve(library, "PQfinish", f.PQfinish) &&
-                   resolve(library, "PQexecParams", f.PQexecParams) &&
-                   resolve(library, "PQresultStatus", f.PQresultStatus) &&
-                   resolve(library, "PQresultErrorMessage",
-                           f.PQresultErrorMessage) &&
-                   resolve(library, "PQclear", f.PQclear) &&
-                   resolve(library, "PQntuples", f.PQntuples) &&
-                   resolve(library, "PQgetisnull", f.PQgetisnull) &&
-                   resolve(library, "PQgetvalue", f.PQgetvalue) &&
-                   resolve(library, "PQgetlength", f.PQgetlength);
+  const bool all =
+      library.opened() && library.resolve("PQconnectdb", f.PQconnectdb) &&
+      library.resolve("PQstatus", f.PQstatus) &&
+      library.resolve("PQerrorMessage", f.PQerrorMessage) &&
+      library.resolve("PQsetClientEncoding", f.PQsetClientEncoding) &&
+      library.resolve("PQfinish", f.PQfinish) &&
+      library.resolve("PQexecParams", f.PQexecParams) &&
+      library.resolve("PQresultStatus", f.PQresultStatus) &&
+      library.resolve("PQresultErrorMessage", f.PQresultErrorMessage) &&
+      library.resolve("PQclear", f.PQclear) &&
+      library.resolve("PQntuples", f.PQntuples) &&
+      library.resolve("PQgetisnull", f.PQgetisnull) &&
+      library.resolve("PQgetvalue", f.PQgetvalue) &&
+      library.resolve("PQgetlength", f.PQgetlength);
   // The library stays loaded for the process: its functions are kept.
-  if (all) loaded = f;
+  if (all) {
+    loaded = f;
+  } else {
+    load_error = library.error();
+  }
 }
 
 }  // namespace

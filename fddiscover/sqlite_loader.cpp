@@ -2,9 +2,9 @@
 
 #include "sqlite_loader.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "dynamic_library.h"
 
 namespace fdkeys {
 namespace {
@@ -12,39 +12,30 @@ namespace {
 sqlite_functions loaded;
 std::string load_error;
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& out) {
-  out = reinterpret_cast<Function>(::dlsym(library, name));
-  if (out == nullptr) load_error = std::string("libsqlite3 has no ") + name;
-  return out != nullptr;
-}
-
 void load() {
   // The soname of every SQLite 3 (Debian: libsqlite3-0).
-  void* library = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = ::dlerror();
-    load_error =
-        std::string("cannot load libsqlite3 (Debian package libsqlite3-0): ") +
-        (why != nullptr ? why : "not found");
-    return;
-  }
+  dynamic_library library("libsqlite3.so.0", "libsqlite3", "libsqlite3-0");
   sqlite_functions f;
   const bool all =
-      resolve(library, "sqlite3_open_v2", f.sqlite3_open_v2) &&
-      resolve(library, "sqlite3_close", f.sqlite3_close) &&
-      resolve(library, "sqlite3_errmsg", f.sqlite3_errmsg) &&
-      resolve(library, "sqlite3_errstr", f.sqlite3_errstr) &&
-      resolve(library, "sqlite3_prepare_v2", f.sqlite3_prepare_v2) &&
-      resolve(library, "sqlite3_finalize", f.sqlite3_finalize) &&
-      resolve(library, "sqlite3_bind_text", f.sqlite3_bind_text) &&
-      resolve(library, "sqlite3_step", f.sqlite3_step) &&
-      resolve(library, "sqlite3_column_text", f.sqlite3_column_text) &&
-      resolve(library, "sqlite3_column_bytes", f.sqlite3_column_bytes) &&
-      resolve(library, "sqlite3_column_type", f.sqlite3_column_type) &&
-      resolve(library, "sqlite3_column_int64", f.sqlite3_column_int64);
+      library.opened() &&
+      library.resolve("sqlite3_open_v2", f.sqlite3_open_v2) &&
+      library.resolve("sqlite3_close", f.sqlite3_close) &&
+      library.resolve("sqlite3_errmsg", f.sqlite3_errmsg) &&
+      library.resolve("sqlite3_errstr", f.sqlite3_errstr) &&
+      library.resolve("sqlite3_prepare_v2", f.sqlite3_prepare_v2) &&
+      library.resolve("sqlite3_finalize", f.sqlite3_finalize) &&
+      library.resolve("sqlite3_bind_text", f.sqlite3_bind_text) &&
+      library.resolve("sqlite3_step", f.sqlite3_step) &&
+      library.resolve("sqlite3_column_text", f.sqlite3_column_text) &&
+      library.resolve("sqlite3_column_bytes", f.sqlite3_column_bytes) &&
+      library.resolve("sqlite3_column_type", f.sqlite3_column_type) &&
+      library.resolve("sqlite3_column_int64", f.sqlite3_column_int64);
   // The library stays loaded for the process: its functions are kept.
-  if (all) loaded = f;
+  if (all) {
+    loaded = f;
+  } else {
+    load_error = library.error();
+  }
 }
 
 }  // namespace

@@ -678,22 +678,32 @@ class search {
       }
       ++s.slot[c];
     }
-    std::size_t position = out_rows.size();
-    for (std::uint32_t c : s.used) {
-      const std::uint32_t count = s.slot[c];
-      if (count < 2) {
-        s.slot[c] = no_slot;
-        continue;
-      }
-      out_begin.push_back(static_cast<std::uint32_t>(position));
-      s.slot[c] = static_cast<std::uint32_t>(position);
-      position += count;
-    }
-    out_rows.resize(position);
+    place_groups(s.used, s.slot, out_rows, out_begin);
     for (std::size_t i = 0; i < size; ++i) {
       const std::uint32_t c = codes[rows[i]];
       if (s.slot[c] != no_slot) out_rows[s.slot[c]++] = rows[i];
     }
+  }
+
+  // The row counts of the groups at USED (indices into COUNTS) become
+  // their write positions after what OUT_ROWS holds, with their starts in
+  // OUT_BEGIN; a group of one row gets no_slot and is left out.
+  static void place_groups(const std::vector<std::uint32_t>& used,
+                           std::vector<std::uint32_t>& counts,
+                           std::vector<row_id>& out_rows,
+                           std::vector<std::uint32_t>& out_begin) {
+    std::size_t position = out_rows.size();
+    for (std::uint32_t i : used) {
+      const std::uint32_t count = counts[i];
+      if (count < 2) {
+        counts[i] = no_slot;
+        continue;
+      }
+      out_begin.push_back(static_cast<std::uint32_t>(position));
+      counts[i] = static_cast<std::uint32_t>(position);
+      position += count;
+    }
+    out_rows.resize(position);
   }
 
   // As split, the groups in the same order (by first row), for codes of
@@ -726,18 +736,7 @@ class search {
       }
       ++s.counts[i];
     }
-    std::size_t position = out_rows.size();
-    for (std::uint32_t i : s.used) {
-      const std::uint32_t count = s.counts[i];
-      if (count < 2) {
-        s.counts[i] = no_slot;
-        continue;
-      }
-      out_begin.push_back(static_cast<std::uint32_t>(position));
-      s.counts[i] = static_cast<std::uint32_t>(position);
-      position += count;
-    }
-    out_rows.resize(position);
+    place_groups(s.used, s.counts, out_rows, out_begin);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t i = find(codes[rows[k]]);
       if (s.counts[i] != no_slot) out_rows[s.counts[i]++] = rows[k];

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -130,13 +131,27 @@ const csv_case csv_cases[] = {
      "(line 2)"},
 };
 
+csv_format format_of(const csv_case& c) {
+  csv_format format;
+  format.delimiter = c.delimiter;
+  format.header = c.header;
+  return format;
+}
+
+// What `reader` makes of `text` fed `size` bytes at a time, to its end or
+// to the first fault.
+std::string fed_in_pieces(fdkeys::csv_reader& reader, std::string_view text,
+                          std::size_t size) {
+  for (std::size_t at = 0; at < text.size(); at += size) {
+    if (!reader.feed(text.substr(at, size))) break;
+  }
+  return shape(reader.finish());
+}
+
 TEST(CsvReader, ReadsAndRefusesAsRfc4180Says) {
   for (const csv_case& c : csv_cases) {
     SCOPED_TRACE(c.why);
-    csv_format format;
-    format.delimiter = c.delimiter;
-    format.header = c.header;
-    EXPECT_EQ(shape(read(c.input, format, c.nulls)), c.expected);
+    EXPECT_EQ(shape(read(c.input, format_of(c), c.nulls)), c.expected);
   }
 }
 
@@ -146,16 +161,11 @@ TEST(CsvReader, ReadsAndRefusesAsRfc4180Says) {
 TEST(CsvReader, ChunksChangeNothing) {
   for (const csv_case& c : csv_cases) {
     SCOPED_TRACE(c.why);
-    csv_format format;
-    format.delimiter = c.delimiter;
-    format.header = c.header;
     const std::size_t sizes[] = {1, 2, 3, 7};
     for (std::size_t size : sizes) {
-      fdkeys::csv_reader reader("t.csv", format, c.nulls, kPlenty);
-      for (std::size_t at = 0; at < c.input.size(); at += size) {
-        if (!reader.feed(std::string_view(c.input).substr(at, size))) break;
-      }
-      EXPECT_EQ(shape(reader.finish()), c.expected) << "chunks of " << size;
+      fdkeys::csv_reader reader("t.csv", format_of(c), c.nulls, kPlenty);
+      EXPECT_EQ(fed_in_pieces(reader, c.input, size), c.expected)
+          << "chunks of " << size;
     }
   }
 }
@@ -165,16 +175,11 @@ TEST(CsvReader, ChunksChangeNothing) {
 TEST(CsvReader, SmallKnownInputsReadCellByCell) {
   for (const csv_case& c : csv_cases) {
     SCOPED_TRACE(c.why);
-    csv_format format;
-    format.delimiter = c.delimiter;
-    format.header = c.header;
     for (std::size_t size : {std::size_t{1}, c.input.size() + 1}) {
-      fdkeys::csv_reader reader("t.csv", format, c.nulls, kPlenty);
+      fdkeys::csv_reader reader("t.csv", format_of(c), c.nulls, kPlenty);
       reader.expect(c.input.size() + 1);
-      for (std::size_t at = 0; at < c.input.size(); at += size) {
-        if (!reader.feed(std::string_view(c.input).substr(at, size))) break;
-      }
-      EXPECT_EQ(shape(reader.finish()), c.expected) << "chunks of " << size;
+      EXPECT_EQ(fed_in_pieces(reader, c.input, size), c.expected)
+          << "chunks of " << size;
     }
   }
 }
@@ -194,9 +199,7 @@ TEST(CsvReader, PlainLinesReadAsTheParserReadsThem) {
     csv_format format;
     format.header = round % 2 == 0;
     fdkeys::csv_reader bytewise("t.csv", format, null_rule::equal, kPlenty);
-    for (std::size_t at = 0; at < text.size(); ++at)
-      if (!bytewise.feed(std::string_view(text).substr(at, 1))) break;
-    ASSERT_EQ(shape(read(text, format)), shape(bytewise.finish()))
+    ASSERT_EQ(shape(read(text, format)), fed_in_pieces(bytewise, text, 1))
         << "text: " << text;
   }
 }

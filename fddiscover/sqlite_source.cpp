@@ -67,16 +67,18 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   const std::string shown_table = one_line(
       table.schema.empty() ? table.name : table.schema + "." + table.name);
   sqlite3* raw = nullptr;
-  const int opened =
-      sqlite().sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int opened = sqlite().sqlite3_open_v2(path.c_str(), &raw,
+                                              SQLITE_OPEN_READONLY, nullptr);
   database db(raw);
   if (opened != SQLITE_OK) {
     out.error = "cannot open SQLite database " + one_line(path) + ": " +
-                (db ? sqlite().sqlite3_errmsg(db.get()) : sqlite().sqlite3_errstr(opened));
+                (db ? sqlite().sqlite3_errmsg(db.get())
+                    : sqlite().sqlite3_errstr(opened));
     return out;
   }
   const auto failed = [&](const char* what) {
-    out.error = one_line(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
+    out.error =
+        one_line(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
     return out;
   };
 
@@ -85,23 +87,26 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   const char* columns_sql = table.schema.empty()
                                 ? "SELECT name FROM pragma_table_info(?1)"
                                 : "SELECT name FROM pragma_table_info(?1, ?2)";
-  if (sqlite().sqlite3_prepare_v2(db.get(), columns_sql, -1, &raw_statement, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite().sqlite3_prepare_v2(db.get(), columns_sql, -1, &raw_statement,
+                                  nullptr) != SQLITE_OK) {
     return failed("cannot read the table list");
   }
   statement columns(raw_statement);
   sqlite().sqlite3_bind_text(columns.get(), 1, table.name.c_str(),
-                    static_cast<int>(table.name.size()), SQLITE_TRANSIENT);
+                             static_cast<int>(table.name.size()),
+                             SQLITE_TRANSIENT);
   if (!table.schema.empty()) {
     sqlite().sqlite3_bind_text(columns.get(), 2, table.schema.c_str(),
-                      static_cast<int>(table.schema.size()), SQLITE_TRANSIENT);
+                               static_cast<int>(table.schema.size()),
+                               SQLITE_TRANSIENT);
   }
   int step = 0;
   while ((step = sqlite().sqlite3_step(columns.get())) == SQLITE_ROW) {
     const unsigned char* text = sqlite().sqlite3_column_text(columns.get(), 0);
     out.table.names.emplace_back(
         text == nullptr ? "" : reinterpret_cast<const char*>(text),
-        static_cast<std::size_t>(sqlite().sqlite3_column_bytes(columns.get(), 0)));
+        static_cast<std::size_t>(
+            sqlite().sqlite3_column_bytes(columns.get(), 0)));
   }
   if (step != SQLITE_DONE) return failed("cannot read the table list");
   if (out.table.names.empty()) {
@@ -119,8 +124,8 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   table_builder builder(width, nulls, memory_limit);
 
   // The row count first: a table that cannot fit is refused unread.
-  if (sqlite().sqlite3_prepare_v2(db.get(), ("SELECT count(*)" + from).c_str(), -1,
-                         &raw_statement, nullptr) != SQLITE_OK) {
+  if (sqlite().sqlite3_prepare_v2(db.get(), ("SELECT count(*)" + from).c_str(),
+                                  -1, &raw_statement, nullptr) != SQLITE_OK) {
     return failed("cannot read the table");
   }
   statement count(raw_statement);
@@ -136,8 +141,8 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     return out;
   }
 
-  if (sqlite().sqlite3_prepare_v2(db.get(), (select + from).c_str(), -1, &raw_statement,
-                         nullptr) != SQLITE_OK) {
+  if (sqlite().sqlite3_prepare_v2(db.get(), (select + from).c_str(), -1,
+                                  &raw_statement, nullptr) != SQLITE_OK) {
     return failed("cannot read the table");
   }
   statement cells(raw_statement);
@@ -149,9 +154,10 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
       if (sqlite().sqlite3_column_type(cells.get(), column) == SQLITE_NULL) {
         ok = builder.add_null(c);
       } else {
-        const unsigned char* text = sqlite().sqlite3_column_text(cells.get(), column);
-        const std::size_t size =
-            static_cast<std::size_t>(sqlite().sqlite3_column_bytes(cells.get(), column));
+        const unsigned char* text =
+            sqlite().sqlite3_column_text(cells.get(), column);
+        const std::size_t size = static_cast<std::size_t>(
+            sqlite().sqlite3_column_bytes(cells.get(), column));
         ok = builder.add(
             c, std::string_view(reinterpret_cast<const char*>(text), size));
       }

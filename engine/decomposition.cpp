@@ -280,7 +280,7 @@ struct projection {
       }
     }
   }
-  std::vector<char> grown;  // per attribute: in the growing closure
+  std::vector<char> grown;         // per attribute: in the growing closure
   std::vector<std::size_t> unmet;  // per dependency: left side still missing
   std::vector<attribute_id> grown_log;
   std::vector<std::size_t> unmet_log;
@@ -1438,8 +1438,7 @@ bool is_lossless(const schema& s, const std::vector<attribute_set>& parts) {
 bool is_preserved(const schema& s, const std::vector<attribute_set>& parts,
                   const dependency& d) {
   closure_engine engine(s);
-  return preserved_by(engine, parts,
-                      parts_holding(s.attribute_count(), parts),
+  return preserved_by(engine, parts, parts_holding(s.attribute_count(), parts),
                       engine.closure(s.empty_set()), d, false);
 }
 

@@ -85,8 +85,7 @@ attribute_set derivation_support(const dependency_list& dependencies,
     }
     const std::size_t step = brought_by[a];
     if (step == attribute_set::npos) continue;  // cannot happen: a is in from+
-    const attribute_set& lhs =
-        dependencies[steps[step].dependency_index].lhs;
+    const attribute_set& lhs = dependencies[steps[step].dependency_index].lhs;
     for (attribute_id b = lhs.first(); b != attribute_set::npos;
          b = lhs.next(b)) {
       if (!seen.contains(b)) {
@@ -123,11 +122,11 @@ std::vector<violation> second_form_violations(
           steps_by_attribute(engine.universe_size(), steps);
       for (attribute_id a = hits.first(); a != attribute_set::npos;
            a = hits.next(a)) {
-        attribute_set lhs = minimal_determinant(
-            engine,
-            derivation_support(engine.dependencies(), steps, brought_by, part,
-                               a),
-            a);
+        attribute_set lhs =
+            minimal_determinant(engine,
+                                derivation_support(engine.dependencies(), steps,
+                                                   brought_by, part, a),
+                                a);
         attribute_set lhs_closure = engine.closure(lhs);
         lhs_closure.compact();
         found.push_back({normal_form::second, std::move(lhs), a, key,

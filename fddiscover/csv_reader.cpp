@@ -225,8 +225,9 @@ struct csv_reader::state {
   void start_table(std::size_t columns) {
     // At most one cell per byte; 80 bytes a cell bound its code, its
     // share of the dictionary and the growths of both.
-    direct = expected_bytes != 0 && expected_bytes <= (std::size_t{1} << 20) &&
-             expected_bytes <= (limit - std::min(limit, std::size_t{16} << 20)) / 80;
+    direct =
+        expected_bytes != 0 && expected_bytes <= (std::size_t{1} << 20) &&
+        expected_bytes <= (limit - std::min(limit, std::size_t{16} << 20)) / 80;
     builder = std::make_unique<table_builder>(columns, nulls, limit);
     batch = std::make_unique<row_batch>(columns);
     spare = std::make_unique<row_batch>(columns);
@@ -301,8 +302,8 @@ struct csv_reader::state {
       if (i < end && piece[i] == '"') {
         const void* quote = std::memchr(piece.data() + i + 1, '"', end - i - 1);
         if (quote == nullptr) return false;
-        const std::size_t close =
-            static_cast<std::size_t>(static_cast<const char*>(quote) - piece.data());
+        const std::size_t close = static_cast<std::size_t>(
+            static_cast<const char*>(quote) - piece.data());
         if (close + 1 < end && piece[close + 1] != delimiter) return false;
         spans.push_back({i + 1, close - i - 1, true});
         i = close + 1;

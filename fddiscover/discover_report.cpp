@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <nlohmann/json.hpp>
+#include <numeric>
 
 #include "notation_names.h"
 
@@ -38,8 +38,8 @@ struct rank_view {
 };
 
 struct named_result {
-  std::vector<std::string> by_rank;               // the names, sorted
-  std::vector<std::uint32_t> members;             // the left sides, one run each
+  std::vector<std::string> by_rank;             // the names, sorted
+  std::vector<std::uint32_t> members;           // the left sides, one run each
   std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
   std::vector<rank_set> keys;                   // sorted
   [[nodiscard]] rank_view lhs(const ranked_dependency& d) const {

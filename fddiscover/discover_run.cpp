@@ -82,7 +82,8 @@ discover_outcome run_discover(const discover_command& command,
     return true;
   };
   // The search's threads start while the table is read.
-  if (command.threads != 1) search.pool = start_discovery_threads(command.threads);
+  if (command.threads != 1)
+    search.pool = start_discovery_threads(command.threads);
 
   discovery_report report;
   report.nulls = command.nulls;

@@ -59,9 +59,15 @@ struct code_column {
 template <class Body>
 void with_codes(const code_column& column, const Body& body) {
   switch (column.width) {
-    case 1: body(static_cast<const std::uint8_t*>(column.data)); break;
-    case 2: body(static_cast<const std::uint16_t*>(column.data)); break;
-    default: body(static_cast<const std::uint32_t*>(column.data)); break;
+    case 1:
+      body(static_cast<const std::uint8_t*>(column.data));
+      break;
+    case 2:
+      body(static_cast<const std::uint16_t*>(column.data));
+      break;
+    default:
+      body(static_cast<const std::uint32_t*>(column.data));
+      break;
   }
 }
 
@@ -107,7 +113,9 @@ struct scratch {
 
 // 1 when X is 0, else 0; arithmetic only, so that loops of it run in the
 // vector units (which lack a 64-bit compare before SSE4.1).
-inline std::uint64_t zero_bit(std::uint64_t x) { return ((x | (0 - x)) >> 63) ^ 1; }
+inline std::uint64_t zero_bit(std::uint64_t x) {
+  return ((x | (0 - x)) >> 63) ^ 1;
+}
 
 unsigned thread_count(const discovery_options& options) {
   return options.threads != 0
@@ -139,9 +147,10 @@ class search {
         tuning_(tuning),
         rows_(table.rows),
         columns_(table.columns.size()),
-        own_pool_(options.pool ? nullptr
-                               : std::make_unique<workers>(
-                                     thread_count(options), tuning.serial_work)),
+        own_pool_(options.pool
+                      ? nullptr
+                      : std::make_unique<workers>(thread_count(options),
+                                                  tuning.serial_work)),
         pool_(options.pool ? *options.pool : *own_pool_),
         families_(columns_ + 1) {
     pool_.set_serial_work(tuning.serial_work);
@@ -194,7 +203,8 @@ class search {
           if (rows_ != 0 && top >= rows_) {
             std::vector<std::uint32_t> values(column);
             std::sort(values.begin(), values.end());
-            values.erase(std::unique(values.begin(), values.end()), values.end());
+            values.erase(std::unique(values.begin(), values.end()),
+                         values.end());
             renumbered.resize(rows_);
             for (std::size_t r = 0; r < rows_; ++r)
               renumbered[r] = static_cast<std::uint32_t>(
@@ -226,9 +236,12 @@ class search {
         },
         [] { return true; });
     for (std::size_t c = 0; c < columns_; ++c) {
-      if (codes_[c].width == 1) byte_columns_.push_back(c);
-      else if (codes_[c].width == 2) short_columns_.push_back(c);
-      else word_columns_.push_back(c);
+      if (codes_[c].width == 1)
+        byte_columns_.push_back(c);
+      else if (codes_[c].width == 2)
+        short_columns_.push_back(c);
+      else
+        word_columns_.push_back(c);
     }
   }
 
@@ -498,7 +511,8 @@ class search {
           if (family.empty() || uses[rhs] == 0) return;
           bool was_cut = false;
           for (std::size_t i = 0; i < fresh.size(); ++i)
-            if (narrows[i].test(rhs)) specialise(family, fresh[i], rhs, was_cut);
+            if (narrows[i].test(rhs))
+              specialise(family, fresh[i], rhs, was_cut);
           cut[rhs] = was_cut;
         },
         [&] { return tick(); });
@@ -522,9 +536,12 @@ class search {
       bits held = every;
       for (const bits& t : narrowing) {
         std::uint64_t outside = 0;
-        for (std::size_t w = 0; w < WORDS; ++w) outside |= s.word[w] & ~t.word[w];
-        const std::uint64_t keep = zero_bit(outside) - 1;  // 0 when s is inside t
-        for (std::size_t w = 0; w < WORDS; ++w) held.word[w] &= t.word[w] | keep;
+        for (std::size_t w = 0; w < WORDS; ++w)
+          outside |= s.word[w] & ~t.word[w];
+        const std::uint64_t keep =
+            zero_bit(outside) - 1;  // 0 when s is inside t
+        for (std::size_t w = 0; w < WORDS; ++w)
+          held.word[w] &= t.word[w] | keep;
       }
       bool any = false;
       for (std::size_t w = 0; w < WORDS; ++w) {
@@ -648,9 +665,8 @@ class search {
   // Splits the group ROWS by CODES into groups of at least two rows,
   // appended to OUT_ROWS with their starts in OUT_BEGIN.
   template <class Code>
-  static void split(const row_id* rows, std::size_t size,
-                    const Code* codes, scratch& s,
-                    std::vector<row_id>& out_rows,
+  static void split(const row_id* rows, std::size_t size, const Code* codes,
+                    scratch& s, std::vector<row_id>& out_rows,
                     std::vector<std::uint32_t>& out_begin) {
     if (size == 2) {
       if (codes[rows[0]] == codes[rows[1]]) {

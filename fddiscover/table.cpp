@@ -45,13 +45,15 @@ std::vector<To> copied(std::vector<From>& from, std::size_t count,
 }  // namespace
 
 std::size_t code_list::size() const {
-  return width_ == 1 ? bytes_.size()
-                     : width_ == 2 ? shorts_.size() : words_.size();
+  return width_ == 1   ? bytes_.size()
+         : width_ == 2 ? shorts_.size()
+                       : words_.size();
 }
 
 std::size_t code_list::capacity() const {
-  return width_ == 1 ? bytes_.capacity()
-                     : width_ == 2 ? shorts_.capacity() : words_.capacity();
+  return width_ == 1   ? bytes_.capacity()
+         : width_ == 2 ? shorts_.capacity()
+                       : words_.capacity();
 }
 
 std::size_t code_list::bytes() const {
@@ -74,9 +76,12 @@ void code_list::make_room(std::size_t count, std::size_t limit) {
   if (width == width_ && need <= capacity()) return;
   const std::size_t target = grown_capacity(capacity(), need);
   if (width == width_) {
-    if (width == 1) bytes_.reserve(target);
-    else if (width == 2) shorts_.reserve(target);
-    else words_.reserve(target);
+    if (width == 1)
+      bytes_.reserve(target);
+    else if (width == 2)
+      shorts_.reserve(target);
+    else
+      words_.reserve(target);
     return;
   }
   if (width == 2) {
@@ -91,30 +96,42 @@ void code_list::make_room(std::size_t count, std::size_t limit) {
 
 void code_list::push_back(std::uint32_t code) {
   make_room(1, std::size_t{code} + 1);
-  if (width_ == 1) bytes_.push_back(static_cast<std::uint8_t>(code));
-  else if (width_ == 2) shorts_.push_back(static_cast<std::uint16_t>(code));
-  else words_.push_back(code);
+  if (width_ == 1)
+    bytes_.push_back(static_cast<std::uint8_t>(code));
+  else if (width_ == 2)
+    shorts_.push_back(static_cast<std::uint16_t>(code));
+  else
+    words_.push_back(code);
 }
 
 void code_list::append(const std::uint32_t* codes, std::size_t count,
                        std::size_t limit) {
   make_room(count, limit);
-  if (width_ == 1) bytes_.insert(bytes_.end(), codes, codes + count);
-  else if (width_ == 2) shorts_.insert(shorts_.end(), codes, codes + count);
-  else words_.insert(words_.end(), codes, codes + count);
+  if (width_ == 1)
+    bytes_.insert(bytes_.end(), codes, codes + count);
+  else if (width_ == 2)
+    shorts_.insert(shorts_.end(), codes, codes + count);
+  else
+    words_.insert(words_.end(), codes, codes + count);
 }
 
 void code_list::resize(std::size_t count) {
-  if (width_ == 1) bytes_.resize(count);
-  else if (width_ == 2) shorts_.resize(count);
-  else words_.resize(count);
+  if (width_ == 1)
+    bytes_.resize(count);
+  else if (width_ == 2)
+    shorts_.resize(count);
+  else
+    words_.resize(count);
 }
 
 std::vector<std::uint32_t> code_list::release(std::size_t count) {
   std::vector<std::uint32_t> out;
-  if (width_ == 1) out = copied<std::uint32_t>(bytes_, count, count);
-  else if (width_ == 2) out = copied<std::uint32_t>(shorts_, count, count);
-  else out = copied<std::uint32_t>(words_, count, count);
+  if (width_ == 1)
+    out = copied<std::uint32_t>(bytes_, count, count);
+  else if (width_ == 2)
+    out = copied<std::uint32_t>(shorts_, count, count);
+  else
+    out = copied<std::uint32_t>(words_, count, count);
   width_ = 1;
   return out;
 }
@@ -172,9 +189,9 @@ std::size_t value_codes::entry_size(std::size_t value_size) {
 
 std::size_t value_codes::next_chunk_size(std::size_t entry) const {
   const std::size_t regular =
-      chunks_.empty() ? kFirstChunk
-                      : std::min(2 * chunks_.back().size,
-                                 std::size_t{1} << kChunkBits);
+      chunks_.empty()
+          ? kFirstChunk
+          : std::min(2 * chunks_.back().size, std::size_t{1} << kChunkBits);
   return std::max(regular, entry);
 }
 

@@ -109,8 +109,7 @@ class code_list {
   void make_room(std::size_t count, std::size_t limit);
   void push_back(std::uint32_t code);
   /// Appends codes[0, count), every one below `limit`.
-  void append(const std::uint32_t* codes, std::size_t count,
-              std::size_t limit);
+  void append(const std::uint32_t* codes, std::size_t count, std::size_t limit);
   void resize(std::size_t count);  // at most size()
   /// The first `count` codes at 32 bits; the list is left empty.
   std::vector<std::uint32_t> release(std::size_t count);

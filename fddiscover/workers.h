@@ -4,8 +4,8 @@
 // The search runs hundreds of short loops (a sampling round, a level of
 // checks, a narrowing of the candidates), so the threads wait between loops
 // instead of being started for each. A search whose loops are all small
-// (a table of a few hundred rows) starts none. The calling thread calls TICK between
-// its items (progress reports come from it alone); TICK returning false
+// (a table of a few hundred rows) starts none. The calling thread calls TICK
+// between its items (progress reports come from it alone); TICK returning false
 // stops every worker before its next item.
 
 #ifndef FDKEYS_FDDISCOVER_WORKERS_H_

@@ -7,6 +7,8 @@
 // sample of the pairs must still find that row), repeat rows and keep
 // columns constant. A failure prints the table.
 
+#include "discovery.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "discovery.h"
 #include "discovery_tuning.h"
 
 namespace {
@@ -392,7 +393,8 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
     encoded_table t;
     t.rows = small.rows;
     t.columns.assign(width, std::vector<std::uint32_t>(t.rows, 3));
-    for (std::size_t c = 0; c < at.size(); ++c) t.columns[at[c]] = small.columns[c];
+    for (std::size_t c = 0; c < at.size(); ++c)
+      t.columns[at[c]] = small.columns[c];
     oracle_answer want;
     for (const auto& [lhs, rhs] : oracle(small, 0).dependencies) {
       std::vector<std::size_t> spread;
@@ -416,7 +418,8 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
       discovery_options options;
       options.threads = round % 2 == 0 ? 1 : 4;
       ASSERT_EQ(shown(answer_of(discover(t, options, tuning))), shown(want))
-          << "all pairs limit " << limit << "\n" << shown(small);
+          << "all pairs limit " << limit << "\n"
+          << shown(small);
     }
   }
 }
@@ -432,8 +435,8 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
     std::size_t rows;
     std::uint32_t first, second;  // columns 0 and 1 are r % first, r % second
   };
-  for (const width_case& w : {width_case{600, 256, 257},
-                              width_case{65540, 65536, 65537}}) {
+  for (const width_case& w :
+       {width_case{600, 256, 257}, width_case{65540, 65536, 65537}}) {
     SCOPED_TRACE(w.second);
     encoded_table t;
     t.rows = w.rows;
@@ -473,7 +476,8 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
 TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
   // One set of threads, started before the first table exists, serves
   // searches on both paths, every loop forced onto every thread.
-  const std::shared_ptr<fdkeys::workers> pool = fdkeys::start_discovery_threads(3);
+  const std::shared_ptr<fdkeys::workers> pool =
+      fdkeys::start_discovery_threads(3);
   std::mt19937 rng(3);
   for (int round = 0; round < 60; ++round) {
     const encoded_table t = random_table(

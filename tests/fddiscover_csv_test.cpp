@@ -120,7 +120,8 @@ const csv_case csv_cases[] = {
     {"quoted fields, the last one empty, and a delimiter at the end",
      "a,b,c\n\"x\",\"\"\n\"x\",,\n",
      "status 2: t.csv:2: row 1 has 2 fields; the header has 3"},
-    {"plain quoted fields and empty ones", "a,b,c\n\"x\",\"\",\n\"x\",,\"\"\nx,y,\n",
+    {"plain quoted fields and empty ones",
+     "a,b,c\n\"x\",\"\",\n\"x\",,\"\"\nx,y,\n",
      "a,b,c | 0 0 0 | 0 0 1 | 0 0 0"},
     {"a doubled quote after a plain start, then a quote unquoted",
      "a,b\n\"x\",\"y\"\"\"\n\"x\",y\"\n",
@@ -188,14 +189,17 @@ TEST(CsvReader, SmallKnownInputsReadCellByCell) {
 // time, every line goes through libcsv. Seeded texts of delimiters, quotes,
 // line breaks, blanks and UTF-8 read the same both ways, messages included.
 TEST(CsvReader, PlainLinesReadAsTheParserReadsThem) {
-  const char* const pieces[] = {"a", "b",  ",",    "\"",  "\"\"", "\n",
-                                "\r\n", "\r", " ", "\xC3\xA9", "\xC3", "x,\"y\""};
+  const char* const pieces[] = {"a",    "b",        ",",    "\"",
+                                "\"\"", "\n",       "\r\n", "\r",
+                                " ",    "\xC3\xA9", "\xC3", "x,\"y\""};
   std::mt19937 rng(4180);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 24)(rng);
+    const std::size_t length =
+        std::uniform_int_distribution<std::size_t>(0, 24)(rng);
     for (std::size_t i = 0; i < length; ++i)
-      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+      text += pieces[std::uniform_int_distribution<std::size_t>(
+          0, std::size(pieces) - 1)(rng)];
     csv_format format;
     format.header = round % 2 == 0;
     fdkeys::csv_reader bytewise("t.csv", format, null_rule::equal, kPlenty);
@@ -279,10 +283,14 @@ TEST(TableBuilder, CodesSurviveEachWidening) {
   constexpr std::size_t rows = 70000;
   const auto value = [](std::size_t c, std::size_t r) -> std::string {
     switch (c) {
-      case 0: return r % 1000 == 999 ? "" : std::to_string(r % 257);
-      case 1: return r % 7 == 3 ? "" : std::to_string(r % 65537);
-      case 2: return std::to_string(r);
-      default: return "x";
+      case 0:
+        return r % 1000 == 999 ? "" : std::to_string(r % 257);
+      case 1:
+        return r % 7 == 3 ? "" : std::to_string(r % 65537);
+      case 2:
+        return std::to_string(r);
+      default:
+        return "x";
     }
   };
   for (const null_rule nulls : {null_rule::equal, null_rule::distinct}) {
@@ -292,8 +300,9 @@ TEST(TableBuilder, CodesSurviveEachWidening) {
       std::unordered_map<std::string, std::uint32_t> seen;
       for (std::size_t r = 0; r < rows; ++r) {
         std::string v = value(c, r);
-        if (v.empty()) v = nulls == null_rule::equal ? std::string(1, '\0')
-                                                     : '\0' + std::to_string(r);
+        if (v.empty())
+          v = nulls == null_rule::equal ? std::string(1, '\0')
+                                        : '\0' + std::to_string(r);
         ids[r] = seen.emplace(v, static_cast<std::uint32_t>(seen.size()))
                      .first->second;
       }
@@ -322,7 +331,8 @@ TEST(TableBuilder, CodesSurviveEachWidening) {
       }
       const fdkeys::encoded_table t = builder.finish();
       ASSERT_EQ(t.rows, rows);
-      for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(pattern(t.columns[c]), want[c]) << c;
+      for (std::size_t c = 0; c < 4; ++c)
+        EXPECT_EQ(pattern(t.columns[c]), want[c]) << c;
     }
   }
 }

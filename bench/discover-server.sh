@@ -21,7 +21,6 @@ limit=${4:?}
 memory=60M
 
 work=$(mktemp -d)
-chmod 755 "$work"  # the server may run as another user (cluster.sh)
 cluster=$work/pg
 trap '"$root/tests/postgres/cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
       rm -rf "$work"' EXIT

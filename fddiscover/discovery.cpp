@@ -1,20 +1,31 @@
 // discovery.cpp - Minimal dependencies and keys: agree sets from sampled row
-// pairs propose the candidates, stripped partitions check them.
+// pairs give difference sets, the minimal hitting sets of those propose the
+// candidates, stripped partitions check them.
 //
 // Two rows agree on a set S of columns; then no X inside S determines any A
-// outside S. The minimal left sides for A are the minimal sets contained in
-// no agree set that lacks A, so every agree set found, from whatever pair,
-// narrows the candidates without ever losing a true one. Keys are the same
-// question for a key column that no two rows share (index `columns`).
+// outside S. For a right side A, the columns outside S but A form a
+// difference set that every left side of A must meet; the minimal left
+// sides are the minimal hitting sets of all of them (hitting_sets.h). Keys
+// are the same question for a key column that no two rows share (index
+// `columns`), every agree set giving a difference set.
 //
 // Small tables give every pair's agree set and need no check. Larger ones
 // are sampled: in each column's partition, rows that share the value are
 // compared with the row `window` places further, the window growing while it
-// still finds new agree sets. The candidates then are checked level by level
-// (left sides of size 0, 1, 2, ...) against the partitions; a failing
-// candidate yields pairs that break it, whose agree sets refine the
-// candidates above. A checked level is final: no later agree set can hold a
-// left side that holds, so only the failures' growths reach the next level.
+// still finds new agree sets. Then rounds: each right side's minimal hitting
+// sets of the difference sets known so far are enumerated, those not yet
+// checked are checked against the partitions, and each failure gives pairs
+// of rows that break it, whose agree sets are new difference sets. A set
+// that holds stays a minimal hitting set whatever is found later (a smaller
+// one would miss some pair's difference set, and it would not hold); so the
+// rounds end when every hitting set has been checked and held, and then
+// they are exactly the minimal dependencies.
+//
+// Why hitting sets, not narrowing a family of left sides by each agree set
+// as before (negative_cover_search.cpp): that narrowing passes over the
+// family for every agree set, quadratic where the answer runs into the
+// hundreds of thousands; the enumeration costs about the output times the
+// depth, and each right side is a task of its own for the threads.
 
 #include "discovery.h"
 
@@ -29,7 +40,9 @@
 #include <utility>
 
 #include "column_bits.h"
+#include "difference_sets.h"
 #include "discovery_tuning.h"
+#include "hitting_sets.h"
 #include "workers.h"
 
 namespace fdkeys {
@@ -37,7 +50,6 @@ namespace {
 
 using row_id = std::uint32_t;
 constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
-
 
 /// A column's stripped partition: the rows of each value that occurs at
 /// least twice, value by value; rows of one value are contiguous.
@@ -111,12 +123,6 @@ struct scratch {
   std::vector<std::uint32_t> begin[2];
 };
 
-// 1 when X is 0, else 0; arithmetic only, so that loops of it run in the
-// vector units (which lack a 64-bit compare before SSE4.1).
-inline std::uint64_t zero_bit(std::uint64_t x) {
-  return ((x | (0 - x)) >> 63) ^ 1;
-}
-
 unsigned thread_count(const discovery_options& options) {
   return options.threads != 0
              ? options.threads
@@ -152,36 +158,38 @@ class search {
                       : std::make_unique<workers>(thread_count(options),
                                                   tuning.serial_work)),
         pool_(options.pool ? *options.pool : *own_pool_),
-        families_(columns_ + 1) {
+        held_(columns_ + 1),
+        cut_by_bound_(columns_ + 1, 0) {
     pool_.set_serial_work(tuning.serial_work);
   }
 
   discovery_result run() {
     discovery_result result;
     if (!options_.dependencies && !options_.keys) return result;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      if (rhs == columns_ ? options_.keys : options_.dependencies)
-        families_[rhs].assign(1, bits{});  // the empty left side
     phase_ = "partitioning";
     prepare_columns();
     const std::uint64_t pairs =
         static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
     bool complete = true;
-    std::size_t final_level = 0;  // the left sides below it hold
     if (pairs <= tuning_.all_pairs_limit) {
       phase_ = "comparing";
-      complete = compare_all_pairs();
-      if (complete) final_level = columns_ + 1;
+      complete = compare_all_pairs() && rounds(false);
     } else {
       build_partitions();
-      complete = sample(tuning_.efficiency) && validate(final_level);
+      complete = sample(tuning_.efficiency) && rounds(true);
     }
-    collect(result, final_level);
-    result.complete = complete && !cut_;
+    collect(result);
+    bool cut = false;
+    for (char c : cut_by_bound_) cut = cut || c != 0;
+    result.complete = complete && !cut;
     return result;
   }
 
  private:
+  [[nodiscard]] bool wanted(std::size_t rhs) const {
+    return rhs == columns_ ? options_.keys : options_.dependencies;
+  }
+
   // --- the columns and their partitions ---------------------------------
 
   // Codes index scratch arrays, so a column whose codes are not below the
@@ -299,9 +307,10 @@ class search {
     // Checks start from the partition with the fewest clustered rows.
     order_.resize(columns_);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-      return partitions_[x].rows.size() < partitions_[y].rows.size();
-    });
+    std::stable_sort(
+        order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+          return partitions_[x].rows.size() < partitions_[y].rows.size();
+        });
     rank_.resize(columns_);
     for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
     // A check splits by every column of its left side but the first in
@@ -387,7 +396,8 @@ class search {
   bool tick() {
     if (!options_.progress) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_tick_ < std::chrono::milliseconds(tuning_.progress_milliseconds))
+    if (now - last_tick_ <
+        std::chrono::milliseconds(tuning_.progress_milliseconds))
       return true;
     last_tick_ = now;
     discovery_progress p;
@@ -409,9 +419,10 @@ class search {
         },
         [&] { return tick(); });
     if (!done) return false;
-    bits_set& all = found[0];
-    for (std::size_t w = 1; w < found.size(); ++w) all.merge(found[w]);
-    return induce(std::vector<bits>(all.begin(), all.end()));
+    for (const bits_set& set : found)
+      for (const bits& b : set)
+        if (known_.insert(b).second) agree_sets_.push_back(b);
+    return true;
   }
 
   // Compares every row with the row WINDOW places on in its cluster of
@@ -443,29 +454,30 @@ class search {
       for (std::size_t c = 0; c < columns_; ++c)
         if (efficiency_[c] >= threshold) chosen.push_back(c);
       if (chosen.empty()) return true;
-      std::sort(chosen.begin(), chosen.end(), [&](std::size_t x, std::size_t y) {
-        return efficiency_[x] > efficiency_[y];
-      });
+      std::sort(chosen.begin(), chosen.end(),
+                [&](std::size_t x, std::size_t y) {
+                  return efficiency_[x] > efficiency_[y];
+                });
       if (windows_[chosen[0]] > 0 && chosen.size() > pool_.count())
         chosen.resize(pool_.count());
       std::vector<bits_set> found(chosen.size());
       std::vector<std::size_t> comparisons(chosen.size());
       std::size_t work = 0;
-      for (std::size_t c : chosen) work += partitions_[c].rows.size() * columns_;
+      for (std::size_t c : chosen)
+        work += partitions_[c].rows.size() * columns_;
       if (!pool_.run(
               chosen.size(), work,
               [&](std::size_t i, unsigned) {
-                comparisons[i] =
-                    compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
+                comparisons[i] = compare_window(
+                    chosen[i], windows_[chosen[i]] + 1, found[i]);
               },
               [&] { return tick(); }))
         return false;
-      std::vector<bits> fresh;
       for (std::size_t i = 0; i < chosen.size(); ++i) {
         std::size_t added = 0;
         for (const bits& b : found[i])
           if (known_.insert(b).second) {
-            fresh.push_back(b);
+            agree_sets_.push_back(b);
             ++added;
           }
         const std::size_t c = chosen[i];
@@ -475,191 +487,126 @@ class search {
                              : static_cast<double>(added) /
                                    static_cast<double>(comparisons[i]);
       }
-      if (!induce(std::move(fresh))) return false;
     }
   }
 
-  // --- candidates ----------------------------------------------------------
+  // --- candidates and their checks --------------------------------------
 
-  // Narrows every family by the agree sets FRESH, larger sets first (the
-  // smaller ones inside them then change nothing). FRESH holds no set
-  // twice.
-  bool induce(std::vector<bits> fresh) {
-    if (fresh.empty()) return true;
-    std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
-      return x.count() > y.count();
-    });
-    const std::vector<bits> narrows = narrowed_sides(fresh);
-    std::vector<std::size_t> uses(columns_ + 1, 0);
-    std::size_t pairs = 0;
-    for (const bits& n : narrows)
-      n.for_each([&](std::size_t rhs) {
-        ++uses[rhs];
-        ++pairs;
-      });
-    std::vector<char> cut(columns_ + 1, 0);
-    // The families grow as they narrow: their size now undercounts, most
-    // of all at the start (one empty set each).
-    std::size_t members = 0;
-    for (const std::vector<bits>& family : families_) members += family.size();
-    const std::size_t average =
-        std::max(members / (columns_ + 1), 64 * columns_);
-    const bool done = pool_.run(
-        columns_ + 1, pairs * average * WORDS,
-        [&](std::size_t rhs, unsigned) {
-          std::vector<bits>& family = families_[rhs];
-          if (family.empty() || uses[rhs] == 0) return;
-          bool was_cut = false;
-          for (std::size_t i = 0; i < fresh.size(); ++i)
-            if (narrows[i].test(rhs))
-              specialise(family, fresh[i], rhs, was_cut);
-          cut[rhs] = was_cut;
-        },
-        [&] { return tick(); });
-    for (char c : cut) cut_ = cut_ || c != 0;
-    return done;
-  }
-
-  // The right sides each set of FRESH (larger sets first) can narrow: those
-  // it lacks and no larger set of FRESH lacks while holding it, since that
-  // larger set has narrowed them further already. Of hepatitis' 74,437
-  // pairs of an agree set and a column it lacks, 1,596 remain.
-  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh) const {
-    bits every;
-    for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
-    std::vector<bits> narrows(fresh.size());
-    std::vector<bits> narrowing;  // the sets that narrow some side
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-      const bits& s = fresh[i];
-      // The columns held by every set of NARROWING that holds s; branch-free
-      // so that the loop runs in vector instructions.
-      bits held = every;
-      for (const bits& t : narrowing) {
-        std::uint64_t outside = 0;
-        for (std::size_t w = 0; w < WORDS; ++w)
-          outside |= s.word[w] & ~t.word[w];
-        const std::uint64_t keep =
-            zero_bit(outside) - 1;  // 0 when s is inside t
-        for (std::size_t w = 0; w < WORDS; ++w)
-          held.word[w] &= t.word[w] | keep;
-      }
-      bool any = false;
-      for (std::size_t w = 0; w < WORDS; ++w) {
-        narrows[i].word[w] = held.word[w] & ~s.word[w];
-        any = any || narrows[i].word[w] != 0;
-      }
-      if (any) narrowing.push_back(s);
-    }
-    return narrows;
-  }
-
-  // FAMILY holds the minimal sets for RHS that lie in no agree set seen so
-  // far; S (lacking RHS) is one more. The sets inside S grow by one column
-  // outside S each; such a growth Y+B can only be covered by a kept set
-  // that holds B, and never by another growth (Y, Y' are both minimal).
-  void specialise(std::vector<bits>& family, const bits& s, std::size_t rhs,
-                  bool& was_cut) const {
-    // Most agree sets hold no member: a branch-free pass finds that out
-    // (the compiler turns it into vector instructions).
-    std::uint64_t any_inside = 0;
-    for (const bits& f : family) {
-      std::uint64_t outside = 0;
-      for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
-      any_inside |= zero_bit(outside);
-    }
-    if (any_inside == 0) return;
-    std::size_t first_inside = 0;
-    while (!family[first_inside].subset_of(s)) ++first_inside;
-    std::size_t kept = 0;
-    std::vector<bits> inside;
-    kept = first_inside;
-    for (std::size_t i = first_inside; i < family.size(); ++i) {
-      if (family[i].subset_of(s))
-        inside.push_back(family[i]);
-      else
-        family[kept++] = family[i];
-    }
-    family.resize(kept);
-    for (const bits& y : inside) {
-      if (options_.max_lhs != 0 && y.count() + 1 > options_.max_lhs) {
-        was_cut = true;
-        continue;
-      }
-      // A kept member inside y+b must hold b, since it is not inside s: it
-      // is y's column set plus b alone. One branch-free pass over the kept
-      // members finds every such b.
-      bits blocked;
-      for (std::size_t k = 0; k < kept; ++k) {
-        std::uint64_t several = 0, words = 0;
-        for (std::size_t w = 0; w < WORDS; ++w) {
-          const std::uint64_t d = family[k].word[w] & ~y.word[w];
-          several |= d & (d - 1);
-          words += zero_bit(d) ^ 1;
-        }
-        const std::uint64_t one = 0 - (zero_bit(several) & zero_bit(words ^ 1));
-        for (std::size_t w = 0; w < WORDS; ++w)
-          blocked.word[w] |= family[k].word[w] & ~y.word[w] & one;
-      }
-      for (std::size_t b = 0; b < columns_; ++b) {
-        if (b == rhs || s.test(b) || blocked.test(b)) continue;
-        bits z = y;
-        z.set(b);
-        family.push_back(z);
-      }
-    }
-  }
-
-  // --- checks --------------------------------------------------------------
-
-  // Checks the candidates level by level. FINAL_LEVEL ends as the first
-  // level not fully checked (when stopped).
-  bool validate(std::size_t& final_level) {
+  // Enumerates and (CHECK) checks hitting sets until every right side's
+  // are known to hold; without CHECK the agree sets are every pair's and
+  // the hitting sets hold as they come.
+  bool rounds(bool check_them) {
     scratches_.resize(pool_.count());
-    for (std::size_t level = 0; level <= columns_; ++level) {
-      final_level = level;
-      phase_ = "validating";
-      std::vector<candidate> candidates = level_candidates(level);
-      bool larger = false;
-      for (const std::vector<bits>& family : families_)
-        for (const bits& lhs : family) larger = larger || lhs.count() > level;
-      if (candidates.empty()) {
-        if (!larger) break;
-        continue;
+    std::vector<char> settled(columns_ + 1, 0);
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      settled[rhs] = !wanted(rhs);
+    std::vector<std::size_t> edges_used(columns_ + 1, 0);
+    std::atomic<bool> stop{false};
+    for (;;) {
+      // Each right side's hitting sets not yet checked.
+      phase_ = "enumerating";
+      std::vector<std::vector<bits>> fresh(columns_ + 1);
+      std::vector<std::size_t> open;
+      for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+        if (!settled[rhs]) open.push_back(rhs);
+      if (open.empty()) return true;
+      std::vector<std::vector<bits>> edges(pool_.count());
+      std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+      const std::size_t known = agree_sets_.size();
+      const bool done = pool_.run(
+          open.size(), open.size() * (known + 1) * 64,
+          [&](std::size_t i, unsigned worker) {
+            const std::size_t rhs = open[i];
+            difference_sets(agree_sets_, columns_, rhs, edges[worker],
+                            cubes[worker]);
+            bits columns;
+            for (std::size_t c = 0; c < columns_; ++c)
+              if (c != rhs) columns.set(c);
+            hitting_sets<WORDS> search_sets(edges[worker]);
+            std::vector<bits>& held = held_[rhs];
+            std::vector<bits>& mine = fresh[rhs];
+            const auto stopped = [&] {
+              if (worker == 0 && !tick()) stop.store(true);
+              return stop.load(std::memory_order_relaxed);
+            };
+            const bool cut = search_sets.enumerate(
+                columns, options_.max_lhs,
+                [&](const bits& lhs) {
+                  if (!check_them) {
+                    held.push_back(lhs);
+                  } else if (!std::binary_search(held.begin(), held.end(),
+                                                 lhs)) {
+                    mine.push_back(lhs);
+                  }
+                  checked_.fetch_add(1, std::memory_order_relaxed);
+                },
+                stopped);
+            cut_by_bound_[rhs] = cut;
+            edges_used[rhs] = known;
+          },
+          [&] {
+            if (!tick()) stop.store(true);
+            return !stop.load();
+          });
+      if (!done || stop.load()) return false;
+      if (!check_them) return true;
+      // The fresh ones, grouped by left side: a check refines its left
+      // side's partition once for all its right sides.
+      std::vector<std::pair<bits, std::size_t>> all;
+      for (std::size_t rhs : open)
+        for (const bits& lhs : fresh[rhs]) all.emplace_back(lhs, rhs);
+      if (all.empty()) return true;
+      std::sort(all.begin(), all.end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<candidate> candidates;
+      for (const auto& [lhs, rhs] : all) {
+        if (candidates.empty() || candidates.back().lhs != lhs)
+          candidates.push_back({lhs, bits{}});
+        candidates.back().rhs.set(rhs);
       }
+      all.clear();
+      all.shrink_to_fit();
+      phase_ = "validating";
       std::vector<std::vector<violation>> found(pool_.count());
+      std::vector<bits> failed(candidates.size());
+      std::size_t cost = 0;
+      for (const candidate& c : candidates)
+        cost += rows_ * std::max<std::size_t>(c.lhs.count(), 1);
       if (!pool_.run(
-              candidates.size(), candidates.size() * rows_ * std::max<std::size_t>(level, 1),
+              candidates.size(), cost,
               [&](std::size_t i, unsigned worker) {
-                check(candidates[i], level, scratches_[worker], found[worker]);
+                failed[i] = check(candidates[i], candidates[i].lhs.count(),
+                                  scratches_[worker], found[worker]);
               },
               [&] { return tick(); }))
         return false;
-      std::vector<bits> fresh;
+      std::vector<char> broken(columns_ + 1, 0);
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const candidate& c = candidates[i];
+        c.rhs.for_each([&](std::size_t rhs) {
+          if (failed[i].test(rhs))
+            broken[rhs] = 1;
+          else
+            held_[rhs].push_back(c.lhs);
+        });
+      }
+      for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+      const std::size_t before = agree_sets_.size();
       for (const std::vector<violation>& list : found)
         for (const violation& v : list) {
           const bits b = agree(v.first, v.second);
-          if (known_.insert(b).second) fresh.push_back(b);
+          if (known_.insert(b).second) agree_sets_.push_back(b);
         }
-      if (!induce(std::move(fresh))) return false;
+      // A right side whose hitting sets all held and that no new agree set
+      // lacks has its answer.
+      for (std::size_t rhs : open) {
+        if (broken[rhs]) continue;
+        bool untouched = true;
+        for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
+          untouched = rhs < columns_ && agree_sets_[k].test(rhs);
+        if (untouched) settled[rhs] = 1;
+      }
     }
-    final_level = columns_ + 1;
-    return true;
-  }
-
-  std::vector<candidate> level_candidates(std::size_t level) const {
-    std::vector<std::pair<bits, std::size_t>> all;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      for (const bits& lhs : families_[rhs])
-        if (lhs.count() == level) all.emplace_back(lhs, rhs);
-    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
-      return x.first < y.first;
-    });
-    std::vector<candidate> out;
-    for (const auto& [lhs, rhs] : all) {
-      if (out.empty() || out.back().lhs != lhs) out.push_back({lhs, bits{}});
-      out.back().rhs.set(rhs);
-    }
-    return out;
   }
 
   // Splits the group ROWS by CODES into groups of at least two rows,
@@ -763,7 +710,7 @@ class search {
   // Checks lhs -> every rhs of C. A failing rhs is given up after the
   // cluster where it fails, but each group of that cluster that breaks it
   // gives a violating pair: one refinement, many agree sets.
-  void check(const candidate& c, std::size_t level, scratch& s,
+  bits check(const candidate& c, std::size_t level, scratch& s,
              std::vector<violation>& out) {
     bits open = c.rhs;
     bits failed;
@@ -799,19 +746,21 @@ class search {
         open.for_each([&](std::size_t rhs) {
           if (rhs == columns_) {
             out.push_back({0, 1});
+            failed.set(rhs);
             return;
           }
           with_codes(codes_[rhs], [&](const auto* codes) {
             for (std::size_t r = 1; r < rows_; ++r)
               if (codes[r] != codes[0]) {
                 out.push_back({0, static_cast<row_id>(r)});
+                failed.set(rhs);
                 return;
               }
           });
         });
       }
       checked_.fetch_add(total, std::memory_order_relaxed);
-      return;
+      return failed;
     }
     if (s.stamp.size() < split_code_limit_) {
       s.stamp.assign(split_code_limit_, 0);
@@ -820,8 +769,9 @@ class search {
     }
     std::vector<std::size_t> lhs;
     c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
-    std::sort(lhs.begin(), lhs.end(),
-              [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });
+    std::sort(lhs.begin(), lhs.end(), [&](std::size_t x, std::size_t y) {
+      return rank_[x] < rank_[y];
+    });
     const partition& p = partitions_[lhs[0]];
     for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
       const row_id* rows = p.rows.data() + p.begin[i];
@@ -862,18 +812,18 @@ class search {
       close_cluster();
     }
     checked_.fetch_add(total, std::memory_order_relaxed);
+    return failed;
   }
 
   // --- the answer ------------------------------------------------------------
 
-  // Lists what holds: every family member below LEVEL has been checked (or
-  // every pair compared when LEVEL is past the last).
-  void collect(discovery_result& result, std::size_t level) const {
+  // Lists what is known to hold, in the order of the lists of members.
+  void collect(discovery_result& result) {
     std::vector<std::pair<bits, std::size_t>> found;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      for (const bits& lhs : families_[rhs])
-        if (lhs.count() < level) found.emplace_back(lhs, rhs);
-    // Sorted as the lists of members will be, without making the lists.
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
+      for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
+      std::vector<bits>().swap(held_[rhs]);
+    }
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
       return x.first != y.first ? list_less(x.first, y.first)
                                 : x.second < y.second;
@@ -915,13 +865,17 @@ class search {
   std::size_t columns_;
   std::unique_ptr<workers> own_pool_;
   workers& pool_;
-  std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
+  // By rhs (columns_: keys): the left sides known to hold, sorted between
+  // rounds.
+  std::vector<std::vector<bits>> held_;
+  std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
+  std::vector<bits> agree_sets_;    // every agree set seen, as found
   std::vector<code_column> codes_;
   std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
                                       // into the table
   std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
-  std::vector<std::size_t> code_limit_;            // codes are below it
-  std::size_t split_code_limit_ = 0;  // codes split by are below it
+  std::vector<std::size_t> code_limit_;  // codes are below it
+  std::size_t split_code_limit_ = 0;     // codes split by are below it
   std::vector<partition> partitions_;
   std::vector<std::size_t> order_, rank_;  // columns by clustered rows
   std::vector<scratch> scratches_;
@@ -931,7 +885,6 @@ class search {
   const char* phase_ = "";
   std::atomic<std::size_t> checked_{0};
   std::chrono::steady_clock::time_point last_tick_{};
-  bool cut_ = false;
 };
 
 template <std::size_t WORDS>

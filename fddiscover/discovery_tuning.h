@@ -14,7 +14,7 @@ namespace fdkeys {
 struct discovery_tuning {
   /// Tables with at most this many row pairs compare them all and need no
   /// check; larger ones are sampled and checked.
-  std::uint64_t all_pairs_limit = 50'000;
+  std::uint64_t all_pairs_limit = 2'000'000;
   /// A sampling window keeps growing while this share of its comparisons
   /// gives new agree sets.
   double efficiency = 0.1;
@@ -30,6 +30,12 @@ discovery_result discover(const encoded_table& table,
 discovery_result discover(encoded_table&& table,
                           const discovery_options& options,
                           const discovery_tuning& tuning);
+
+/// The earlier search (negative_cover_search.cpp): the same answer by
+/// another road, for tests to compare with.
+discovery_result discover_by_negative_cover(const encoded_table& table,
+                                            const discovery_options& options,
+                                            const discovery_tuning& tuning);
 
 }  // namespace fdkeys
 

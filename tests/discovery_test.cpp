@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <atomic>
 #include <memory>
 #include <random>
@@ -217,9 +219,9 @@ void expect_oracle(const encoded_table& t, const discovery_options& options,
   tuning.serial_work = 0;  // every loop on every thread, however small
   const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
-  ASSERT_EQ(shown(have), shown(want))
-      << "threads " << options.threads << ", max_lhs " << options.max_lhs
-      << "\n" << shown(t);
+  ASSERT_EQ(shown(have), shown(want)) << "threads " << options.threads
+                                      << ", max_lhs " << options.max_lhs << "\n"
+                                      << shown(t);
   if (options.max_lhs == 0 || options.max_lhs >= t.columns.size()) {
     EXPECT_TRUE(got.complete);
   } else if (got.complete) {  // complete under a bound: nothing larger exists
@@ -295,10 +297,10 @@ TEST(Discovery, EdgeCases) {
   const edge_case cases[] = {
       {empty, "{}->0 {}->1 \nkeys: {} ", "no rows: all constant, {} a key"},
       {table_of({{5, 7}}), "{}->0 {}->1 \nkeys: {} ", "one row"},
-      {table_of({{1, 2}, {1, 2}}), "{}->0 {}->1 \nkeys: ",
-       "equal rows: no key"},
-      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}),
-       "{}->0 {2}->1 \nkeys: {2} ", "a constant column"},
+      {table_of({{1, 2}, {1, 2}}),
+       "{}->0 {}->1 \nkeys: ", "equal rows: no key"},
+      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}), "{}->0 {2}->1 \nkeys: {2} ",
+       "a constant column"},
       {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
       {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
   };
@@ -344,9 +346,53 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
         one.dependencies.emplace_back(d.lhs, d.rhs);
         const std::string line = shown(one);
         EXPECT_NE(all.find(line.substr(0, line.find('\n'))), std::string::npos)
-            << line << "\n" << shown(t);
+            << line << "\n"
+            << shown(t);
       }
     }
+  }
+}
+
+TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
+  // 20 to 30 columns of the values 0..2: answers in the thousands, the
+  // difference sets cut on a bitmap up to 26 columns and by subset tests
+  // beyond. The earlier search (a family narrowed by each agree set) gives
+  // the answer by another road.
+  std::mt19937 rng(31);
+  for (int round = 0; round < 11; ++round) {
+    const std::size_t columns = 20 + static_cast<std::size_t>(round);
+    const std::size_t rows =
+        std::uniform_int_distribution<std::size_t>(8, 18)(rng);
+    encoded_table t;
+    t.rows = rows;
+    t.columns.assign(columns, std::vector<std::uint32_t>(rows));
+    for (auto& column : t.columns)
+      for (auto& cell : column) cell = static_cast<std::uint32_t>(rng() % 3);
+    if (round % 4 == 3)  // an equal pair of rows: no keys
+      for (auto& column : t.columns) column[1] = column[0];
+    discovery_options options;
+    options.max_lhs = round % 5 == 4 ? 3 : 0;
+    fdkeys::discovery_tuning every_pair;
+    every_pair.all_pairs_limit = UINT64_MAX;
+    const std::string want = shown(
+        answer_of(fdkeys::discover_by_negative_cover(t, options, every_pair)));
+    for (const bool sampled : {false, true})
+      for (const unsigned threads : {1U, 3U}) {
+        SCOPED_TRACE(testing::Message()
+                     << columns << " columns, " << rows << " rows, sampled "
+                     << sampled << ", threads " << threads);
+        fdkeys::discovery_tuning tuning;
+        tuning.all_pairs_limit = sampled ? 0 : UINT64_MAX;
+        tuning.serial_work = 0;
+        options.threads = threads;
+        auto t1 = std::chrono::steady_clock::now();
+        const discovery_result got = discover(t, options, tuning);
+    fprintf(stderr, "new %d: %f\n", sampled, std::chrono::duration<double>(std::chrono::steady_clock::now()-t1).count());
+        ASSERT_EQ(shown(answer_of(got)), want) << shown(t);
+        if (options.max_lhs == 0) {
+          EXPECT_TRUE(got.complete);
+        }
+      }
   }
 }
 

@@ -616,348 +616,348 @@ class search {
               [&] { return tick(); }))
         return false;
       std::vector<char> broken(columns_ + 1, 0);
-    }
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      const candidate& c = candidates[i];
-      c.rhs.for_each([&](std::size_t rhs) {
-        if (failed[i].test(rhs))
-          broken[rhs] = 1;
-        else
-          held_[rhs].push_back(c.lhs);
-      });
-    }
-    for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
-    const std::size_t before = agree_sets_.size();
-    for (const std::vector<violation>& list : found)
-      for (const violation& v : list) {
-        const bits b = agree(v.first, v.second);
-        if (known_.insert(b).second) agree_sets_.push_back(b);
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const candidate& c = candidates[i];
+        c.rhs.for_each([&](std::size_t rhs) {
+          if (failed[i].test(rhs))
+            broken[rhs] = 1;
+          else
+            held_[rhs].push_back(c.lhs);
+        });
       }
-    // A right side whose hitting sets all held and that no new agree set
-    // lacks has its answer.
-    for (std::size_t rhs : open) {
-      if (broken[rhs]) continue;
-      bool untouched = true;
-      for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
-        untouched = rhs < columns_ && agree_sets_[k].test(rhs);
-      if (untouched) settled[rhs] = 1;
-    }
-  }
-}
-
-// Splits the group ROWS by CODES into groups of at least two rows,
-// appended to OUT_ROWS with their starts in OUT_BEGIN.
-template <class Code>
-static void split(const row_id* rows, std::size_t size, const Code* codes,
-                  scratch& s, std::vector<row_id>& out_rows,
-                  std::vector<std::uint32_t>& out_begin) {
-  if (size == 2) {
-    if (codes[rows[0]] == codes[rows[1]]) {
-      out_begin.push_back(static_cast<std::uint32_t>(out_rows.size()));
-      out_rows.push_back(rows[0]);
-      out_rows.push_back(rows[1]);
-    }
-    return;
-  }
-  if constexpr (sizeof(Code) == 4) {
-    split_hashed(rows, size, codes, s, out_rows, out_begin);
-    return;
-  }
-  if (++s.epoch == 0) {  // wrapped: old stamps could look current
-    std::fill(s.stamp.begin(), s.stamp.end(), 0);
-    s.epoch = 1;
-  }
-  s.used.clear();
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint32_t c = codes[rows[i]];
-    if (s.stamp[c] != s.epoch) {
-      s.stamp[c] = s.epoch;
-      s.slot[c] = 0;
-      s.used.push_back(c);
-    }
-    ++s.slot[c];
-  }
-  place_groups(s.used, s.slot, out_rows, out_begin);
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint32_t c = codes[rows[i]];
-    if (s.slot[c] != no_slot) out_rows[s.slot[c]++] = rows[i];
-  }
-}
-
-// The row counts of the groups at USED (indices into COUNTS) become
-// their write positions after what OUT_ROWS holds, with their starts in
-// OUT_BEGIN; a group of one row gets no_slot and is left out.
-static void place_groups(const std::vector<std::uint32_t>& used,
-                         std::vector<std::uint32_t>& counts,
-                         std::vector<row_id>& out_rows,
-                         std::vector<std::uint32_t>& out_begin) {
-  std::size_t position = out_rows.size();
-  for (std::uint32_t i : used) {
-    const std::uint32_t count = counts[i];
-    if (count < 2) {
-      counts[i] = no_slot;
-      continue;
-    }
-    out_begin.push_back(static_cast<std::uint32_t>(position));
-    counts[i] = static_cast<std::uint32_t>(position);
-    position += count;
-  }
-  out_rows.resize(position);
-}
-
-// As split, the groups in the same order (by first row), for codes of
-// any size.
-static void split_hashed(const row_id* rows, std::size_t size,
-                         const std::uint32_t* codes, scratch& s,
-                         std::vector<row_id>& out_rows,
-                         std::vector<std::uint32_t>& out_begin) {
-  std::size_t capacity = 16;
-  unsigned shift = 60;  // the product's top bits pick the slot
-  while (capacity < 2 * size) capacity *= 2, --shift;
-  if (s.keys.size() < capacity) {
-    s.keys.assign(capacity, 0);
-    s.counts.resize(capacity);
-  }
-  const std::size_t mask = capacity - 1;
-  const auto find = [&](std::uint32_t code) {
-    std::size_t i = (code * std::uint64_t{0x9E3779B97F4A7C15}) >> shift;
-    while (s.keys[i] != 0 && s.keys[i] != code + 1) i = (i + 1) & mask;
-    return i;
-  };
-  s.used.clear();
-  for (std::size_t k = 0; k < size; ++k) {
-    const std::uint32_t code = codes[rows[k]];
-    const std::size_t i = find(code);
-    if (s.keys[i] == 0) {
-      s.keys[i] = code + 1;
-      s.counts[i] = 0;
-      s.used.push_back(static_cast<std::uint32_t>(i));
-    }
-    ++s.counts[i];
-  }
-  place_groups(s.used, s.counts, out_rows, out_begin);
-  for (std::size_t k = 0; k < size; ++k) {
-    const std::size_t i = find(codes[rows[k]]);
-    if (s.counts[i] != no_slot) out_rows[s.counts[i]++] = rows[k];
-  }
-  for (std::uint32_t i : s.used) s.keys[i] = 0;
-}
-
-// The partition by columns FIRST and SECOND (FIRST the lower in rank):
-// FIRST's clusters split by SECOND's codes.
-void pair_partition(std::size_t first, std::size_t second, scratch& s,
-                    partition& out) const {
-  if (s.stamp.size() < split_code_limit_) {
-    s.stamp.assign(split_code_limit_, 0);
-    s.slot.assign(split_code_limit_, 0);
-    s.epoch = 0;
-  }
-  out.rows.clear();
-  out.begin.clear();
-  const partition& p = partitions_[first];
-  with_codes(codes_[second], [&](const auto* codes) {
-    for (std::size_t i = 0; i < p.clusters(); ++i)
-      split(p.rows.data() + p.begin[i], p.begin[i + 1] - p.begin[i], codes, s,
-            out.rows, out.begin);
-  });
-  out.begin.push_back(static_cast<std::uint32_t>(out.rows.size()));
-}
-
-// The left side's first two columns in rank order (columns_ when fewer).
-std::pair<std::size_t, std::size_t> leading_pair(const bits& lhs) const {
-  std::size_t first = columns_, second = columns_;
-  lhs.for_each([&](std::size_t a) {
-    if (first == columns_ || rank_[a] < rank_[first]) {
-      second = first;
-      first = a;
-    } else if (second == columns_ || rank_[a] < rank_[second]) {
-      second = a;
-    }
-  });
-  return {first, second};
-}
-
-// Checks lhs -> every rhs of C. A failing rhs is given up after the
-// cluster where it fails, but each group of that cluster that breaks it
-// gives a violating pair: one refinement, many agree sets.
-//
-// PAIR, when given, is the partition by the left side's first two columns
-// in rank order (see pair_partition), shared by the checks of a task.
-bits check(const candidate& c, std::size_t level, scratch& s,
-           std::vector<violation>& out, const partition* pair = nullptr) {
-  bits open = c.rhs;
-  bits failed;
-  const std::size_t total = open.count();
-  constexpr std::size_t pairs_per_candidate = 64;
-  const std::size_t out_start = out.size();
-  auto check_group = [&](const row_id* g, std::size_t size) {
-    open.for_each([&](std::size_t rhs) {
-      if (out.size() - out_start >= pairs_per_candidate && failed.test(rhs))
-        return;
-      if (rhs == columns_) {
-        out.push_back({g[0], g[1]});
-        failed.set(rhs);
-        return;
+      for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+      const std::size_t before = agree_sets_.size();
+      for (const std::vector<violation>& list : found)
+        for (const violation& v : list) {
+          const bits b = agree(v.first, v.second);
+          if (known_.insert(b).second) agree_sets_.push_back(b);
+        }
+      // A right side whose hitting sets all held and that no new agree set
+      // lacks has its answer.
+      for (std::size_t rhs : open) {
+        if (broken[rhs]) continue;
+        bool untouched = true;
+        for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
+          untouched = rhs < columns_ && agree_sets_[k].test(rhs);
+        if (untouched) settled[rhs] = 1;
       }
-      with_codes(codes_[rhs], [&](const auto* codes) {
-        const auto v = codes[g[0]];
-        for (std::size_t i = 1; i < size; ++i)
-          if (codes[g[i]] != v) {
-            out.push_back({g[0], g[i]});
-            failed.set(rhs);
-            return;
-          }
-      });
+    }
+  }
+
+  // Splits the group ROWS by CODES into groups of at least two rows,
+  // appended to OUT_ROWS with their starts in OUT_BEGIN.
+  template <class Code>
+  static void split(const row_id* rows, std::size_t size, const Code* codes,
+                    scratch& s, std::vector<row_id>& out_rows,
+                    std::vector<std::uint32_t>& out_begin) {
+    if (size == 2) {
+      if (codes[rows[0]] == codes[rows[1]]) {
+        out_begin.push_back(static_cast<std::uint32_t>(out_rows.size()));
+        out_rows.push_back(rows[0]);
+        out_rows.push_back(rows[1]);
+      }
+      return;
+    }
+    if constexpr (sizeof(Code) == 4) {
+      split_hashed(rows, size, codes, s, out_rows, out_begin);
+      return;
+    }
+    if (++s.epoch == 0) {  // wrapped: old stamps could look current
+      std::fill(s.stamp.begin(), s.stamp.end(), 0);
+      s.epoch = 1;
+    }
+    s.used.clear();
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t c = codes[rows[i]];
+      if (s.stamp[c] != s.epoch) {
+        s.stamp[c] = s.epoch;
+        s.slot[c] = 0;
+        s.used.push_back(c);
+      }
+      ++s.slot[c];
+    }
+    place_groups(s.used, s.slot, out_rows, out_begin);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t c = codes[rows[i]];
+      if (s.slot[c] != no_slot) out_rows[s.slot[c]++] = rows[i];
+    }
+  }
+
+  // The row counts of the groups at USED (indices into COUNTS) become
+  // their write positions after what OUT_ROWS holds, with their starts in
+  // OUT_BEGIN; a group of one row gets no_slot and is left out.
+  static void place_groups(const std::vector<std::uint32_t>& used,
+                           std::vector<std::uint32_t>& counts,
+                           std::vector<row_id>& out_rows,
+                           std::vector<std::uint32_t>& out_begin) {
+    std::size_t position = out_rows.size();
+    for (std::uint32_t i : used) {
+      const std::uint32_t count = counts[i];
+      if (count < 2) {
+        counts[i] = no_slot;
+        continue;
+      }
+      out_begin.push_back(static_cast<std::uint32_t>(position));
+      counts[i] = static_cast<std::uint32_t>(position);
+      position += count;
+    }
+    out_rows.resize(position);
+  }
+
+  // As split, the groups in the same order (by first row), for codes of
+  // any size.
+  static void split_hashed(const row_id* rows, std::size_t size,
+                           const std::uint32_t* codes, scratch& s,
+                           std::vector<row_id>& out_rows,
+                           std::vector<std::uint32_t>& out_begin) {
+    std::size_t capacity = 16;
+    unsigned shift = 60;  // the product's top bits pick the slot
+    while (capacity < 2 * size) capacity *= 2, --shift;
+    if (s.keys.size() < capacity) {
+      s.keys.assign(capacity, 0);
+      s.counts.resize(capacity);
+    }
+    const std::size_t mask = capacity - 1;
+    const auto find = [&](std::uint32_t code) {
+      std::size_t i = (code * std::uint64_t{0x9E3779B97F4A7C15}) >> shift;
+      while (s.keys[i] != 0 && s.keys[i] != code + 1) i = (i + 1) & mask;
+      return i;
+    };
+    s.used.clear();
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::uint32_t code = codes[rows[k]];
+      const std::size_t i = find(code);
+      if (s.keys[i] == 0) {
+        s.keys[i] = code + 1;
+        s.counts[i] = 0;
+        s.used.push_back(static_cast<std::uint32_t>(i));
+      }
+      ++s.counts[i];
+    }
+    place_groups(s.used, s.counts, out_rows, out_begin);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t i = find(codes[rows[k]]);
+      if (s.counts[i] != no_slot) out_rows[s.counts[i]++] = rows[k];
+    }
+    for (std::uint32_t i : s.used) s.keys[i] = 0;
+  }
+
+  // The partition by columns FIRST and SECOND (FIRST the lower in rank):
+  // FIRST's clusters split by SECOND's codes.
+  void pair_partition(std::size_t first, std::size_t second, scratch& s,
+                      partition& out) const {
+    if (s.stamp.size() < split_code_limit_) {
+      s.stamp.assign(split_code_limit_, 0);
+      s.slot.assign(split_code_limit_, 0);
+      s.epoch = 0;
+    }
+    out.rows.clear();
+    out.begin.clear();
+    const partition& p = partitions_[first];
+    with_codes(codes_[second], [&](const auto* codes) {
+      for (std::size_t i = 0; i < p.clusters(); ++i)
+        split(p.rows.data() + p.begin[i], p.begin[i + 1] - p.begin[i], codes, s,
+              out.rows, out.begin);
     });
-  };
-  auto close_cluster = [&] {
-    failed.for_each([&](std::size_t rhs) { open.reset(rhs); });
-  };
-  if (level == 0) {
-    // One group of every row, without a list of them.
-    if (rows_ >= 2) {
+    out.begin.push_back(static_cast<std::uint32_t>(out.rows.size()));
+  }
+
+  // The left side's first two columns in rank order (columns_ when fewer).
+  std::pair<std::size_t, std::size_t> leading_pair(const bits& lhs) const {
+    std::size_t first = columns_, second = columns_;
+    lhs.for_each([&](std::size_t a) {
+      if (first == columns_ || rank_[a] < rank_[first]) {
+        second = first;
+        first = a;
+      } else if (second == columns_ || rank_[a] < rank_[second]) {
+        second = a;
+      }
+    });
+    return {first, second};
+  }
+
+  // Checks lhs -> every rhs of C. A failing rhs is given up after the
+  // cluster where it fails, but each group of that cluster that breaks it
+  // gives a violating pair: one refinement, many agree sets.
+  //
+  // PAIR, when given, is the partition by the left side's first two columns
+  // in rank order (see pair_partition), shared by the checks of a task.
+  bits check(const candidate& c, std::size_t level, scratch& s,
+             std::vector<violation>& out, const partition* pair = nullptr) {
+    bits open = c.rhs;
+    bits failed;
+    const std::size_t total = open.count();
+    constexpr std::size_t pairs_per_candidate = 64;
+    const std::size_t out_start = out.size();
+    auto check_group = [&](const row_id* g, std::size_t size) {
       open.for_each([&](std::size_t rhs) {
+        if (out.size() - out_start >= pairs_per_candidate && failed.test(rhs))
+          return;
         if (rhs == columns_) {
-          out.push_back({0, 1});
+          out.push_back({g[0], g[1]});
           failed.set(rhs);
           return;
         }
         with_codes(codes_[rhs], [&](const auto* codes) {
-          for (std::size_t r = 1; r < rows_; ++r)
-            if (codes[r] != codes[0]) {
-              out.push_back({0, static_cast<row_id>(r)});
+          const auto v = codes[g[0]];
+          for (std::size_t i = 1; i < size; ++i)
+            if (codes[g[i]] != v) {
+              out.push_back({g[0], g[i]});
               failed.set(rhs);
               return;
             }
         });
       });
+    };
+    auto close_cluster = [&] {
+      failed.for_each([&](std::size_t rhs) { open.reset(rhs); });
+    };
+    if (level == 0) {
+      // One group of every row, without a list of them.
+      if (rows_ >= 2) {
+        open.for_each([&](std::size_t rhs) {
+          if (rhs == columns_) {
+            out.push_back({0, 1});
+            failed.set(rhs);
+            return;
+          }
+          with_codes(codes_[rhs], [&](const auto* codes) {
+            for (std::size_t r = 1; r < rows_; ++r)
+              if (codes[r] != codes[0]) {
+                out.push_back({0, static_cast<row_id>(r)});
+                failed.set(rhs);
+                return;
+              }
+          });
+        });
+      }
+      checked_.fetch_add(total, std::memory_order_relaxed);
+      return failed;
+    }
+    if (s.stamp.size() < split_code_limit_) {
+      s.stamp.assign(split_code_limit_, 0);
+      s.slot.assign(split_code_limit_, 0);
+      s.epoch = 0;
+    }
+    std::vector<std::size_t> lhs;
+    c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
+    std::sort(lhs.begin(), lhs.end(), [&](std::size_t x, std::size_t y) {
+      return rank_[x] < rank_[y];
+    });
+    const std::size_t given = pair != nullptr ? 2 : 1;  // columns split by
+    const partition& p = pair != nullptr ? *pair : partitions_[lhs[0]];
+    for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
+      const row_id* rows = p.rows.data() + p.begin[i];
+      std::size_t size = p.begin[i + 1] - p.begin[i];
+      if (lhs.size() == given) {
+        check_group(rows, size);
+        close_cluster();
+        continue;
+      }
+      // Refine the cluster by the other columns of the left side.
+      std::size_t from = 2;  // 2: still the cluster itself
+      for (std::size_t k = given; k < lhs.size(); ++k) {
+        const std::size_t to = from == 0 ? 1 : 0;
+        s.rows[to].clear();
+        s.begin[to].clear();
+        with_codes(codes_[lhs[k]], [&](const auto* codes) {
+          if (from == 2) {
+            split(rows, size, codes, s, s.rows[to], s.begin[to]);
+            return;
+          }
+          const auto& fr = s.rows[from];
+          const auto& fb = s.begin[from];
+          for (std::size_t g = 0; g < fb.size(); ++g) {
+            const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
+            split(fr.data() + fb[g], end - fb[g], codes, s, s.rows[to],
+                  s.begin[to]);
+          }
+        });
+        from = to;
+        if (s.begin[to].empty()) break;
+      }
+      const auto& fr = s.rows[from];
+      const auto& fb = s.begin[from];
+      for (std::size_t g = 0; g < fb.size(); ++g) {
+        const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
+        check_group(fr.data() + fb[g], end - fb[g]);
+      }
+      close_cluster();
     }
     checked_.fetch_add(total, std::memory_order_relaxed);
     return failed;
   }
-  if (s.stamp.size() < split_code_limit_) {
-    s.stamp.assign(split_code_limit_, 0);
-    s.slot.assign(split_code_limit_, 0);
-    s.epoch = 0;
-  }
-  std::vector<std::size_t> lhs;
-  c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
-  std::sort(lhs.begin(), lhs.end(),
-            [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });
-  const std::size_t given = pair != nullptr ? 2 : 1;  // columns split by
-  const partition& p = pair != nullptr ? *pair : partitions_[lhs[0]];
-  for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
-    const row_id* rows = p.rows.data() + p.begin[i];
-    std::size_t size = p.begin[i + 1] - p.begin[i];
-    if (lhs.size() == given) {
-      check_group(rows, size);
-      close_cluster();
-      continue;
+
+  // --- the answer ------------------------------------------------------------
+
+  // Lists what is known to hold, in the order of the lists of members.
+  void collect(discovery_result& result) {
+    std::vector<std::pair<bits, std::size_t>> found;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
+      for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
+      std::vector<bits>().swap(held_[rhs]);
     }
-    // Refine the cluster by the other columns of the left side.
-    std::size_t from = 2;  // 2: still the cluster itself
-    for (std::size_t k = given; k < lhs.size(); ++k) {
-      const std::size_t to = from == 0 ? 1 : 0;
-      s.rows[to].clear();
-      s.begin[to].clear();
-      with_codes(codes_[lhs[k]], [&](const auto* codes) {
-        if (from == 2) {
-          split(rows, size, codes, s, s.rows[to], s.begin[to]);
-          return;
-        }
-        const auto& fr = s.rows[from];
-        const auto& fb = s.begin[from];
-        for (std::size_t g = 0; g < fb.size(); ++g) {
-          const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
-          split(fr.data() + fb[g], end - fb[g], codes, s, s.rows[to],
-                s.begin[to]);
-        }
-      });
-      from = to;
-      if (s.begin[to].empty()) break;
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? list_less(x.first, y.first)
+                                : x.second < y.second;
+    });
+    for (const auto& [lhs, rhs] : found) {
+      std::vector<std::size_t> members;
+      members.reserve(lhs.count());
+      lhs.for_each([&](std::size_t i) { members.push_back(i); });
+      if (rhs == columns_)
+        result.keys.push_back(std::move(members));
+      else
+        result.dependencies.push_back({std::move(members), rhs});
     }
-    const auto& fr = s.rows[from];
-    const auto& fb = s.begin[from];
-    for (std::size_t g = 0; g < fb.size(); ++g) {
-      const std::size_t end = g + 1 < fb.size() ? fb[g + 1] : fr.size();
-      check_group(fr.data() + fb[g], end - fb[g]);
-    }
-    close_cluster();
   }
-  checked_.fetch_add(total, std::memory_order_relaxed);
-  return failed;
-}
 
-// --- the answer ------------------------------------------------------------
-
-// Lists what is known to hold, in the order of the lists of members.
-void collect(discovery_result& result) {
-  std::vector<std::pair<bits, std::size_t>> found;
-  for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-    for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
-    std::vector<bits>().swap(held_[rhs]);
+  // Whether X's members in ascending order come before Y's (as vectors).
+  // Up to the lowest column m in one set only, the lists agree; the set
+  // holding m is the smaller unless the other has nothing after m.
+  static bool list_less(const bits& x, const bits& y) {
+    std::size_t w = 0;
+    while (w < WORDS && x.word[w] == y.word[w]) ++w;
+    if (w == WORDS) return false;
+    const std::uint64_t differ = x.word[w] ^ y.word[w];
+    const std::uint64_t m = differ & (0 - differ);
+    const bits& holder = (x.word[w] & m) != 0 ? x : y;
+    const bits& other = (x.word[w] & m) != 0 ? y : x;
+    bool other_goes_on = (other.word[w] & ~(m | (m - 1))) != 0;
+    for (std::size_t v = w + 1; v < WORDS && !other_goes_on; ++v)
+      other_goes_on = other.word[v] != 0;
+    // holder < other exactly when other goes on past m.
+    return (&holder == &x) == other_goes_on;
   }
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
-    return x.first != y.first ? list_less(x.first, y.first)
-                              : x.second < y.second;
-  });
-  for (const auto& [lhs, rhs] : found) {
-    std::vector<std::size_t> members;
-    members.reserve(lhs.count());
-    lhs.for_each([&](std::size_t i) { members.push_back(i); });
-    if (rhs == columns_)
-      result.keys.push_back(std::move(members));
-    else
-      result.dependencies.push_back({std::move(members), rhs});
-  }
-}
 
-// Whether X's members in ascending order come before Y's (as vectors).
-// Up to the lowest column m in one set only, the lists agree; the set
-// holding m is the smaller unless the other has nothing after m.
-static bool list_less(const bits& x, const bits& y) {
-  std::size_t w = 0;
-  while (w < WORDS && x.word[w] == y.word[w]) ++w;
-  if (w == WORDS) return false;
-  const std::uint64_t differ = x.word[w] ^ y.word[w];
-  const std::uint64_t m = differ & (0 - differ);
-  const bits& holder = (x.word[w] & m) != 0 ? x : y;
-  const bits& other = (x.word[w] & m) != 0 ? y : x;
-  bool other_goes_on = (other.word[w] & ~(m | (m - 1))) != 0;
-  for (std::size_t v = w + 1; v < WORDS && !other_goes_on; ++v)
-    other_goes_on = other.word[v] != 0;
-  // holder < other exactly when other goes on past m.
-  return (&holder == &x) == other_goes_on;
-}
-
-const encoded_table& table_;
-encoded_table* owned_;  // the table, when its codes may be freed
-const discovery_options& options_;
-const discovery_tuning& tuning_;
-std::size_t rows_;
-std::size_t columns_;
-std::unique_ptr<workers> own_pool_;
-workers& pool_;
-// By rhs (columns_: keys): the left sides known to hold, sorted between
-// rounds.
-std::vector<std::vector<bits>> held_;
-std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
-std::vector<bits> agree_sets_;    // every agree set seen, as found
-std::vector<code_column> codes_;
-std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
-                                    // into the table
-std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
-std::vector<std::size_t> code_limit_;  // codes are below it
-std::size_t split_code_limit_ = 0;     // codes split by are below it
-std::vector<partition> partitions_;
-std::vector<std::size_t> order_, rank_;  // columns by clustered rows
-std::vector<scratch> scratches_;
-bits_set known_;  // every agree set seen
-std::vector<std::size_t> windows_;
-std::vector<double> efficiency_;
-const char* phase_ = "";
-std::atomic<std::size_t> checked_{0};
-std::chrono::steady_clock::time_point last_tick_{};
+  const encoded_table& table_;
+  encoded_table* owned_;  // the table, when its codes may be freed
+  const discovery_options& options_;
+  const discovery_tuning& tuning_;
+  std::size_t rows_;
+  std::size_t columns_;
+  std::unique_ptr<workers> own_pool_;
+  workers& pool_;
+  // By rhs (columns_: keys): the left sides known to hold, sorted between
+  // rounds.
+  std::vector<std::vector<bits>> held_;
+  std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
+  std::vector<bits> agree_sets_;    // every agree set seen, as found
+  std::vector<code_column> codes_;
+  std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
+                                      // into the table
+  std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
+  std::vector<std::size_t> code_limit_;  // codes are below it
+  std::size_t split_code_limit_ = 0;     // codes split by are below it
+  std::vector<partition> partitions_;
+  std::vector<std::size_t> order_, rank_;  // columns by clustered rows
+  std::vector<scratch> scratches_;
+  bits_set known_;  // every agree set seen
+  std::vector<std::size_t> windows_;
+  std::vector<double> efficiency_;
+  const char* phase_ = "";
+  std::atomic<std::size_t> checked_{0};
+  std::chrono::steady_clock::time_point last_tick_{};
 };
 
 template <std::size_t WORDS>

@@ -248,20 +248,43 @@ std::string json_output(const discovery_report& report) {
                    {"rows", report.rows},
                    {"columns", columns}};
   out["nulls"] = null_rule_name(report.nulls);
-  if (!report.keys_only) {
-    json dependencies = json::array();
-    for (const ranked_dependency& d : found.dependencies) {
-      dependencies.push_back({{"lhs", found.names_of(found.lhs(d))},
-                              {"rhs", json::array({found.by_rank[d.rhs]})}});
+  // The lists are written straight into the text, as dump() would write
+  // them: a tree of a million dependencies would take a gigabyte.
+  std::vector<std::string> quoted(found.by_rank.size());
+  for (std::size_t r = 0; r < quoted.size(); ++r)
+    quoted[r] = json(found.by_rank[r])
+                    .dump(-1, ' ', false, json::error_handler_t::replace);
+  const auto append_names = [&](std::string& text, rank_view set) {
+    text += '[';
+    bool first = true;
+    for (std::uint32_t r : set) {
+      if (!first) text += ',';
+      first = false;
+      text += quoted[r];
     }
-    out["dependencies"] = dependencies;
+    text += ']';
+  };
+  std::string text = out.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // the closing brace
+  if (!report.keys_only) {
+    text += ",\"dependencies\":[";
+    for (std::size_t i = 0; i < found.dependencies.size(); ++i) {
+      const ranked_dependency& d = found.dependencies[i];
+      if (i != 0) text += ',';
+      text += "{\"lhs\":";
+      append_names(text, found.lhs(d));
+      text += ",\"rhs\":[" + quoted[d.rhs] + "]}";
+    }
+    text += ']';
   }
-  json keys = json::array();
-  for (const rank_set& k : found.keys)
-    keys.push_back(found.names_of({k.data(), k.size()}));
-  out["keys"] = keys;
-  out["complete"] = report.result.complete;
-  return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  text += ",\"keys\":[";
+  for (std::size_t i = 0; i < found.keys.size(); ++i) {
+    if (i != 0) text += ',';
+    append_names(text, {found.keys[i].data(), found.keys[i].size()});
+  }
+  text += "],\"complete\":";
+  text += report.result.complete ? "true" : "false";
+  return text + "}\n";
 }
 
 }  // namespace fdkeys

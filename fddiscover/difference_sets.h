@@ -12,7 +12,8 @@
 // hundreds of thousands of agree sets. Wider tables take the agree sets
 // largest first, each kept unless a kept one holds it; the kept ones that
 // might are those holding its rarest column, found through a list per
-// column.
+// column; so do narrow tables of few agree sets, where that costs less than
+// the bitmap.
 
 #ifndef FDKEYS_FDDISCOVER_DIFFERENCE_SETS_H_
 #define FDKEYS_FDDISCOVER_DIFFERENCE_SETS_H_
@@ -49,7 +50,13 @@ void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
       e.word[w] = every.word[w] & ~s.word[w];
     return e;
   };
-  if (columns > cube_columns || columns > 63) {
+  // The bitmap's passes against subset tests of the sets among themselves
+  // (a guess at their cost: one pair in 64, the lists of the rarest
+  // columns keeping most pairs apart).
+  const std::uint64_t pairs =
+      std::uint64_t{agree_sets.size()} * agree_sets.size() / 64;
+  if (columns > cube_columns || columns > 63 ||
+      (std::uint64_t{columns} << columns) / 64 > pairs) {
     std::vector<std::pair<std::size_t, const bits*>> order;
     for (const bits& s : agree_sets)
       if (lacks(s)) order.emplace_back(s.count(), &s);

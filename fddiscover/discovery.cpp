@@ -178,7 +178,14 @@ class search {
       complete = compare_all_pairs() && rounds(false);
     } else {
       build_partitions();
-      complete = sample(tuning_.efficiency) && rounds(true);
+      complete = sample(tuning_.efficiency);
+      if (complete && pairs <= tuning_.rich_pairs_limit &&
+          agree_sets_.size() * tuning_.rich_share >= pairs) {
+        phase_ = "comparing";
+        complete = compare_all_pairs() && rounds(false);
+      } else if (complete) {
+        complete = rounds(true);
+      }
     }
     collect(result);
     bool cut = false;
@@ -410,17 +417,64 @@ class search {
 
   // --- agree sets --------------------------------------------------------
 
+  // Most pairs repeat an agree set seen already: a narrow table marks them
+  // on a bitmap of every column set (2^columns bits a thread), a wider one
+  // asks a small table of the last sets seen before its hash set.
   bool compare_all_pairs() {
+    agree_sets_.clear();  // every pair's, the sample's among them
+    known_.clear();
+    constexpr std::size_t bitmap_columns = 24;
+    const bool bitmap = WORDS == 1 && columns_ <= bitmap_columns;
     std::vector<bits_set> found(pool_.count());
+    std::vector<std::vector<std::uint64_t>> marks(pool_.count());
+    const std::size_t words =
+        bitmap ? std::max<std::size_t>(1, (std::size_t{1} << columns_) / 64)
+               : 0;
+    constexpr std::size_t recent_size = 1024;
+    std::vector<std::vector<bits>> recent(pool_.count());
     const bool done = pool_.run(
         rows_, rows_ * rows_ / 2 * columns_,
         [&](std::size_t r, unsigned worker) {
-          for (std::size_t s = r + 1; s < rows_; ++s)
-            found[worker].insert(
-                agree(static_cast<row_id>(r), static_cast<row_id>(s)));
+          if (bitmap) {
+            std::vector<std::uint64_t>& mark = marks[worker];
+            if (mark.empty()) mark.assign(words, 0);
+            for (std::size_t s = r + 1; s < rows_; ++s) {
+              const std::uint64_t set =
+                  agree(static_cast<row_id>(r), static_cast<row_id>(s)).word[0];
+              mark[set / 64] |= std::uint64_t{1} << (set % 64);
+            }
+            return;
+          }
+          std::vector<bits>& last = recent[worker];
+          if (last.empty()) {
+            bits never;  // a set no pair gives: the key column's bit
+            never.set(columns_);
+            last.assign(recent_size, never);
+          }
+          const column_bits_hash<WORDS> hash;
+          for (std::size_t s = r + 1; s < rows_; ++s) {
+            const bits b =
+                agree(static_cast<row_id>(r), static_cast<row_id>(s));
+            bits& slot = last[hash(b) % recent_size];
+            if (slot == b) continue;
+            slot = b;
+            found[worker].insert(b);
+          }
         },
         [&] { return tick(); });
     if (!done) return false;
+    if (bitmap) {
+      std::vector<std::uint64_t> all(words, 0);
+      for (const std::vector<std::uint64_t>& mark : marks)
+        for (std::size_t w = 0; w < mark.size(); ++w) all[w] |= mark[w];
+      for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t m = all[w]; m != 0; m &= m - 1) {
+          bits b;
+          b.word[0] = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(m));
+          agree_sets_.push_back(b);
+        }
+      return true;
+    }
     for (const bits_set& set : found)
       for (const bits& b : set)
         if (known_.insert(b).second) agree_sets_.push_back(b);

@@ -14,7 +14,12 @@ namespace fdkeys {
 struct discovery_tuning {
   /// Tables with at most this many row pairs compare them all and need no
   /// check; larger ones are sampled and checked.
-  std::uint64_t all_pairs_limit = 2'000'000;
+  std::uint64_t all_pairs_limit = 50'000;
+  /// Tables with at most this many row pairs compare them all, after the
+  /// sample, when it found at least one agree set per RICH_SHARE pairs:
+  /// there every pair costs less than the checks of a large answer.
+  std::uint64_t rich_pairs_limit = 2'000'000;
+  std::uint64_t rich_share = 64;
   /// A sampling window keeps growing while this share of its comparisons
   /// gives new agree sets.
   double efficiency = 0.1;

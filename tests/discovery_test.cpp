@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <atomic>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -216,7 +216,8 @@ void expect_oracle(const encoded_table& t, const discovery_options& options,
   const oracle_answer want = oracle(t, options.max_lhs);
   fdkeys::discovery_tuning tuning;
   tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
-  tuning.serial_work = 0;  // every loop on every thread, however small
+  tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
+  tuning.serial_work = 0;       // every loop on every thread, however small
   const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
   ASSERT_EQ(shown(have), shown(want)) << "threads " << options.threads
@@ -306,6 +307,7 @@ TEST(Discovery, EdgeCases) {
   };
   fdkeys::discovery_tuning sampled;
   sampled.all_pairs_limit = 0;
+  sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
   for (const edge_case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(shown(answer_of(discover(c.table, {}))), c.expected);
@@ -321,6 +323,7 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
     for (const path way : {path::sampled, path::all_pairs}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       tuning.progress_milliseconds = 0;
       tuning.serial_work = 0;
       const std::size_t stop_at =
@@ -374,6 +377,8 @@ TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
     options.max_lhs = round % 5 == 4 ? 3 : 0;
     fdkeys::discovery_tuning every_pair;
     every_pair.all_pairs_limit = UINT64_MAX;
+    every_pair.rich_pairs_limit =
+        0;  // no switch to every pair after the sample
     const std::string want = shown(
         answer_of(fdkeys::discover_by_negative_cover(t, options, every_pair)));
     for (const bool sampled : {false, true})
@@ -383,11 +388,16 @@ TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
                      << sampled << ", threads " << threads);
         fdkeys::discovery_tuning tuning;
         tuning.all_pairs_limit = sampled ? 0 : UINT64_MAX;
+        tuning.rich_pairs_limit =
+            0;  // no switch to every pair after the sample
         tuning.serial_work = 0;
         options.threads = threads;
         auto t1 = std::chrono::steady_clock::now();
         const discovery_result got = discover(t, options, tuning);
-    fprintf(stderr, "new %d: %f\n", sampled, std::chrono::duration<double>(std::chrono::steady_clock::now()-t1).count());
+        fprintf(
+            stderr, "new %d: %f\n", sampled,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t1)
+                .count());
         ASSERT_EQ(shown(answer_of(got)), want) << shown(t);
         if (options.max_lhs == 0) {
           EXPECT_TRUE(got.complete);
@@ -411,6 +421,7 @@ TEST(Discovery, WideTablesUseWiderColumnSets) {
     for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = limit;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       const discovery_result r = discover(t, {}, tuning);
       ASSERT_EQ(r.dependencies.size(), width - 1);
       EXPECT_EQ(r.dependencies.front().lhs, std::vector<std::size_t>{});
@@ -460,6 +471,7 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
     for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = limit;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       tuning.serial_work = 0;
       discovery_options options;
       options.threads = round % 2 == 0 ? 1 : 4;
@@ -504,6 +516,7 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
     ASSERT_NE(want.find("keys: {0,1} "), std::string::npos) << want;
     fdkeys::discovery_tuning sampled;
     sampled.all_pairs_limit = 0;
+    sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
     for (const unsigned threads : {1U, 4U}) {
       discovery_options options;
       options.threads = threads;
@@ -556,6 +569,7 @@ TEST(Discovery, SplitsByColumnsOfManyCodes) {
   ASSERT_EQ(want.find("{1,2}->4 "), std::string::npos) << want;
   fdkeys::discovery_tuning sampled;
   sampled.all_pairs_limit = 0;
+  sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
   sampled.efficiency = 2;  // no sampling: the checks alone find violations
   for (const unsigned threads : {1U, 4U}) {
     discovery_options options;

@@ -556,7 +556,6 @@ class search {
     std::vector<char> settled(columns_ + 1, 0);
     for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
       settled[rhs] = !wanted(rhs);
-    std::vector<std::size_t> edges_used(columns_ + 1, 0);
     std::atomic<bool> stop{false};
     for (;;) {
       // Each right side's hitting sets not yet checked.
@@ -566,44 +565,76 @@ class search {
       for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
         if (!settled[rhs]) open.push_back(rhs);
       if (open.empty()) return true;
-      std::vector<std::vector<bits>> edges(pool_.count());
+      // The difference sets of each right side, and its search's root
+      // children: each child's subtree is a task of its own, so that a few
+      // right sides still keep every thread busy.
+      std::vector<std::vector<bits>> edges(columns_ + 1);
       std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+      std::vector<std::size_t> children(open.size(), 0);
       const std::size_t known = agree_sets_.size();
+      const auto columns_for = [&](std::size_t rhs) {
+        bits columns;
+        for (std::size_t c = 0; c < columns_; ++c)
+          if (c != rhs) columns.set(c);
+        return columns;
+      };
+      const auto ticked = [&] {
+        if (!tick()) stop.store(true);
+        return !stop.load();
+      };
+      if (!pool_.run(
+              open.size(), open.size() * (known + 1) * columns_,
+              [&](std::size_t i, unsigned worker) {
+                const std::size_t rhs = open[i];
+                difference_sets(agree_sets_, columns_, rhs, edges[rhs],
+                                cubes[worker]);
+                children[i] = hitting_sets<WORDS>(edges[rhs])
+                                  .root_children(columns_for(rhs));
+              },
+              ticked))
+        return false;
+      cubes.clear();
+      std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        cut_by_bound_[open[i]] = 0;
+        for (std::size_t k = 0; k < children[i]; ++k)
+          tasks.emplace_back(open[i], k);
+      }
+      std::vector<std::vector<bits>> task_found(tasks.size());
+      std::vector<char> task_cut(tasks.size(), 0);
+      std::size_t work = 0;
+      for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
       const bool done = pool_.run(
-          open.size(), open.size() * (known + 1) * 64,
-          [&](std::size_t i, unsigned worker) {
-            const std::size_t rhs = open[i];
-            difference_sets(agree_sets_, columns_, rhs, edges[worker],
-                            cubes[worker]);
-            bits columns;
-            for (std::size_t c = 0; c < columns_; ++c)
-              if (c != rhs) columns.set(c);
-            hitting_sets<WORDS> search_sets(edges[worker]);
-            std::vector<bits>& held = held_[rhs];
-            std::vector<bits>& mine = fresh[rhs];
+          tasks.size(), work,
+          [&](std::size_t t, unsigned worker) {
+            const auto [rhs, child] = tasks[t];
+            hitting_sets<WORDS> search_sets(edges[rhs]);
+            const std::vector<bits>& held = held_[rhs];
+            std::vector<bits>& mine = task_found[t];
             const auto stopped = [&] {
               if (worker == 0 && !tick()) stop.store(true);
               return stop.load(std::memory_order_relaxed);
             };
-            const bool cut = search_sets.enumerate(
-                columns, options_.max_lhs,
+            task_cut[t] = search_sets.enumerate(
+                columns_for(rhs), options_.max_lhs,
                 [&](const bits& lhs) {
-                  if (!check_them) {
-                    held.push_back(lhs);
-                  } else if (!std::binary_search(held.begin(), held.end(),
-                                                 lhs)) {
+                  if (!check_them ||
+                      !std::binary_search(held.begin(), held.end(), lhs))
                     mine.push_back(lhs);
-                  }
                   checked_.fetch_add(1, std::memory_order_relaxed);
                 },
-                stopped);
-            cut_by_bound_[rhs] = cut;
-            edges_used[rhs] = known;
+                stopped, child);
           },
-          [&] {
-            if (!tick()) stop.store(true);
-            return !stop.load();
-          });
+          ticked);
+      if (!done || stop.load()) return false;
+      edges.clear();
+      for (std::size_t t = 0; t < tasks.size(); ++t) {
+        const std::size_t rhs = tasks[t].first;
+        if (task_cut[t]) cut_by_bound_[rhs] = 1;
+        std::vector<bits>& into = check_them ? fresh[rhs] : held_[rhs];
+        into.insert(into.end(), task_found[t].begin(), task_found[t].end());
+        std::vector<bits>().swap(task_found[t]);
+      }
       if (!done || stop.load()) return false;
       if (!check_them) return true;
       // The fresh ones, grouped by left side: a check refines its left

@@ -32,15 +32,26 @@ class hitting_sets {
   /// EDGES stays the caller's and must outlive the enumeration.
   explicit hitting_sets(const std::vector<bits>& edges) : edges_(edges) {}
 
+  /// The children of the search's root for COLUMNS: 0 when no set hits
+  /// the edges, 1 for the root itself when there are none; the subtrees
+  /// of enumerate(..., child) are disjoint, so they may run apart.
+  [[nodiscard]] std::size_t root_children(const bits& columns) const {
+    if (edges_.empty()) return 1;
+    return pick(columns, nullptr).count();
+  }
+
   /// Calls found(S) for every minimal hitting set S inside COLUMNS of at
-  /// most LIMIT columns (0: any size); true when some larger one may have
-  /// been left out. STOP() is asked now and then; true ends the search.
+  /// most LIMIT columns (0: any size) in the subtree of the root's child
+  /// CHILD (all of them when CHILD is SIZE_MAX); true when some larger one
+  /// may have been left out. STOP() is asked now and then; true ends the
+  /// search.
   template <class Found, class Stop>
   bool enumerate(const bits& columns, std::size_t limit, const Found& found,
-                 const Stop& stop) {
+                 const Stop& stop, std::size_t child = SIZE_MAX) {
     limit_ = limit;
     cut_ = false;
     stopped_ = false;
+    only_child_ = child;
     members_.clear();
     // Pointers into levels_ are held down the recursion: no growth in it.
     if (levels_.size() < columns.count() + 2)
@@ -83,9 +94,32 @@ class hitting_sets {
       cut_ = true;
       return;
     }
-    // The missed edge with the fewest open columns: the fewest children.
+    const bits branch = pick(open, depth == 0 ? nullptr : &here.missed);
+    if (branch.none()) return;
+    for (std::size_t w = 0; w < WORDS; ++w) open.word[w] &= ~branch.word[w];
+    std::size_t index = 0;
+    branch.for_each([&](std::size_t v) {
+      if (stopped_) return;
+      const bool mine =
+          depth != 0 || only_child_ == SIZE_MAX || index == only_child_;
+      ++index;
+      if (mine && take(depth, v)) {
+        members_.push_back(v);
+        expand(depth + 1, open, found, stop);
+        members_.pop_back();
+      }
+      open.set(v);
+    });
+  }
+
+  // Of the edges MISSED (null: every edge), the one with the fewest columns
+  // in OPEN, as those columns: the node's children.
+  bits pick(const bits& open, const std::vector<std::uint32_t>* missed) const {
     std::size_t best = 0, best_count = SIZE_MAX;
-    for (std::uint32_t e : here.missed) {
+    const std::size_t count_of =
+        missed != nullptr ? missed->size() : edges_.size();
+    for (std::size_t k = 0; k < count_of; ++k) {
+      const std::size_t e = missed != nullptr ? (*missed)[k] : k;
       std::size_t count = 0;
       for (std::size_t w = 0; w < WORDS; ++w)
         count += static_cast<std::size_t>(
@@ -96,21 +130,10 @@ class hitting_sets {
         if (count <= 1) break;
       }
     }
-    if (best_count == 0) return;
     bits branch;
-    for (std::size_t w = 0; w < WORDS; ++w) {
+    for (std::size_t w = 0; w < WORDS; ++w)
       branch.word[w] = edges_[best].word[w] & open.word[w];
-      open.word[w] &= ~branch.word[w];
-    }
-    branch.for_each([&](std::size_t v) {
-      if (stopped_) return;
-      if (take(depth, v)) {
-        members_.push_back(v);
-        expand(depth + 1, open, found, stop);
-        members_.pop_back();
-      }
-      open.set(v);
-    });
+    return branch;
   }
 
   // Fills the next level for S + V; false when a member of S loses its
@@ -142,6 +165,7 @@ class hitting_sets {
 
   const std::vector<bits>& edges_;
   std::size_t limit_ = 0;
+  std::size_t only_child_ = SIZE_MAX;
   bool cut_ = false;
   bool stopped_ = false;
   std::size_t nodes_ = 0;

@@ -668,7 +668,7 @@ class search {
                        [&](std::size_t x, std::size_t y) {
                          return leading[x] < leading[y];
                        });
-      constexpr std::size_t run_length = 64;
+      constexpr std::size_t run_length = 256;
       std::vector<std::size_t> task_begin;
       for (std::size_t k = 0; k < by_pair.size(); ++k)
         if (k == 0 || leading[by_pair[k]] != leading[by_pair[k - 1]] ||
@@ -676,7 +676,11 @@ class search {
           task_begin.push_back(k);
       task_begin.push_back(by_pair.size());
       std::vector<std::vector<violation>> found(pool_.count());
-      std::vector<partition> pairs(pool_.count());
+      // Per worker, the partitions by the first 2, 3, ... columns of the
+      // last left side checked: the candidates of a task come in the order
+      // of their columns, so the next shares most of them.
+      std::vector<std::vector<partition>> prefixes(pool_.count());
+      std::vector<std::vector<std::size_t>> prefix_columns(pool_.count());
       std::vector<bits> failed(candidates.size());
       std::size_t cost = 0;
       for (const candidate& c : candidates)
@@ -684,18 +688,56 @@ class search {
       if (!pool_.run(
               task_begin.size() - 1, cost,
               [&](std::size_t task, unsigned worker) {
-                const auto [first, second] = leading[by_pair[task_begin[task]]];
-                const bool shared = second != columns_ &&
-                                    task_begin[task + 1] - task_begin[task] > 1;
-                if (shared)
-                  pair_partition(first, second, scratches_[worker],
-                                 pairs[worker]);
+                std::vector<std::vector<std::size_t>> columns_of;
+                std::vector<std::size_t> order;
                 for (std::size_t k = task_begin[task]; k < task_begin[task + 1];
                      ++k) {
-                  const candidate& c = candidates[by_pair[k]];
-                  failed[by_pair[k]] =
-                      check(c, c.lhs.count(), scratches_[worker], found[worker],
-                            shared ? &pairs[worker] : nullptr);
+                  std::vector<std::size_t> list;
+                  candidates[by_pair[k]].lhs.for_each(
+                      [&](std::size_t a) { list.push_back(a); });
+                  std::sort(list.begin(), list.end(),
+                            [&](std::size_t x, std::size_t y) {
+                              return rank_[x] < rank_[y];
+                            });
+                  order.push_back(columns_of.size());
+                  columns_of.push_back(std::move(list));
+                }
+                std::sort(order.begin(), order.end(),
+                          [&](std::size_t x, std::size_t y) {
+                            return columns_of[x] < columns_of[y];
+                          });
+                std::vector<partition>& stack = prefixes[worker];
+                std::vector<std::size_t>& held_columns = prefix_columns[worker];
+                held_columns.clear();
+                for (std::size_t o : order) {
+                  const std::vector<std::size_t>& list = columns_of[o];
+                  const std::size_t index = by_pair[task_begin[task] + o];
+                  const candidate& c = candidates[index];
+                  if (list.size() < 3) {
+                    failed[index] = check(c, list.size(), scratches_[worker],
+                                          found[worker]);
+                    continue;
+                  }
+                  // The prefix partitions to keep, then those to make, up
+                  // to all columns but the last (its split is the check's,
+                  // which stops at the first cluster that fails).
+                  std::size_t same = 0;
+                  while (same < held_columns.size() && same < list.size() - 1 &&
+                         held_columns[same] == list[same])
+                    ++same;
+                  held_columns.resize(same);
+                  if (held_columns.empty()) held_columns.push_back(list[0]);
+                  while (held_columns.size() < list.size() - 1) {
+                    const std::size_t k = held_columns.size();  // columns held
+                    if (stack.size() < k) stack.resize(k);
+                    const partition& from =
+                        k == 1 ? partitions_[list[0]] : stack[k - 2];
+                    refine(from, list[k], scratches_[worker], stack[k - 1]);
+                    held_columns.push_back(list[k]);
+                  }
+                  failed[index] =
+                      check(c, list.size(), scratches_[worker], found[worker],
+                            &stack[list.size() - 3], list.size() - 1);
                 }
               },
               [&] { return tick(); }))
@@ -827,10 +869,9 @@ class search {
     for (std::uint32_t i : s.used) s.keys[i] = 0;
   }
 
-  // The partition by columns FIRST and SECOND (FIRST the lower in rank):
-  // FIRST's clusters split by SECOND's codes.
-  void pair_partition(std::size_t first, std::size_t second, scratch& s,
-                      partition& out) const {
+  // IN's groups split by COLUMN's codes, into OUT.
+  void refine(const partition& in, std::size_t column, scratch& s,
+              partition& out) const {
     if (s.stamp.size() < split_code_limit_) {
       s.stamp.assign(split_code_limit_, 0);
       s.slot.assign(split_code_limit_, 0);
@@ -838,11 +879,10 @@ class search {
     }
     out.rows.clear();
     out.begin.clear();
-    const partition& p = partitions_[first];
-    with_codes(codes_[second], [&](const auto* codes) {
-      for (std::size_t i = 0; i < p.clusters(); ++i)
-        split(p.rows.data() + p.begin[i], p.begin[i + 1] - p.begin[i], codes, s,
-              out.rows, out.begin);
+    with_codes(codes_[column], [&](const auto* codes) {
+      for (std::size_t i = 0; i < in.clusters(); ++i)
+        split(in.rows.data() + in.begin[i], in.begin[i + 1] - in.begin[i],
+              codes, s, out.rows, out.begin);
     });
     out.begin.push_back(static_cast<std::uint32_t>(out.rows.size()));
   }
@@ -865,10 +905,11 @@ class search {
   // cluster where it fails, but each group of that cluster that breaks it
   // gives a violating pair: one refinement, many agree sets.
   //
-  // PAIR, when given, is the partition by the left side's first two columns
-  // in rank order (see pair_partition), shared by the checks of a task.
+  // START, when given, is the partition by the left side's first
+  // START_COLUMNS columns in rank order, shared by the checks of a task.
   bits check(const candidate& c, std::size_t level, scratch& s,
-             std::vector<violation>& out, const partition* pair = nullptr) {
+             std::vector<violation>& out, const partition* start = nullptr,
+             std::size_t start_columns = 1) {
     bits open = c.rhs;
     bits failed;
     const std::size_t total = open.count();
@@ -929,8 +970,8 @@ class search {
     std::sort(lhs.begin(), lhs.end(), [&](std::size_t x, std::size_t y) {
       return rank_[x] < rank_[y];
     });
-    const std::size_t given = pair != nullptr ? 2 : 1;  // columns split by
-    const partition& p = pair != nullptr ? *pair : partitions_[lhs[0]];
+    const std::size_t given = start != nullptr ? start_columns : 1;
+    const partition& p = start != nullptr ? *start : partitions_[lhs[0]];
     for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
       const row_id* rows = p.rows.data() + p.begin[i];
       std::size_t size = p.begin[i + 1] - p.begin[i];

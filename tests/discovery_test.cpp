@@ -15,8 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -404,6 +406,33 @@ TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
         }
       }
   }
+}
+
+TEST(Discovery, ProgressMovesInEveryPhase) {
+  // A table of many dependencies, sampled and checked: every phase reports,
+  // and the count of candidates grows within the enumeration too, not only
+  // between its loops.
+  std::mt19937 rng(8);
+  encoded_table t;
+  t.rows = 600;
+  t.columns.assign(14, std::vector<std::uint32_t>(t.rows));
+  for (auto& column : t.columns)
+    for (auto& cell : column) cell = static_cast<std::uint32_t>(rng() % 3);
+  fdkeys::discovery_tuning tuning;
+  tuning.all_pairs_limit = 0;
+  tuning.rich_pairs_limit = 0;
+  tuning.progress_milliseconds = 0;
+  discovery_options options;
+  options.threads = 1;
+  std::map<std::string, std::set<std::size_t>> seen;  // phase: counts
+  options.progress = [&](const fdkeys::discovery_progress& p) {
+    seen[p.phase].insert(p.candidates_checked);
+    return true;
+  };
+  EXPECT_TRUE(discover(t, options, tuning).complete);
+  for (const char* phase : {"sampling", "enumerating", "validating"})
+    EXPECT_EQ(seen.count(phase), 1U) << phase;
+  EXPECT_GT(seen["enumerating"].size(), 2U);
 }
 
 TEST(Discovery, WideTablesUseWiderColumnSets) {

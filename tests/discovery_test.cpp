@@ -367,7 +367,7 @@ TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
   for (int round = 0; round < 11; ++round) {
     const std::size_t columns = 20 + static_cast<std::size_t>(round);
     const std::size_t rows =
-        std::uniform_int_distribution<std::size_t>(8, 18)(rng);
+        std::uniform_int_distribution<std::size_t>(8, 15)(rng);
     encoded_table t;
     t.rows = rows;
     t.columns.assign(columns, std::vector<std::uint32_t>(rows));

@@ -709,35 +709,47 @@ class search {
                 std::vector<partition>& stack = prefixes[worker];
                 std::vector<std::size_t>& held_columns = prefix_columns[worker];
                 held_columns.clear();
-                for (std::size_t o : order) {
-                  const std::vector<std::size_t>& list = columns_of[o];
-                  const std::size_t index = by_pair[task_begin[task] + o];
+                const auto common = [](const std::vector<std::size_t>& x,
+                                       const std::vector<std::size_t>& y) {
+                  std::size_t n = 0;
+                  while (n < x.size() && n < y.size() && x[n] == y[n]) ++n;
+                  return n;
+                };
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                  const std::vector<std::size_t>& list = columns_of[order[k]];
+                  const std::size_t index =
+                      by_pair[task_begin[task] + order[k]];
                   const candidate& c = candidates[index];
-                  if (list.size() < 3) {
+                  // Prefix partitions are made only as far as the next
+                  // candidate shares them (the last column too only then):
+                  // the rest is split by the check, which stops at the
+                  // first cluster that fails every right side.
+                  std::size_t same = common(held_columns, list);
+                  const std::size_t next =
+                      k + 1 < order.size()
+                          ? common(list, columns_of[order[k + 1]])
+                          : 0;
+                  const std::size_t keep =
+                      std::max(std::min(same, list.size() - 1), next);
+                  if (keep < 2) {
                     failed[index] = check(c, list.size(), scratches_[worker],
                                           found[worker]);
                     continue;
                   }
-                  // The prefix partitions to keep, then those to make, up
-                  // to all columns but the last (its split is the check's,
-                  // which stops at the first cluster that fails).
-                  std::size_t same = 0;
-                  while (same < held_columns.size() && same < list.size() - 1 &&
-                         held_columns[same] == list[same])
-                    ++same;
+                  same = std::min(same, keep);
                   held_columns.resize(same);
                   if (held_columns.empty()) held_columns.push_back(list[0]);
-                  while (held_columns.size() < list.size() - 1) {
-                    const std::size_t k = held_columns.size();  // columns held
-                    if (stack.size() < k) stack.resize(k);
+                  while (held_columns.size() < keep) {
+                    const std::size_t held = held_columns.size();
+                    if (stack.size() < held) stack.resize(held);
                     const partition& from =
-                        k == 1 ? partitions_[list[0]] : stack[k - 2];
-                    refine(from, list[k], scratches_[worker], stack[k - 1]);
-                    held_columns.push_back(list[k]);
+                        held == 1 ? partitions_[list[0]] : stack[held - 2];
+                    refine(from, list[held], scratches_[worker],
+                           stack[held - 1]);
+                    held_columns.push_back(list[held]);
                   }
-                  failed[index] =
-                      check(c, list.size(), scratches_[worker], found[worker],
-                            &stack[list.size() - 3], list.size() - 1);
+                  failed[index] = check(c, list.size(), scratches_[worker],
+                                        found[worker], &stack[keep - 2], keep);
                 }
               },
               [&] { return tick(); }))

@@ -46,13 +46,17 @@ exercise_sources() {
 sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
 mapfile -t -O ${#sources[@]} sources < <(report_sources)
 mapfile -t -O ${#sources[@]} sources < <(exercise_sources)
+# The discovery search and its writers, without the sources and threads of
+# the program (the page reads its CSV in bindings.cpp).
+sources+=("$root"/fddiscover/discovery.cpp "$root"/fddiscover/table.cpp
+          "$root"/fddiscover/discover_report.cpp)
 sources+=("$web/bindings.cpp")
 
 # The one version, as the top CMakeLists.txt sets it.
 version=$(sed -n 's/^project(fdkeys VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no version in $root/CMakeLists.txt" >&2; exit 1; }
 flags=(-std=c++17 -O2 -fwasm-exceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"$version\""
-       -I"$root/library" -I"$root/engine" -I"$root/fdnormal" -I"$root/fdexercise"
+       -I"$root/library" -I"$root/engine" -I"$root/fdnormal" -I"$root/fdexercise" -I"$root/fddiscover"
        -isystem "$work/include")
 house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
        -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor -Woverloaded-virtual)
@@ -60,7 +64,7 @@ house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
 # One object per source, compiled in parallel; a source is rebuilt when it
 # or any header of the project is newer than its object.
 newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/fdnormal/*.h \
-                 "$root"/fdexercise/*.h | head -n 1)"
+                 "$root"/fdexercise/*.h "$root"/fddiscover/*.h | head -n 1)"
 objects=()
 pids=()
 for src in "${sources[@]}"; do

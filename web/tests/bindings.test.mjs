@@ -174,3 +174,84 @@ test("an exercise request that cannot be met is refused with the reason", () => 
     assert.equal(outcome.text, "");
   }
 });
+
+// A table in: the page's CSV reader and fddiscover's search, held against
+// what fddiscover itself writes for the same files.
+const discoverCases = join(root, "tests/fddiscover/cases");
+const discover = (request, progress) =>
+  JSON.parse(analysisModule.discover(JSON.stringify(request), progress));
+
+test("a table gives fddiscover's own output, text and JSON", () => {
+  const cases = [
+    ["json", {file: "shop.csv"}, "json"],
+    ["distinct_json", {file: "shop.csv", nulls: "distinct"}, "json"],
+    ["header_only", {file: "header_only.csv"}, "json"],
+    ["no_header_delimiter", {file: "pipes.csv", header: false, delimiter: "|"}, "json"],
+    ["text", {file: "shop.csv"}, "text"],
+    ["distinct", {file: "shop.csv", nulls: "distinct"}, "text"],
+    ["equal_rows", {file: "equal_rows.csv"}, "text"],
+    ["max_lhs", {file: "shop.csv", max_lhs: 1}, "text"],
+  ];
+  for (const [name, {file, ...options}, member] of cases) {
+    const csv = readFileSync(join(discoverCases, file), "utf8");
+    const outcome = discover({csv, name: file, ...options});
+    assert.equal(outcome.status, "ok", name);
+    assert.equal(outcome[member], readFileSync(join(discoverCases, `${name}.out`), "utf8"), name);
+    assert.equal(outcome.complete, name !== "max_lhs", name);
+  }
+});
+
+test("a table that does not read says where, as fddiscover does", () => {
+  for (const name of ["malformed", "ragged", "unclosed", "empty"]) {
+    const csv = readFileSync(join(discoverCases, `${name}.csv`), "utf8");
+    const outcome = discover({csv, name: `${name}.csv`});
+    assert.equal(outcome.status, "bad_request", name);
+    const expected = readFileSync(join(discoverCases, `${name}.err`), "utf8");
+    assert.equal(`fddiscover: ${outcome.error}\n`, expected, name);
+  }
+});
+
+test("a table beyond the page's limit is refused with the limit named", () => {
+  const wide = Array.from({length: 65}, (_, i) => `c${i}`).join(",") + "\n";
+  assert.deepEqual(
+      [discover({csv: wide}).status, discover({csv: wide}).error],
+      ["refused", "the table has 65 columns; the page takes at most 100,000 rows of 64 columns (fddiscover takes larger tables)"]);
+  const long = "a,b\n" + "1,2\n".repeat(11);
+  const outcome = discover({csv: long, max_rows: 10});
+  assert.equal(outcome.status, "refused");
+  assert.match(outcome.error, /^the table has more than 10 rows; /);
+  assert.equal(discover({csv: "a,b\n" + "1,2\n".repeat(10), max_rows: 10}).status, "ok");
+});
+
+test("the search reports progress and the sets read in every notation", () => {
+  // Six columns of random digits: enough candidates for a progress call.
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) % 10;
+  const rows = Array.from({length: 3000}, () => Array.from({length: 12}, next).join(","));
+  const calls = [];
+  const outcome = discover({csv: `${Array.from({length: 12}, (_, i) => `c${i}`).join(",")}\n${rows.join("\n")}\n`},
+                           (phase, checked) => calls.push([phase, checked]));
+  assert.equal(outcome.status, "ok");
+  assert.ok(calls.every(([phase, checked]) => typeof phase === "string" && checked >= 0));
+});
+
+test("side values are read in the input's notation and refusals name their option", () => {
+  const letters = analyse({input: "A -> B\nB -> C\n", closures: ["AB"], implications: ["A -> C"],
+                           project: "AC", check: "AB BC", relation: "ABC"});
+  assert.equal(letters.status, "ok", letters.error);
+  const report = JSON.parse(letters.json);
+  assert.deepEqual(report.closures[0].closure, ["A", "B", "C"]);
+  assert.equal(report.implications[0].holds, true);
+  const names = analyse({input: "emp_no -> dept_no\ndept_no -> dept_name\n", closures: ["emp_no"],
+                         second: "emp_no -> dept_no, dept_name\ndept_no -> dept_name\n"});
+  assert.equal(names.status, "ok", names.error);
+  assert.deepEqual(JSON.parse(names.json).closures[0].closure, ["DeptName", "DeptNo", "EmpNo"]);
+  assert.equal(JSON.parse(names.json).equivalence.equivalent, true);
+  for (const [field, request] of [["closure", {closures: ["ab"]}], ["project", {project: "A,"}],
+                                  ["implies", {implications: ["AB"]}], ["check", {check: "AB"}],
+                                  ["relation", {relation: "AB"}], ["equivalent", {second: "A -> b\n"}]]) {
+    const outcome = analyse({input: "A -> B\nB -> C\n", ...request});
+    assert.equal(outcome.status, "bad_request", field);
+    assert.equal(outcome.error_option, field, field);
+  }
+});

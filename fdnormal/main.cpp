@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "analysis.h"
-#include "input.h"
-#include "notation_warnings.h"
-#include "options.h"
-#include "program_main.h"
-#include "progress.h"
+#include "analysis/analysis.h"
+#include "analysis/notation_warnings.h"
+#include "cli/program_main.h"
+#include "fdnormal/input.h"
+#include "fdnormal/options.h"
+#include "fdnormal/progress.h"
 
 namespace {
 

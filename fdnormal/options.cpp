@@ -5,13 +5,13 @@
 // manners match keyfind and fdfamily (a usage text like theirs, one line on
 // standard error naming what was refused).
 
-#include "options.h"
+#include "fdnormal/options.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace fdkeys {
 namespace {

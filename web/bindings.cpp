@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "exercise.h"
+#include "analysis/analysis.h"
+#include "exercise/exercise.h"
 
 namespace fdkeys {
 namespace {

@@ -35,7 +35,7 @@ add_executable(sql_database_test ${sql_dir}/sql_database_test.cpp
 target_include_directories(sql_database_test PRIVATE ${sql_dir})
 target_compile_definitions(sql_database_test PRIVATE
   FDKEYS_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
-target_link_libraries(sql_database_test PRIVATE fdnormal_report SQLite::SQLite3
+target_link_libraries(sql_database_test PRIVATE fdkeys_analysis SQLite::SQLite3
                       PkgConfig::LIBPQ GTest::gtest GTest::gtest_main)
 fd_set_warnings(sql_database_test)
 

@@ -107,24 +107,8 @@ parsed_options parse_options(const analysis_request& request) {
       out.error = "--sql writes tables, --keys only the keys: not both";
       return out;
     }
-    if (request.sql_decomposition == "3nf") {
-      out.sql.decomposition = sql_decomposition::synthesis_3nf;
-    } else if (request.sql_decomposition == "bcnf") {
-      out.sql.decomposition = sql_decomposition::bcnf;
-    } else {
-      out.error = "--decomposition: 3nf or bcnf, not '" +
-                  request.sql_decomposition + "'";
-      return out;
-    }
-    if (request.sql_dialect == "sqlite") {
-      out.sql.dialect = sql_dialect::sqlite;
-    } else if (request.sql_dialect == "postgresql") {
-      out.sql.dialect = sql_dialect::postgresql;
-    } else {
-      out.error =
-          "--dialect: sqlite or postgresql, not '" + request.sql_dialect + "'";
-      return out;
-    }
+    out.sql.decomposition = request.decomposition;
+    out.sql.dialect = request.dialect;
     out.sql.table = request.sql_table;
   }
   for (const std::string& text : request.implications) {

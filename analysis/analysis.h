@@ -16,15 +16,10 @@
 #include <vector>
 
 #include "analysis/notation_reader.h"
+#include "analysis/notation_warnings.h"
+#include "analysis/sql_writer.h"
 
 namespace fdkeys {
-
-/// Something legal but almost never meant, at a place in the input.
-struct notation_warning {
-  std::size_t line;    // from 1
-  std::size_t column;  // from 1, in bytes
-  std::string message;
-};
 
 struct analysis_request {
   std::string input;             // the notation, as read
@@ -47,8 +42,10 @@ struct analysis_request {
   // --sql: the SQL script of a decomposition, in analysis_outcome::sql and
   // in the JSON as "sql".
   bool sql = false;
-  std::string sql_decomposition = "3nf";  // --decomposition 3nf|bcnf
-  std::string sql_dialect = "sqlite";     // --dialect sqlite|postgresql
+  // The words are read by the caller, with decomposition_named() and
+  // dialect_named(), which can then refuse a wrong one in its own terms.
+  sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
+  sql_dialect dialect = sql_dialect::sqlite;
   std::string sql_table = "source";       // --table NAME
   std::optional<std::string> sql_types;   // the text of --types FILE
   std::string sql_types_source = "-";     // FILE of FILE:LINE:COLUMN

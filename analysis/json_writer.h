@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis/notation_reader.h"
+#include "analysis/notation_warnings.h"
 #include "analysis/report.h"
 
 namespace fdkeys {

@@ -10,13 +10,19 @@
 #ifndef FDKEYS_ANALYSIS_NOTATION_WARNINGS_H_
 #define FDKEYS_ANALYSIS_NOTATION_WARNINGS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis.h"
-
 namespace fdkeys {
+
+/// Something legal but almost never meant, at a place in the input.
+struct notation_warning {
+  std::size_t line;    // from 1
+  std::size_t column;  // from 1, in bytes
+  std::string message;
+};
 
 /// One dependency as the retraced reader saw it: names as kept, in the order
 /// written (duplicates included).

@@ -466,6 +466,18 @@ std::string read_type(const std::string& text, std::size_t& bad) {
 
 }  // namespace
 
+std::optional<sql_decomposition> decomposition_named(std::string_view word) {
+  if (word == "3nf") return sql_decomposition::synthesis_3nf;
+  if (word == "bcnf") return sql_decomposition::bcnf;
+  return std::nullopt;
+}
+
+std::optional<sql_dialect> dialect_named(std::string_view word) {
+  if (word == "sqlite") return sql_dialect::sqlite;
+  if (word == "postgresql") return sql_dialect::postgresql;
+  return std::nullopt;
+}
+
 sql_plan plan_sql(const report& r, const sql_options& options) {
   sql_plan plan;
   const schema& s = r.relation;

@@ -11,7 +11,9 @@
 #define FDKEYS_ANALYSIS_SQL_WRITER_H_
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/report.h"
@@ -21,6 +23,11 @@ namespace fdkeys {
 
 enum class sql_dialect { sqlite, postgresql };
 enum class sql_decomposition { synthesis_3nf, bcnf };
+
+/// The words of the decomposition and the dialect ("3nf", "bcnf"; "sqlite",
+/// "postgresql"), read here once for every caller; nothing for another word.
+std::optional<sql_decomposition> decomposition_named(std::string_view word);
+std::optional<sql_dialect> dialect_named(std::string_view word);
 
 struct sql_options {
   sql_decomposition decomposition = sql_decomposition::synthesis_3nf;

@@ -46,8 +46,8 @@ int run(int argc, char** argv) {
   request.max_keys = options.max_keys;
   request.notation = options.notation;
   request.sql = options.sql;
-  request.sql_decomposition = options.decomposition;
-  request.sql_dialect = options.dialect;
+  request.decomposition = options.decomposition;
+  request.dialect = options.dialect;
   request.sql_table = options.table;
   request.implications = options.implications;
   request.projection = options.projection;

@@ -39,6 +39,18 @@ target_link_libraries(sql_database_test PRIVATE fdkeys_analysis SQLite::SQLite3
                       PkgConfig::LIBPQ GTest::gtest GTest::gtest_main)
 fd_set_warnings(sql_database_test)
 
+# The writer and the SQLite source linked into one program: a script run in
+# an SQLite file and its tables read back.
+add_executable(sql_round_trip_test ${sql_dir}/round_trip_test.cpp)
+target_compile_definitions(sql_round_trip_test PRIVATE
+  FDKEYS_TEST_WORKDIR="${CMAKE_CURRENT_BINARY_DIR}/sql")
+target_link_libraries(sql_round_trip_test PRIVATE fdkeys_analysis fdkeys_sources
+                      SQLite::SQLite3 GTest::gtest GTest::gtest_main)
+fd_set_warnings(sql_round_trip_test)
+fd_test_timeout(sql_round_trip_test seconds)
+gtest_discover_tests(sql_round_trip_test DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT ${seconds})
+
 # SQLite in memory; PostgreSQL in a throwaway cluster that the fixture
 # starts and always stops, under the build tree.
 set(sql_pg_dir ${CMAKE_CURRENT_BINARY_DIR}/sql/postgres)

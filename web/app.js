@@ -3,6 +3,7 @@
 
 import {drawGraph, selectAttributes} from "./graph.js";
 import {setText, dependencyText, sameSet, isSubset} from "./notation.js";
+import {allViolations} from "./violations.js";
 
 const $ = (id) => document.getElementById(id);
 const controls = {
@@ -186,6 +187,7 @@ function run() {
     startWorker();
   }
   busy = true;
+  discovering = false;  // a table's search, if one ran, is given up
   keysSoFar = 0;
   runId += 1;
   fieldErrors = {};
@@ -600,57 +602,6 @@ function renderSummary(stale = false) {
 
 // ---- Violations of every form above the relation's -------------------------
 
-const formsAbove = {"1NF": ["2NF", "3NF", "BCNF"], "2NF": ["3NF", "BCNF"], "3NF": ["BCNF"], "BCNF": []};
-
-function closureOf(names, dependencies) {
-  const closure = new Set(names);
-  for (let grown = true; grown;) {
-    grown = false;
-    for (const d of dependencies) {
-      if (d.lhs.every((a) => closure.has(a)) && d.rhs.some((a) => !closure.has(a))) {
-        for (const a of d.rhs) closure.add(a);
-        grown = true;
-      }
-    }
-  }
-  return [...report.relation.filter((a) => closure.has(a))];
-}
-
-// The report names the first form that fails; the forms above it follow
-// from the same dependencies and the keys, as fdnormal words them: X -> A of
-// the dependencies, right sides split, whose X is not a superkey (3NF: and
-// A non-prime).
-function violationsOf(form, r) {
-  const given = (r.violations ?? []).filter((v) => v.form === form);
-  if (given.length || form === "2NF" || !r.keys_complete) return given;
-  const prime = new Set(r.prime ?? []);
-  const found = [];
-  const seen = new Set();
-  for (const d of r.dependencies) {
-    const superkey = r.keys.some((k) => isSubset(k, d.lhs));
-    if (superkey) continue;
-    let closure = null;
-    for (const a of d.rhs) {
-      if (d.lhs.includes(a) || (form === "3NF" && prime.has(a))) continue;
-      const key = `${setText(d.lhs)}>${a}`;
-      if (seen.has(key)) continue;
-      seen.add(key);
-      closure ??= closureOf(d.lhs, r.dependencies);
-      const x = setText(d.lhs);
-      found.push({form, lhs: d.lhs, rhs: [a], reason: form === "3NF"
-          ? `${x} is not a superkey (${x}+ = ${setText(closure)}), and ${a} is non-prime`
-          : `${x} is not a superkey: ${x}+ = ${setText(closure)}`});
-    }
-  }
-  const order = (v) => `${setText(v.lhs)} ${v.rhs[0]}`;
-  return found.sort((x, y) => (order(x) < order(y) ? -1 : order(x) > order(y) ? 1 : 0));
-}
-
-function allViolations(r) {
-  const forms = r.normal_form ? formsAbove[r.normal_form] : ["BCNF"];
-  return forms.map((form) => [form, violationsOf(form, r)]).filter(([, list]) => list.length);
-}
-
 function renderViolations(r) {
   const out = $("violations-out");
   out.replaceChildren();
@@ -974,6 +925,7 @@ function onDiscovered(outcome) {
   discovering = false;
   tableControls.out.replaceChildren();
   if (outcome.status !== "ok") {
+    unmarkSuperseded();  // the results shown are still the input's
     tableControls.status.textContent = outcome.status === "refused"
         ? `Not searched: ${outcome.error}.` : `The table does not read: ${outcome.error}`;
     statusLine.textContent = "No answer: see the message under the table.";

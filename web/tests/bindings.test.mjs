@@ -7,6 +7,7 @@ import {readFileSync} from "node:fs";
 import {join, dirname, resolve} from "node:path";
 import {fileURLToPath} from "node:url";
 import {createRequire} from "node:module";
+import {computedViolations} from "../violations.js";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const site = resolve(process.env.FDKEYS_WEB_SITE ?? join(root, "build/web/site"));
@@ -223,8 +224,8 @@ test("a table beyond the page's limit is refused with the limit named", () => {
   assert.equal(discover({csv: "a,b\n" + "1,2\n".repeat(10), max_rows: 10}).status, "ok");
 });
 
-test("the search reports progress and the sets read in every notation", () => {
-  // Six columns of random digits: enough candidates for a progress call.
+test("the table search reports its progress", () => {
+  // Twelve columns of random digits: a search long enough to report.
   let seed = 7;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) % 10;
   const rows = Array.from({length: 3000}, () => Array.from({length: 12}, next).join(","));
@@ -254,4 +255,26 @@ test("side values are read in the input's notation and refusals name their optio
     assert.equal(outcome.status, "bad_request", field);
     assert.equal(outcome.error_option, field, field);
   }
+});
+
+// The page lists the forms above the first that fails from the report;
+// where fdnormal names a form's violations itself, the two must agree.
+test("the violations the page computes are fdnormal's, on seeded schemas", () => {
+  let seed = 20270105;
+  const next = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+  const letters = "ABCDEF";
+  const side = (most) => {
+    const chosen = new Set(Array.from({length: 1 + next(most)}, () => letters[next(letters.length)]));
+    return `{${[...chosen].join(",")}}`;
+  };
+  const compared = {"3NF": 0, BCNF: 0};
+  for (let i = 0; i < 400; ++i) {
+    const input = Array.from({length: 2 + next(5)}, () => `${side(3)} -> ${side(2)}`).join("\n") + "\n.";
+    const report = JSON.parse(analyse({input}).json);
+    const below = {"2NF": "3NF", "3NF": "BCNF"}[report.normal_form];
+    if (!below) continue;
+    assert.deepEqual(computedViolations(below, report), report.violations, input);
+    compared[below] += 1;
+  }
+  assert.ok(compared["3NF"] > 20 && compared.BCNF > 20, JSON.stringify(compared));
 });

@@ -225,15 +225,17 @@ test("a table beyond the page's limit is refused with the limit named", () => {
 });
 
 test("the table search reports its progress", () => {
-  // Twelve columns of random digits: a search long enough to report.
+  // 8,000 rows of 15 columns of random digits: about half a second here,
+  // long enough to report a few times and no more.
   let seed = 7;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) % 10;
-  const rows = Array.from({length: 3000}, () => Array.from({length: 12}, next).join(","));
+  const rows = Array.from({length: 8000}, () => Array.from({length: 15}, next).join(","));
   const calls = [];
-  const outcome = discover({csv: `${Array.from({length: 12}, (_, i) => `c${i}`).join(",")}\n${rows.join("\n")}\n`},
+  const outcome = discover({csv: `${Array.from({length: 15}, (_, i) => `c${i}`).join(",")}\n${rows.join("\n")}\n`},
                            (phase, checked) => calls.push([phase, checked]));
   assert.equal(outcome.status, "ok");
-  assert.ok(calls.every(([phase, checked]) => typeof phase === "string" && checked >= 0));
+  assert.ok(calls.length > 0 && calls.length < 100, `${calls.length} progress calls`);
+  assert.ok(calls.every(([phase, checked]) => phase.length > 0 && checked >= 0), JSON.stringify(calls));
 });
 
 test("side values are read in the input's notation and refusals name their option", () => {

@@ -778,3 +778,25 @@ test("on a phone the answer is announced by the input; Copy buttons say what the
   assert.ok(await page.locator("#graph-section .legend svg path.arrow").count() >= 2);
   assert.equal(await page.locator("#graph-out path.edge:not([marker-end])").count(), 0);
 });
+
+test("a long table search shows its progress and stops like the key search", async (t) => {
+  const page = await openPage(t);
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) % 10;
+  const header = Array.from({length: 16}, (_, i) => `c${i}`).join(",");
+  const rows = Array.from({length: 20000}, () => Array.from({length: 16}, next).join(","));
+  // Set as a paste would (typing 700 kB into a textarea takes the driver long).
+  await page.evaluate((text) => { document.getElementById("csv-in").value = text; },
+                      `${header}\n${rows.join("\n")}\n`);
+  await page.click("#discover");
+  await page.waitForFunction(() => /^Searching the table \([a-z ]+\): [\d,]+ candidates checked so far/.test(
+      document.getElementById("status").textContent), null, {timeout: 30000});
+  assert.equal(await page.isVisible("#stop"), true);
+  assert.ok(await page.evaluate(() => document.getElementById("results").classList.contains("superseded")));
+  await page.click("#stop");
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "stopped");
+  assert.equal(await page.textContent("#table-status"), "Stopped: the table's search did not finish.");
+  // The worker that replaces it answers the next question.
+  assert.equal(await enter(page, "{A} -> {B}\n."), "done");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);
+});

@@ -204,8 +204,8 @@ std::string analyse_json(const std::string& request_text,
       request = request_from_json(request_object);
       want_text = request_object.value("text", false);
     } catch (const json::exception& e) {
-      return to_text(failure(
-          "bad_request", std::string("malformed request: ") + e.what()));
+      return to_text(failure("bad_request",
+                             std::string("malformed request: ") + e.what()));
     } catch (const refused_request& e) {
       analysis_outcome refused;
       refused.status = analysis_status::bad_request;
@@ -375,9 +375,7 @@ class page_csv_reader {
     record.clear();
     for (;;) {
       std::string field;
-      bool quoted = false;
       if (position_ < text_.size() && text_[position_] == '"') {
-        quoted = true;
         ++position_;
         for (;;) {
           if (position_ >= text_.size()) {
@@ -421,8 +419,7 @@ class page_csv_reader {
           field += text_[position_++];
         }
       }
-      (void)quoted;  // quoted or not, an empty field is NULL
-      if (field.empty()) {
+      if (field.empty()) {  // quoted or not, an empty field is NULL
         record.emplace_back();
       } else {
         record.emplace_back(std::move(field));

@@ -7,6 +7,8 @@ import {readFileSync} from "node:fs";
 import {join, dirname, resolve} from "node:path";
 import {fileURLToPath} from "node:url";
 import {createRequire} from "node:module";
+import {execFileSync} from "node:child_process";
+import {existsSync} from "node:fs";
 import {computedViolations} from "../violations.js";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -279,4 +281,45 @@ test("the violations the page computes are fdnormal's, on seeded schemas", () =>
     compared[below] += 1;
   }
   assert.ok(compared["3NF"] > 20 && compared.BCNF > 20, JSON.stringify(compared));
+});
+
+// The page's CSV reader against fddiscover's own (libcsv) on seeded tables
+// with quotes, doubled quotes, line breaks in fields, CRLF, blank lines and
+// empty fields, and a few broken ones: the same output or the same message.
+// FDDISCOVER names the program; by default the first build that has one.
+const fddiscover = process.env.FDDISCOVER ||
+    ["ci", "dev", "release"].map((p) => join(root, "build", p, "bin/fddiscover")).find(existsSync);
+
+test("the page reads CSV as fddiscover does, on seeded tables", {skip: !fddiscover && "no fddiscover built"}, () => {
+  let seed = 4242;
+  const next = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+  const pick = (list) => list[next(list.length)];
+  const values = ["1", "2", "a", "b", "", "x y", "\"q\"\"d\"", "\"a,b\"", "\"two\nlines\"", "\"\"", "Gr\u00f6\u00dfe"];
+  const broken = ["a\"b", "\"open", "\"q\"x"];
+  let agreed = 0;
+  for (let i = 0; i < 150; ++i) {
+    const columns = 1 + next(4);
+    const rows = next(6);
+    const header = Array.from({length: columns}, (_, c) => pick([`c${c}`, `"col ${c}"`, ""])).join(",");
+    const lines = [header];
+    for (let r = 0; r < rows; ++r) {
+      const width = next(12) === 0 ? columns + 1 : columns;  // now and then a ragged row
+      lines.push(Array.from({length: width}, () => (next(40) === 0 ? pick(broken) : pick(values))).join(","));
+      if (next(8) === 0) lines.push("");  // a blank line
+    }
+    const ending = pick(["\n", "\r\n"]);
+    const csv = (next(10) === 0 ? "\ufeff" : "") + lines.join(ending) + (next(4) ? ending : "");
+    let expected;
+    try {
+      expected = {ok: execFileSync(fddiscover, ["--json", "-"], {input: csv, encoding: "utf8",
+                                                                  stdio: ["pipe", "pipe", "pipe"]})};
+    } catch (error) {
+      expected = {error: error.stderr.replace(/^fddiscover: /, "").replace(/\n$/, "")};
+    }
+    const outcome = discover({csv});
+    const actual = outcome.status === "ok" ? {ok: outcome.json} : {error: outcome.error};
+    assert.deepEqual(actual, expected, JSON.stringify(csv));
+    agreed += 1;
+  }
+  assert.equal(agreed, 150);
 });

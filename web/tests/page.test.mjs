@@ -586,6 +586,11 @@ test("a refused side field keeps the results, the focus and a working link", asy
     assert.equal(await answered(page), "done");
     assert.equal(await page.isVisible(errorPlace), false, field);
   }
+  // A link from elsewhere with a refused value opens on the answer all the same.
+  const linked = await openPage(t, {fragment: `#${new URLSearchParams({fd: "{A} -> {B}.", closure: "{A"})}`});
+  assert.equal(await linked.evaluate(() => document.body.dataset.state), "done");
+  assert.deepEqual(await listed(linked, "#keys-out"), ["{A}"]);
+  assert.match(await linked.textContent("#closure-error"), /^--closure: /);
 });
 
 test("every side field reads the input's notation", async (t) => {

@@ -439,7 +439,9 @@ function renderFieldErrors() {
 function renderReading(outcome) {
   $("reading").textContent = outcome.reading
       ? `${outcome.reading.charAt(0).toUpperCase()}${outcome.reading.slice(1)}.` : "";
-  const renamed = outcome.renamed ?? [];
+  // A table's columns that the braces hold under other names are said too.
+  const fromTable = tableInput && controls.input.value === tableInput.text ? tableInput.renamed : [];
+  const renamed = outcome.renamed?.length ? outcome.renamed : fromTable;
   $("renamed").textContent = renamed.length
       ? `Names in the braces notation: ${renamed.map((r) => `${r.original} is ${r.name}`).join(", ")}.`
       : "";
@@ -870,6 +872,7 @@ const tableControls = {
 const tableLimits = {rows: 100000, columns: 64};
 let discovering = false;
 let tableName = "pasted table";
+let tableInput = null;  // {text, renamed}: the input a table gave
 
 function discoverTable() {
   const csv = tableControls.csv.value;
@@ -958,6 +961,8 @@ function onDiscovered(outcome) {
 
   const names = tableNotation(found);
   controls.input.value = names ?? outcome.text;
+  tableInput = {text: controls.input.value, renamed: names ? [] : found.source.columns
+      .filter((c) => c.name !== c.original).map((c) => ({name: c.name, original: c.original}))};
   controls.notation.value = names ? "names" : "auto";
   matchExample();
   if (answerHidden) hideAnswer(false);

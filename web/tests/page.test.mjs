@@ -686,6 +686,8 @@ test("a CSV table pasted, dropped or picked ends in its keys, forms and SQL", as
   assert.ok((await listed(page, "#table-keys")).includes("{Größe, order no}"));
   assert.equal(await page.inputValue("#input"),
                readFileSync(join(root, "tests/fddiscover/cases/text.out"), "utf8"));
+  assert.equal(await page.textContent("#renamed"),
+               "Names in the braces notation: order no is OrderNo, Größe is Groesse.");
 
   // Beyond the stated limit: refused with one line, the input left alone.
   const input = await page.inputValue("#input");

@@ -447,24 +447,6 @@ function renderReading(outcome) {
       : "";
 }
 
-function clearResults() {
-  report = null;
-  outcomeJson = "";
-  outcomeText = "";
-  outcomeSql = "";
-  for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
-                    "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out",
-                    "implies-out", "equivalence-out", "projection-out"]) {
-    $(id).replaceChildren();
-  }
-  renderSummary();
-  for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
-                    "keys-note", "bcnf-note", "closure-out", "json-out", "text-out",
-                    "sql-out", "sql-note"]) {
-    $(id).textContent = "";
-  }
-}
-
 function renderWarnings(warnings) {
   const list = $("warnings");
   list.replaceChildren();

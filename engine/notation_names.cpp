@@ -21,30 +21,54 @@ bool is_ascii_alnum(unsigned char c) {
 // none (the character then separates words).
 const char* ascii_spelling(std::uint32_t code) {
   switch (code) {
-    case 0xC4: return "Ae";
-    case 0xD6: return "Oe";
-    case 0xDC: return "Ue";
-    case 0xE4: return "ae";
-    case 0xF6: return "oe";
-    case 0xFC: return "ue";
-    case 0xDF: return "ss";
-    case 0xC6: return "Ae";
-    case 0xE6: return "ae";
-    case 0x152: return "Oe";
-    case 0x153: return "oe";
-    case 0xD8: return "O";
-    case 0xF8: return "o";
-    case 0xC5: return "A";
-    case 0xE5: return "a";
-    case 0xD0: return "D";
-    case 0xF0: return "d";
-    case 0xDE: return "Th";
-    case 0xFE: return "th";
-    case 0xC7: return "C";
-    case 0xE7: return "c";
-    case 0xD1: return "N";
-    case 0xF1: return "n";
-    default: break;
+    case 0xC4:
+      return "Ae";
+    case 0xD6:
+      return "Oe";
+    case 0xDC:
+      return "Ue";
+    case 0xE4:
+      return "ae";
+    case 0xF6:
+      return "oe";
+    case 0xFC:
+      return "ue";
+    case 0xDF:
+      return "ss";
+    case 0xC6:
+      return "Ae";
+    case 0xE6:
+      return "ae";
+    case 0x152:
+      return "Oe";
+    case 0x153:
+      return "oe";
+    case 0xD8:
+      return "O";
+    case 0xF8:
+      return "o";
+    case 0xC5:
+      return "A";
+    case 0xE5:
+      return "a";
+    case 0xD0:
+      return "D";
+    case 0xF0:
+      return "d";
+    case 0xDE:
+      return "Th";
+    case 0xFE:
+      return "th";
+    case 0xC7:
+      return "C";
+    case 0xE7:
+      return "c";
+    case 0xD1:
+      return "N";
+    case 0xF1:
+      return "n";
+    default:
+      break;
   }
   // Accented vowels and Y of Latin-1: the letter without its accent.
   if (code >= 0xC0 && code <= 0xC3) return "A";
@@ -130,7 +154,36 @@ std::string joined_words(const std::string& original) {
   return out;
 }
 
+// What the names notation reads as part of a word (its reader's rule):
+// ASCII letters, digits, '_', '-' but for "->", and every byte beyond ASCII
+// but for the arrow U+2192 and the empty set U+2205.
+bool is_word_byte(const std::string& text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c >= 0x80) {
+    return text.compare(at, 3, "\xE2\x86\x92") != 0 &&
+           text.compare(at, 3, "\xE2\x88\x85") != 0;
+  }
+  if (c == '-') return text.compare(at, 2, "->") != 0;
+  return c == '_' || is_ascii_alnum(c);
+}
+
 }  // namespace
+
+std::string names_notation_text(const std::string& name) {
+  bool word = !name.empty();
+  bool capitals = name.size() >= 2;
+  for (std::size_t i = 0; i < name.size() && word; ++i) {
+    word = is_word_byte(name, i);
+    if (name[i] < 'A' || name[i] > 'Z') capitals = false;
+  }
+  if (word && !capitals) return name;
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
 
 bool is_notation_name(const std::string& name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;

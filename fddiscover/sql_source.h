@@ -15,26 +15,10 @@
 #include <vector>
 
 #include "discovery.h"
+#include "sql_names.h"
 #include "table.h"
 
 namespace fdkeys {
-
-/// --table NAME: NAME, or SCHEMA.NAME split at the first '.' (so
-/// public.a.b is the table "a.b" of schema public). Each part is used as
-/// written: case and every character kept.
-struct table_name {
-  std::string schema;  // empty: the database's own search
-  std::string name;
-};
-
-/// False when a part is empty (".t", "s.", "").
-bool split_table_name(const std::string& text, table_name& out);
-
-/// "x" with every '"' doubled: an SQL identifier that means exactly x.
-std::string quote_identifier(const std::string& name);
-
-/// "schema"."name", or "name" without a schema.
-std::string quoted_table(const table_name& table);
 
 /// How a run reports the rows read so far, and the search's phases.
 using row_progress = std::function<void(std::size_t rows)>;

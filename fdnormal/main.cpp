@@ -90,10 +90,6 @@ int run(int argc, char** argv) {
   if (!outcome.notation_summary.empty()) {
     std::cerr << "fdnormal: " << outcome.notation_summary << "\n";
   }
-  if (const std::string renamed = fdkeys::renaming_line(outcome.renamed);
-      !renamed.empty()) {
-    std::cerr << "fdnormal: " << renamed << "\n";
-  }
 
   // --keys speaks as keyfind does, on both streams: the reader's own
   // notices; the report warns with the place instead.
@@ -149,8 +145,7 @@ int run(int argc, char** argv) {
     if (options.keys_only && !options.json) {
       // Marked on standard output too, where a saved list keeps the mark;
       // no key line starts with '#'.
-      std::cout << "# incomplete: the search stopped after "
-                << options.max_keys
+      std::cout << "# incomplete: the search stopped after " << options.max_keys
                 << (options.max_keys == 1 ? " key\n" : " keys\n");
     }
     std::cerr << "fdnormal: the key search stopped after " << options.max_keys

@@ -29,7 +29,7 @@ struct report_request {
   std::vector<attribute_set> closures;  // --closure, in the order given
   std::optional<std::vector<attribute_set>> check;  // --check parts
   bool keys_only = false;
-  bool explain = false;  // keep the steps of every section
+  bool explain = false;      // keep the steps of every section
   std::size_t max_keys = 0;  // 0: no limit
   std::function<bool(std::size_t keys_found)> progress;
   decomposition_limits limits;
@@ -128,6 +128,9 @@ struct report {
   std::optional<equivalence_section> equivalence;
   std::optional<projection_section> projection;
   hand_work work;  // with explain
+  /// Read in the names notation: the lines of sets and dependencies are
+  /// written in it, with the names as written.
+  bool names_notation = false;
 };
 
 /// Computes every section the request asks for. The sets in the request

@@ -53,6 +53,9 @@ struct postgres_outcome {
   bool ok = false;
   std::string error;
   std::vector<std::string> names;
+  /// From every value when the table was read whole; empty when checked in
+  /// the server (a sample's values cannot vouch for the table's).
+  std::vector<column_type> types;
   std::size_t rows = 0;
   bool checked_in_server = false;
   std::size_t sample_rows = 0;  // rows held at the end, when checked there

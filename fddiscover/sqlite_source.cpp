@@ -140,6 +140,7 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     if (progress && (read & 0xFFFF) == 0) progress(read);
   }
   if (step != SQLITE_DONE) return failed("cannot read the table");
+  out.table.types = builder.types();
   out.table.cells = builder.finish();
   out.ok = true;
   return out;

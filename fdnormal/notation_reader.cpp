@@ -594,7 +594,13 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
       }
       return reading;
     }
-    if (!has_arrow(text) || scan_notation(text).complete) return {};
+    // A quoted name or a comment marks the names notation: braces inside
+    // them are the name's or the comment's own.
+    const bool names_marks =
+        text.find_first_of("\"#") != std::string_view::npos;
+    if (!has_arrow(text) || (!names_marks && scan_notation(text).complete)) {
+      return {};
+    }
   }
   std::vector<token> tokens;
   std::vector<token> columns;

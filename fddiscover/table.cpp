@@ -601,16 +601,11 @@ column_type value_type(std::string_view v) {
     return column_type::text;
   }
   if (whole > 1 && v[digits_start] == '0') return column_type::text;
-  std::size_t fraction = 0;
+  if (whole == 0) return column_type::text;
   if (v[i] == '.') {
-    ++i;
-    while (i < v.size() && is_digit(v[i])) {
-      ++i;
-      ++fraction;
-    }
-  }
-  if (whole == 0 || (i < v.size() && v[i - 1] == '.' && fraction == 0)) {
-    return column_type::text;
+    const std::size_t fraction_start = ++i;
+    while (i < v.size() && is_digit(v[i])) ++i;
+    if (i == fraction_start) return column_type::text;  // "1."
   }
   if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
     ++i;

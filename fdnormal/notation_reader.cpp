@@ -579,9 +579,14 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
   const bool automatic = choice != "letters" && choice != "names";
   if (automatic) {
     // Every text the braces reader reads today is read so still.
-    if (has_braced_set_outside_names(text)) {
+    // Every text the braces reader reads to its '.' is braces, whatever
+    // else it holds; otherwise a '{' only inside quoted names or comments
+    // starts no set.
+    const bool braces_read = scan_notation(text).complete;
+    if (has_braced_set(text) &&
+        (braces_read || has_braced_set_outside_names(text))) {
       notation_reading reading;
-      if (!scan_notation(text).complete) {
+      if (!braces_read) {
         // Read as ever (it ends early); the mixed notation is said in a
         // warning beside that error.
         if (const auto arrow = unbraced_arrow(text)) {
@@ -594,13 +599,7 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
       }
       return reading;
     }
-    // A quoted name or a comment marks the names notation: braces inside
-    // them are the name's or the comment's own.
-    const bool names_marks =
-        text.find_first_of("\"#") != std::string_view::npos;
-    if (!has_arrow(text) || (!names_marks && scan_notation(text).complete)) {
-      return {};
-    }
+    if (!has_arrow(text) || braces_read) return {};
   }
   std::vector<token> tokens;
   std::vector<token> columns;

@@ -411,7 +411,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
                       "dependency set ends with a full stop)";
       return outcome;
     }
-    wanted.second = schema_from_library(second);
+    // FILE2 is braces: its notation names stand for the names as written.
+    wanted.second = with_names_as_written(schema_from_library(second), aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <string>
 
-#include "parse_result.h"
-#include "table.h"
+#include "cli/parse_result.h"
+#include "discovery/table.h"
 
 namespace fdkeys {
 

@@ -1,7 +1,7 @@
 // discover_run.cpp - Sources to a report: each source hands over names and
 // codes (or, from PostgreSQL, a finished result), and one report is written.
 
-#include "discover_run.h"
+#include "fddiscover/discover_run.h"
 
 #include <unistd.h>
 
@@ -14,9 +14,8 @@
 #include <map>
 #include <thread>
 
-#include "csv_reader.h"
-#include "discover_report.h"
-#include "sql_source.h"
+#include "discovery/discover_report.h"
+#include "discovery/sources/source.h"
 
 namespace fdkeys {
 namespace {

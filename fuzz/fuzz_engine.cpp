@@ -13,20 +13,20 @@
 #include <sstream>
 #include <string>
 
-#include "closure.h"
+#include "engine/closure.h"
+#include "engine/from_library.h"
+#include "engine/keys.h"
 #include "engine_values.h"
-#include "atssetio.h"
-#include "fdsetio.h"
-#include "from_library.h"
 #include "fuzz_check.h"
-#include "keyfind.h"
-#include "keys.h"
+#include "keyfind/keyfind.h"
+#include "library/atssetio.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {
 
-constexpr const char* kNames[] = {"B2", "a", "10", "A",  "B10", "9",
-                                  "z",  "AB", "Z", "b", "\x80", "A\x7f"};
+constexpr const char* kNames[] = {"B2", "a",  "10", "A", "B10",  "9",
+                                  "z",  "AB", "Z",  "b", "\x80", "A\x7f"};
 constexpr std::size_t kMaxAttributes = sizeof kNames / sizeof kNames[0];
 constexpr std::size_t kMaxDependencies = 16;
 constexpr std::size_t kMaxText = 600;

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "cover.h"
-#include "keys.h"
+#include "engine/cover.h"
+#include "engine/keys.h"
+#include "engine/normal_forms.h"
 #include "normal_form_oracle.h"
-#include "normal_forms.h"
 
 namespace {
 
@@ -35,26 +35,66 @@ struct form_case {
 };
 
 const form_case published[] = {
-    {4, "A->B, B->A, AC->D", "AC BC", normal_form::third, {"A->B", "B->A"},
+    {4,
+     "A->B, B->A, AC->D",
+     "AC BC",
+     normal_form::third,
+     {"A->B", "B->A"},
      "B is prime through the second key, not only the smallest"},
-    {1, "->A", "{}", normal_form::boyce_codd, {},
+    {1,
+     "->A",
+     "{}",
+     normal_form::boyce_codd,
+     {},
      "the empty key: every left side is a superkey"},
-    {3, "AB->C, C->B", "AB AC", normal_form::third, {"C->B"},
+    {3,
+     "AB->C, C->B",
+     "AB AC",
+     normal_form::third,
+     {"C->B"},
      "a prime right side keeps 3NF, not BCNF"},
-    {4, "AB->C, C->D, D->A", "AB BC BD", normal_form::third,
-     {"C->D", "D->A"}, "textbook: every attribute prime"},
-    {4, "AB->C, BC->D, CD->A, AD->B", "AB AD BC CD", normal_form::boyce_codd,
-     {}, "textbook: every left side a key"},
-    {4, "B->C, B->D", "AB", normal_form::first, {"B->C", "B->D"},
+    {4,
+     "AB->C, C->D, D->A",
+     "AB BC BD",
+     normal_form::third,
+     {"C->D", "D->A"},
+     "textbook: every attribute prime"},
+    {4,
+     "AB->C, BC->D, CD->A, AD->B",
+     "AB AD BC CD",
+     normal_form::boyce_codd,
+     {},
+     "textbook: every left side a key"},
+    {4,
+     "B->C, B->D",
+     "AB",
+     normal_form::first,
+     {"B->C", "B->D"},
      "textbook: C and D hang on part of the key"},
-    {3, "A->B, B->C", "A", normal_form::second, {"B->C"},
+    {3,
+     "A->B, B->C",
+     "A",
+     normal_form::second,
+     {"B->C"},
      "transitive dependency on a one-attribute key"},
-    {4, "A->C, C->A, AC->D", "AB BC", normal_form::first, {"A->D"},
+    {4,
+     "A->C, C->A, AC->D",
+     "AB BC",
+     normal_form::first,
+     {"A->D"},
      "the partial dependency shows only in the closure: no left side of F "
      "is a part of a key with a non-prime right side"},
-    {2, "->A, B->A", "B", normal_form::first, {"{}->A"},
+    {2,
+     "->A, B->A",
+     "B",
+     normal_form::first,
+     {"{}->A"},
      "the empty set is a proper part of the key {B}"},
-    {4, "AC->AD, CD->B, C->BD", "AC", normal_form::first, {"C->B", "C->D"},
+    {4,
+     "AC->AD, CD->B, C->BD",
+     "AC",
+     normal_form::first,
+     {"C->B", "C->D"},
      "B and D hang on C, a part of the one key"},
     {2, "AB->A", "AB", normal_form::boyce_codd, {}, "trivial only"},
     {0, "", "{}", normal_form::boyce_codd, {}, "no attributes at all"},
@@ -158,8 +198,8 @@ TEST(NormalForm, AgreesWithOracle) {
       EXPECT_TRUE(result.violations.empty());
       continue;
     }
-    const normal_form failing = static_cast<normal_form>(
-        static_cast<int>(expected) + 1);
+    const normal_form failing =
+        static_cast<normal_form>(static_cast<int>(expected) + 1);
     ASSERT_FALSE(result.violations.empty());
 
     std::set<std::pair<mask, int>> listed;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace {
 
@@ -25,30 +25,102 @@ struct reader_case {
 
 TEST(CommandLineReader, ReadsInEachManner) {
   const reader_case cases[] = {
-      {"value before and after FILE", {"--value", "v", "F", "--quiet"}, true,
-       false, "", {"F"}, "v", {}},
+      {"value before and after FILE",
+       {"--value", "v", "F", "--quiet"},
+       true,
+       false,
+       "",
+       {"F"},
+       "v",
+       {}},
       {"a list option takes one value per use",
-       {"--item", "a", "F", "--item=b"}, true, false, "", {"F"}, "", {"a", "b"}},
-      {"a flag refuses a value", {"F", "--quiet=1"}, true, false,
-       "option '--quiet' takes no value", {}, "", {}},
-      {"-- ends the options", {"F", "--", "--quiet", "-x"}, true, false, "",
-       {"F", "--quiet", "-x"}, "", {}},
-      {"an unknown option anywhere", {"F", "G", "--nope\x01"}, true, false,
-       "unknown option '--nope?'", {}, "", {}},
-      {"a value missing at the end", {"F", "--value"}, true, false,
-       "option '--value' needs a value", {}, "", {}},
-      {"--opt= takes the next argument", {"--value=", "F"}, true, false, "",
-       {}, "F", {}},
-      {"--opt= as the empty value", {"--value=", "F"}, true, true, "", {"F"},
-       "", {}},
-      {"no operands: the first leftover decides", {"a", "--nope"}, false,
-       false, "", {"a", "--nope"}, "", {}},
-      {"no operands: an unknown option first", {"--nope", "a"}, false, false,
-       "unknown option '--nope'", {}, "", {}},
-      {"no operands: -- is an unknown option", {"--", "x"}, false, false,
-       "unknown option '--'", {}, "", {}},
-      {"no operands: a flag's value after --", {"--", "--quiet=1"}, false,
-       false, "option '--quiet' takes no value", {}, "", {}},
+       {"--item", "a", "F", "--item=b"},
+       true,
+       false,
+       "",
+       {"F"},
+       "",
+       {"a", "b"}},
+      {"a flag refuses a value",
+       {"F", "--quiet=1"},
+       true,
+       false,
+       "option '--quiet' takes no value",
+       {},
+       "",
+       {}},
+      {"-- ends the options",
+       {"F", "--", "--quiet", "-x"},
+       true,
+       false,
+       "",
+       {"F", "--quiet", "-x"},
+       "",
+       {}},
+      {"an unknown option anywhere",
+       {"F", "G", "--nope\x01"},
+       true,
+       false,
+       "unknown option '--nope?'",
+       {},
+       "",
+       {}},
+      {"a value missing at the end",
+       {"F", "--value"},
+       true,
+       false,
+       "option '--value' needs a value",
+       {},
+       "",
+       {}},
+      {"--opt= takes the next argument",
+       {"--value=", "F"},
+       true,
+       false,
+       "",
+       {},
+       "F",
+       {}},
+      {"--opt= as the empty value",
+       {"--value=", "F"},
+       true,
+       true,
+       "",
+       {"F"},
+       "",
+       {}},
+      {"no operands: the first leftover decides",
+       {"a", "--nope"},
+       false,
+       false,
+       "",
+       {"a", "--nope"},
+       "",
+       {}},
+      {"no operands: an unknown option first",
+       {"--nope", "a"},
+       false,
+       false,
+       "unknown option '--nope'",
+       {},
+       "",
+       {}},
+      {"no operands: -- is an unknown option",
+       {"--", "x"},
+       false,
+       false,
+       "unknown option '--'",
+       {},
+       "",
+       {}},
+      {"no operands: a flag's value after --",
+       {"--", "--quiet=1"},
+       false,
+       false,
+       "option '--quiet' takes no value",
+       {},
+       "",
+       {}},
   };
   for (const reader_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,8 +138,8 @@ TEST(CommandLineReader, ReadsInEachManner) {
     fdkeys::argument_manners manners;
     manners.takes_files = c.takes_files;
     manners.empty_value_after_equals = c.empty_value_after_equals;
-    const fdkeys::read_arguments_result read = reader.read(
-        static_cast<int>(argv.size()), argv.data(), manners);
+    const fdkeys::read_arguments_result read =
+        reader.read(static_cast<int>(argv.size()), argv.data(), manners);
     EXPECT_EQ(read.refusal, c.refusal);
     if (!c.refusal.empty()) continue;
     EXPECT_EQ(read.operands, c.operands);
@@ -102,12 +174,16 @@ TEST(ParseCount, PlainDigitsFromOneToTheBound) {
     bool ok;
     std::size_t value;
   } cases[] = {
-      {"1", 10, true, 1},       {"10", 10, true, 10},
-      {"11", 10, false, 0},     {"0", 10, false, 0},
-      {"", 10, false, 0},       {"+1", 10, false, 0},
-      {" 1", 10, false, 0},     {"1e3", 10000, false, 0},
-      {"007", 10, true, 7},     {"999999999999999999", SIZE_MAX, true,
-                                 999999999999999999u},
+      {"1", 10, true, 1},
+      {"10", 10, true, 10},
+      {"11", 10, false, 0},
+      {"0", 10, false, 0},
+      {"", 10, false, 0},
+      {"+1", 10, false, 0},
+      {" 1", 10, false, 0},
+      {"1e3", 10000, false, 0},
+      {"007", 10, true, 7},
+      {"999999999999999999", SIZE_MAX, true, 999999999999999999u},
       {"0000000000000000001", SIZE_MAX, false, 0},  // more than 18 digits
   };
   for (const auto& c : cases) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
-#include "discover_report.h"
-#include "table.h"
+#include "discovery/discover_report.h"
+#include "discovery/sources/csv_reader.h"
+#include "discovery/table.h"
 
 namespace fdkeys {
 namespace {

@@ -2,7 +2,7 @@
 // with its exact place and wording, and the scan's agreement with the
 // reader it retraces.
 
-#include "notation_warnings.h"
+#include "analysis/notation_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fdsetio.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {
@@ -130,10 +130,10 @@ const char* const quiet_cases[] = {
     "{A} -> {B} and {C} -> {D}.",  // words between dependencies, no stop
     "{A} determines {B}.",         // words between the sides
     "{A, B} -> {C}\n.\nNotes after the end {x}.",  // nothing after '.' read
-    "{Emp No} -> {Name}.",         // blanks join a name, as documented
+    "{Emp No} -> {Name}.",  // blanks join a name, as documented
     "{}->{A}.",
     ".",
-    "",                            // ends early: an error, not a warning
+    "",  // ends early: an error, not a warning
     "{A} -> {B}",
 };
 

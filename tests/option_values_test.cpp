@@ -1,7 +1,7 @@
 // option_values_test.cpp - The sets of --relation, --closure and --check:
 // what they accept, and the message for what they refuse.
 
-#include "option_values.h"
+#include "analysis/option_values.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,9 @@ TEST(OptionValues, SetsAccepted) {
     const char* text;
     const char* names;
   } cases[] = {
-      {"{A,B,C}", "A B C"},
-      {"  { A , B2 }  ", "A B2"},
-      {"{}", ""},
-      {"{ }", ""},
-      {"{B,A,B}", "B A B"},  // as written: the relation makes it a set
+      {"{A,B,C}", "A B C"}, {"  { A , B2 }  ", "A B2"}, {"{}", ""},
+      {"{ }", ""},          {"{B,A,B}", "B A B"},  // as written: the relation
+                                                   // makes it a set
   };
   for (const auto& c : cases) {
     const auto parsed = fdkeys::parse_set(c.text);
@@ -49,8 +47,7 @@ TEST(OptionValues, SetsRefusedWithTheReason) {
       {"{A} {B}",
        "expected nothing after the set at '{' (write a set as {A,B,C})"},
       {"{A\xe9}", "expected ',' or '}' at byte 0xE9 (write a set as {A,B,C})"},
-      {"{" + std::string(81, 'N') + "}",
-       "a name is longer than 80 characters"},
+      {"{" + std::string(81, 'N') + "}", "a name is longer than 80 characters"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fdkeys::parse_set(c.text).error, c.error) << c.text;

@@ -5,16 +5,17 @@
 // FDKEYS_ORACLE_SEED to explore others. A failure prints the input in the
 // notation: piped into keyfind or fdfamily it replays the case.
 
+#include "oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "fdfamily.h"
-#include "fdsetio.h"
-#include "keyfind.h"
-#include "oracle.h"
+#include "fdfamily/fdfamily.h"
+#include "keyfind/keyfind.h"
+#include "library/fdsetio.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ constexpr known_case known_cases[] = {
     {"{} -> {}.", "{} ", "empty sides add no attribute"},
     {"{A} -> {B}, {B} -> {A}.", "{A} {B} ", "two keys"},
     {"{A}->{B}, {B}->{C}, {C}->{A}.", "{A} {B} {C} ", "cycle"},
-    {"{A,B}->{C}, {C}->{D}, {D}->{A}.", "{A,B} {B,C} {B,D} ", "four attributes"},
+    {"{A,B}->{C}, {C}->{D}, {D}->{A}.", "{A,B} {B,C} {B,D} ",
+     "four attributes"},
     {"{} -> {A}, {B} -> {C}.", "{B} ", "an empty left side holds always"},
     {"{A} -> {A}, {B} -> {B}.", "{A,B} ", "no real dependency"},
 };

@@ -1,14 +1,13 @@
 // sql_names_test.cpp - --table as both programs split it, and the names
 // notation's quoting read back by its reader.
 
-#include "sql_names.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "notation_names.h"
-#include "notation_reader.h"
+#include "analysis/notation_reader.h"
+#include "engine/notation_names.h"
+#include "sql/identifiers.h"
 
 namespace fdkeys {
 namespace {

@@ -207,9 +207,11 @@ std::string incomplete_reason(const discovery_report& report) {
 }
 
 std::string types_output(const discovery_report& report) {
+  // Named as the text names them, so that fdnormal finds each column.
+  const std::vector<std::string> names = written_names(report);
   std::string out;
-  for (std::size_t c = 0; c < report.originals.size(); ++c) {
-    out += names_notation_text(report.originals[c]) + " " +
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    out += (report.braces ? names[c] : names_notation_text(names[c])) + " " +
            sql_type(c < report.types.size() ? report.types[c]
                                             : column_type::text) +
            "\n";

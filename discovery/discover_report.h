@@ -47,7 +47,7 @@ std::string text_output(const discovery_report& report);
 std::string json_output(const discovery_report& report);
 
 /// The file of --types: a line per column in the table's order, its name
-/// as the names notation writes it and its SQL type (BIGINT, DOUBLE
+/// (with braces, its notation name) as the names notation writes it and its SQL type (BIGINT, DOUBLE
 /// PRECISION, DATE or TEXT; the same words in SQLite and PostgreSQL).
 std::string types_output(const discovery_report& report);
 

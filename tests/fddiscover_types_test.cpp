@@ -78,6 +78,11 @@ TEST(ColumnTypes, TheTypesFileNamesEachColumnAsWritten) {
   EXPECT_EQ(types_output(report),
             "emp_no BIGINT\n\"Order Date\" DOUBLE PRECISION\n\"a\"\"b\" TEXT\n"
             "\"ID\" TEXT\nwhen DATE\n");
+  // With braces the text names the columns by their notation names.
+  report.braces = true;
+  EXPECT_EQ(types_output(report),
+            "EmpNo BIGINT\nOrderDate DOUBLE PRECISION\nAB TEXT\nID TEXT\n"
+            "when DATE\n");
 }
 
 }  // namespace

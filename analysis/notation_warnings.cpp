@@ -99,9 +99,9 @@ class reader_trace {
   void putback() { position_ = last_; }
 
   void warn(std::size_t at, std::string message) {
-    const auto line =
-        std::upper_bound(line_starts_.begin(), line_starts_.end(), at) -
-        line_starts_.begin();
+    const auto line = std::upper_bound(line_starts_.begin(),
+                                       line_starts_.end(), at) -
+                      line_starts_.begin();
     const std::size_t start = line_starts_[static_cast<std::size_t>(line - 1)];
     result_.warnings.push_back(
         {static_cast<std::size_t>(line), at - start + 1, std::move(message)});

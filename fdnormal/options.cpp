@@ -104,9 +104,8 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   std::string max_keys;
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--quiet", c.quiet);
-  CLI::Option* limit =
-      app.add_option("--max-keys", max_keys)
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* limit = app.add_option("--max-keys", max_keys)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--explain", c.explain);
   app.add_flag("--json", c.json);
   std::string relation;

@@ -217,9 +217,9 @@ void expect_oracle(const encoded_table& t, const discovery_options& options,
   tuning.serial_work = 0;  // every loop on every thread, however small
   const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
-  ASSERT_EQ(shown(have), shown(want)) << "threads " << options.threads
-                                      << ", max_lhs " << options.max_lhs << "\n"
-                                      << shown(t);
+  ASSERT_EQ(shown(have), shown(want))
+      << "threads " << options.threads << ", max_lhs " << options.max_lhs
+      << "\n" << shown(t);
   if (options.max_lhs == 0 || options.max_lhs >= t.columns.size()) {
     EXPECT_TRUE(got.complete);
   } else if (got.complete) {  // complete under a bound: nothing larger exists
@@ -295,10 +295,10 @@ TEST(Discovery, EdgeCases) {
   const edge_case cases[] = {
       {empty, "{}->0 {}->1 \nkeys: {} ", "no rows: all constant, {} a key"},
       {table_of({{5, 7}}), "{}->0 {}->1 \nkeys: {} ", "one row"},
-      {table_of({{1, 2}, {1, 2}}),
-       "{}->0 {}->1 \nkeys: ", "equal rows: no key"},
-      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}), "{}->0 {2}->1 \nkeys: {2} ",
-       "a constant column"},
+      {table_of({{1, 2}, {1, 2}}), "{}->0 {}->1 \nkeys: ",
+       "equal rows: no key"},
+      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}),
+       "{}->0 {2}->1 \nkeys: {2} ", "a constant column"},
       {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
       {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
   };
@@ -344,8 +344,7 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
         one.dependencies.emplace_back(d.lhs, d.rhs);
         const std::string line = shown(one);
         EXPECT_NE(all.find(line.substr(0, line.find('\n'))), std::string::npos)
-            << line << "\n"
-            << shown(t);
+            << line << "\n" << shown(t);
       }
     }
   }

@@ -133,18 +133,18 @@ TEST(EngineKeys, MaxKeysKeepsTheFirstFoundAndSaysTheListIsCut) {
     std::size_t kept;
     bool complete;
   };
-  for (const limit_case& c :
-       {limit_case{1, 1, false}, limit_case{5, 5, false},
-        limit_case{15, 15, false}, limit_case{16, 16, true},
-        limit_case{17, 16, true}}) {
+  for (const limit_case& c : {limit_case{1, 1, false}, limit_case{5, 5, false},
+                              limit_case{15, 15, false},
+                              limit_case{16, 16, true},
+                              limit_case{17, 16, true}}) {
     SCOPED_TRACE(c.max_keys);
     fdkeys::key_search_options o;
     o.max_keys = c.max_keys;
     const fdkeys::key_search_result r = fdkeys::candidate_keys(s, o);
     EXPECT_EQ(r.keys.size(), c.kept);
     EXPECT_EQ(r.complete, c.complete);
-    EXPECT_TRUE(
-        std::is_sorted(r.keys.begin(), r.keys.end(), fdkeys::set_order()));
+    EXPECT_TRUE(std::is_sorted(r.keys.begin(), r.keys.end(),
+                               fdkeys::set_order()));
     for (const fdkeys::attribute_set& k : r.keys) {
       EXPECT_NE(std::find(all.keys.begin(), all.keys.end(), k), all.keys.end())
           << engine_test::braced(s, k);
@@ -206,8 +206,7 @@ TEST(EngineKeys, ReduceToKeyMatchesMinimalKey) {
     fdkeys::attribute_set start = s.empty_set();
     const unsigned in_six = 1 + static_cast<unsigned>(i % 5);
     for (std::size_t a = 0; a < s.attribute_count(); ++a) {
-      if (rng() % 6 < in_six)
-        start.insert(static_cast<fdkeys::attribute_id>(a));
+      if (rng() % 6 < in_six) start.insert(static_cast<fdkeys::attribute_id>(a));
     }
     const attribute_set u = universe(fs);
     ASSERT_EQ(engine_test::braced(s, fdkeys::reduce_to_key(s, start)),
@@ -228,8 +227,7 @@ TEST(EngineKeys, ReduceToKeyByHalvingMatchesMinimalKey) {
     auto some = [&] { return name(static_cast<std::size_t>(rng() % n)); };
     std::string text;
     for (std::size_t a = 0; a + 1 < n; ++a) {
-      if (rng() % 4 != 0)
-        text += "{" + name(a) + "} -> {" + name(a + 1) + "}\n";
+      if (rng() % 4 != 0) text += "{" + name(a) + "} -> {" + name(a + 1) + "}\n";
     }
     for (std::size_t d = 0; d < n / 2; ++d) {
       text += "{" + some() + "," + some() + "} -> {" + some() + "}\n";
@@ -247,7 +245,8 @@ TEST(EngineKeys, ReduceToKeyByHalvingMatchesMinimalKey) {
     const ::attribute_set from = engine_test::to_library(s, start);
     if (::key(u, fs, from) == 0) continue;  // no superkey: kept as it is
     ASSERT_GT(start.count(), 64u);
-    ASSERT_EQ(engine_test::braced(s, key), written(minimal_key(u, fs, from)))
+    ASSERT_EQ(engine_test::braced(s, key),
+              written(minimal_key(u, fs, from)))
         << written(fs);
   }
 }

@@ -130,10 +130,10 @@ const char* const quiet_cases[] = {
     "{A} -> {B} and {C} -> {D}.",  // words between dependencies, no stop
     "{A} determines {B}.",         // words between the sides
     "{A, B} -> {C}\n.\nNotes after the end {x}.",  // nothing after '.' read
-    "{Emp No} -> {Name}.",  // blanks join a name, as documented
+    "{Emp No} -> {Name}.",         // blanks join a name, as documented
     "{}->{A}.",
     ".",
-    "",  // ends early: an error, not a warning
+    "",                            // ends early: an error, not a warning
     "{A} -> {B}",
 };
 

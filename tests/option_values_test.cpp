@@ -20,9 +20,11 @@ TEST(OptionValues, SetsAccepted) {
     const char* text;
     const char* names;
   } cases[] = {
-      {"{A,B,C}", "A B C"}, {"  { A , B2 }  ", "A B2"}, {"{}", ""},
-      {"{ }", ""},          {"{B,A,B}", "B A B"},  // as written: the relation
-                                                   // makes it a set
+      {"{A,B,C}", "A B C"},
+      {"  { A , B2 }  ", "A B2"},
+      {"{}", ""},
+      {"{ }", ""},
+      {"{B,A,B}", "B A B"},  // as written: the relation makes it a set
   };
   for (const auto& c : cases) {
     const auto parsed = fdkeys::parse_set(c.text);
@@ -47,7 +49,8 @@ TEST(OptionValues, SetsRefusedWithTheReason) {
       {"{A} {B}",
        "expected nothing after the set at '{' (write a set as {A,B,C})"},
       {"{A\xe9}", "expected ',' or '}' at byte 0xE9 (write a set as {A,B,C})"},
-      {"{" + std::string(81, 'N') + "}", "a name is longer than 80 characters"},
+      {"{" + std::string(81, 'N') + "}",
+       "a name is longer than 80 characters"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fdkeys::parse_set(c.text).error, c.error) << c.text;

@@ -14,11 +14,11 @@
 //            "warnings": [{"line", "column", "message"}],
 //            "second_warnings": [the same, of the second set],
 //            "keys_complete": true, "text": "...",
-//            "json": "<the report's JSON, exactly as fdnormal --json writes
-//            it>", "notation": "braces" | "letters" | "names", "reading": "read
-//            as ..." | "", "renamed": [{"name", "original"}], "error_line": 0,
-//            "error_column": 0, "sql": "<the script of fdnormal --sql>",
-//            "sql_error": "..."}
+//            "json": "<the report's JSON, exactly as fdnormal --json writes it>",
+//            "notation": "braces" | "letters" | "names",
+//            "reading": "read as ..." | "", "renamed": [{"name", "original"}],
+//            "error_line": 0, "error_column": 0,
+//            "sql": "<the script of fdnormal --sql>", "sql_error": "..."}
 //           (a "notation_error" also places its error by line and column)
 //
 // Exercise: {"seed": "7" (decimal text: a JavaScript number holds only 53
@@ -157,19 +157,12 @@ json outcome_to_json(const analysis_outcome& outcome) {
 }
 
 json failure(const char* status, const std::string& error) {
-  return {{"status", status},
-          {"error", error},
-          {"warnings", json::array()},
-          {"keys_complete", false},
-          {"text", ""},
-          {"json", ""},
-          {"notation", "braces"},
-          {"reading", ""},
-          {"renamed", json::array()},
-          {"error_line", 0},
-          {"error_column", 0},
-          {"sql", ""},
-          {"sql_error", ""}};
+  return {
+      {"status", status},       {"error", error},   {"warnings", json::array()},
+      {"keys_complete", false}, {"text", ""},       {"json", ""},
+      {"notation", "braces"},   {"reading", ""},    {"renamed", json::array()},
+      {"error_line", 0},        {"error_column", 0}, {"sql", ""},
+      {"sql_error", ""}};
 }
 
 /// on_progress(keys_found) is called at most every progress_interval_ms.
@@ -184,8 +177,8 @@ std::string analyse_json(const std::string& request_text,
       request = request_from_json(request_object);
       want_text = request_object.value("text", false);
     } catch (const json::exception& e) {
-      return to_text(failure("bad_request",
-                             std::string("malformed request: ") + e.what()));
+      return to_text(failure(
+          "bad_request", std::string("malformed request: ") + e.what()));
     } catch (const refused_request& e) {
       analysis_outcome refused;
       refused.status = analysis_status::bad_request;

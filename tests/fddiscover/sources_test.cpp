@@ -332,18 +332,10 @@ std::vector<row> rarely_broken_rows(unsigned seed) {
   for (unsigned k = 0; k < breaks; ++k) {
     row& r = rows[pick(1500)];
     switch (pick(4)) {
-      case 0:
-        r[2] = "x" + std::to_string(k);
-        break;
-      case 1:
-        r[3] = std::nullopt;
-        break;
-      case 2:
-        r[2] = std::nullopt;
-        break;
-      default:
-        r[5] = rows[pick(1500)][5];
-        break;  // the key broken once
+      case 0: r[2] = "x" + std::to_string(k); break;
+      case 1: r[3] = std::nullopt; break;
+      case 2: r[2] = std::nullopt; break;
+      default: r[5] = rows[pick(1500)][5]; break;  // the key broken once
     }
   }
   if (seed % 2 == 0) rows.push_back(rows[pick(1500)]);  // two equal rows

@@ -151,7 +151,8 @@ const char* set_example(notation_kind kind) {
 parsed_value<name_list> read_plain_set(std::string_view text,
                                        notation_kind kind) {
   parsed_value<name_list> out;
-  std::vector<std::string_view> words;
+  std::vector<std::string_view> words;  // an empty one: the next quoted
+  std::vector<std::string> quoted;
   bool empty_set = false;
   bool want_word = true;  // after a comma, and at the start
   std::size_t i = 0;
@@ -182,6 +183,29 @@ parsed_value<name_list> read_plain_set(std::string_view text,
       empty_set = true;
       want_word = false;
       i = close;
+    } else if (c == '"' && kind == notation_kind::names) {
+      // A name in double quotes, as the names notation writes any name: a
+      // doubled '"' stands for one.
+      if (empty_set) return refuse("the empty set stands alone");
+      std::string name;
+      std::size_t at = i + 1;
+      for (;; ++at) {
+        if (at >= text.size())
+          return refuse("a quoted name without its closing '\"'");
+        if (text[at] != '"') {
+          name += text[at];
+        } else if (at + 1 < text.size() && text[at + 1] == '"') {
+          name += '"';
+          ++at;
+        } else {
+          break;
+        }
+      }
+      if (name.empty()) return refuse("an empty name in quotes");
+      quoted.push_back(std::move(name));
+      words.push_back({});  // its place: the name is in `quoted`
+      i = at + 1;
+      want_word = false;
     } else if (is_word_byte(text, i)) {
       if (empty_set) return refuse("the empty set stands alone");
       const std::size_t start = i;
@@ -196,7 +220,12 @@ parsed_value<name_list> read_plain_set(std::string_view text,
   }
   if (!empty_set && words.empty()) return refuse("expected a set");
   if (want_word) return refuse("',' where a name was expected");
+  std::size_t next_quoted = 0;
   for (std::string_view word : words) {
+    if (word.empty()) {
+      out.value.push_back(std::move(quoted[next_quoted++]));
+      continue;
+    }
     if (kind != notation_kind::letters) {
       out.value.emplace_back(word);
       continue;

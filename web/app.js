@@ -163,7 +163,9 @@ function request() {
     // Only while the SQL section is open, so the JSON is otherwise exactly
     // fdnormal --json's.
     sql: controls.sqlDetails.open
-        ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value}
+        ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value,
+           // A table's columns keep the types their values have.
+           ...(tableTypes?.text === controls.input.value ? {types: tableTypes.types} : {})}
         : null,
     ...courseRequest(),
   };
@@ -439,12 +441,8 @@ function renderFieldErrors() {
 function renderReading(outcome) {
   $("reading").textContent = outcome.reading
       ? `${outcome.reading.charAt(0).toUpperCase()}${outcome.reading.slice(1)}.` : "";
-  // A table's columns that the braces hold under other names are said too.
-  const fromTable = tableInput && controls.input.value === tableInput.text ? tableInput.renamed : [];
-  const renamed = outcome.renamed?.length ? outcome.renamed : fromTable;
-  $("renamed").textContent = renamed.length
-      ? `Names in the braces notation: ${renamed.map((r) => `${r.original} is ${r.name}`).join(", ")}.`
-      : "";
+  // The report writes the names as typed, so there is no mapping to show.
+  $("renamed").textContent = "";
 }
 
 function renderWarnings(warnings) {
@@ -854,7 +852,7 @@ const tableControls = {
 const tableLimits = {rows: 100000, columns: 64};
 let discovering = false;
 let tableName = "pasted table";
-let tableInput = null;  // {text, renamed}: the input a table gave
+let tableTypes = null;  // {text, types}: the SQL types of a table's columns
 
 function discoverTable() {
   const csv = tableControls.csv.value;
@@ -882,30 +880,6 @@ function discoverTable() {
   stopTimer = setTimeout(() => { if (busy) showStop(); }, stopButtonDelay);
 }
 
-// A word the names notation holds as it is: then the analysis gets the
-// columns' own names; else the braces text fddiscover writes.
-const plainWord = (name) => /^[\p{L}\p{N}_]+(-[\p{L}\p{N}_]+)*$/u.test(name);
-
-function tableNotation(found) {
-  const columns = found.source.columns;
-  if (!columns.every((c) => plainWord(c.original))) return null;
-  const original = new Map(columns.map((c) => [c.name, c.original]));
-  const side = (names) => (names.length ? names.map((n) => original.get(n)).join(", ") : "{}");
-  const lines = [];
-  const used = new Set();
-  for (const d of found.dependencies) {
-    const lhs = side(d.lhs);
-    const last = lines[lines.length - 1];
-    if (last && last.lhs === lhs) last.rhs.push(...d.rhs);
-    else lines.push({lhs, rhs: [...d.rhs]});
-    for (const n of [...d.lhs, ...d.rhs]) used.add(n);
-  }
-  // Columns on no line: as fddiscover writes them, so that they stay in the relation.
-  const rest = columns.map((c) => c.name).filter((n) => !used.has(n));
-  if (rest.length) lines.push({lhs: side(rest), rhs: rest});
-  return lines.map((l) => `${l.lhs} -> ${side(l.rhs)}`).join("\n") + "\n";
-}
-
 function onDiscovered(outcome) {
   discovering = false;
   tableControls.out.replaceChildren();
@@ -919,8 +893,7 @@ function onDiscovered(outcome) {
     return;
   }
   const found = JSON.parse(outcome.json);
-  const original = new Map(found.source.columns.map((c) => [c.name, c.original]));
-  const asWritten = (names) => `{${names.map((n) => original.get(n)).join(", ")}}`;
+  const asWritten = (names) => `{${names.join(", ")}}`;
   const rows = found.source.rows;
   const columns = found.source.columns.length;
   tableControls.status.textContent =
@@ -941,11 +914,10 @@ function onDiscovered(outcome) {
   fillList(dependencies, found.dependencies, (d) => element("li", `${asWritten(d.lhs)} -> ${asWritten(d.rhs)}`));
   tableControls.out.append(dependencies);
 
-  const names = tableNotation(found);
-  controls.input.value = names ?? outcome.text;
-  tableInput = {text: controls.input.value, renamed: names ? [] : found.source.columns
-      .filter((c) => c.name !== c.original).map((c) => ({name: c.name, original: c.original}))};
-  controls.notation.value = names ? "names" : "auto";
+  // fddiscover's text: the names notation, the columns as the table has them.
+  controls.input.value = outcome.text;
+  controls.notation.value = "names";
+  tableTypes = {text: outcome.text, types: outcome.types};
   matchExample();
   if (answerHidden) hideAnswer(false);
   exercise = null;

@@ -5,7 +5,8 @@
 //            "check": "..." | null, "explain": false, "max_keys": 0,
 //            "text": false, "notation": "auto" | "braces" | "letters" |
 //            "names", "sql": {"dialect": "sqlite" | "postgresql",
-//            "decomposition": "3nf" | "bcnf", "table": "source"} | null,
+//            "decomposition": "3nf" | "bcnf", "table": "source",
+//            "types": "<a --types file>" | absent} | null,
 //            "implications": ["{A} -> {B}"],
 //            "second": "<a second set, for equivalence>" | null,
 //            "project": "{A,B}" | null}
@@ -36,7 +37,8 @@
 //            "max_lhs": 0, "max_rows": 100000, "max_columns": 64}
 // Outcome:  {"status": "ok" | "refused" | "bad_request" | "internal_error",
 //            "error": "...", "json": "<exactly fddiscover --json's line>",
-//            "text": "<fddiscover's notation>", "complete": true}
+//            "text": "<fddiscover's notation>", "types": "<what fddiscover
+//            --types writes>", "complete": true}
 
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -118,6 +120,12 @@ analysis_request request_from_json(const json& request) {
     result.decomposition = *named_decomposition;
     result.dialect = *named_dialect;
     result.sql_table = it->value("table", std::string("source"));
+    // fddiscover --types' lines, for the columns' SQL types.
+    if (auto types = it->find("types");
+        types != it->end() && types->is_string()) {
+      result.sql_types = types->get<std::string>();
+      result.sql_types_source = "column types";
+    }
   }
   if (auto it = request.find("implications"); it != request.end()) {
     result.implications = it->get<std::vector<std::string>>();
@@ -343,6 +351,7 @@ class page_csv_reader {
       return fail(std::string(" empty file") +
                   (header_ ? ": no header row" : ": no rows"));
     }
+    table.types = builder_->types();
     table.cells = builder_->finish();
     return true;
   }
@@ -548,6 +557,13 @@ std::string discover_json(const std::string& request_text,
           reader.refused() ? "refused" : "bad_request",
           reader.refused() ? reader.error() : name + ":" + reader.error()));
     }
+    if (header) {
+      if (const std::string bad =
+              column_names_error(table.names, true, name + ": the header");
+          !bad.empty()) {
+        return to_text(discover_failure("bad_request", bad));
+      }
+    }
     discovery_options options;
     options.threads = 1;  // no threads in the page's module
     options.max_lhs = max_lhs;
@@ -570,11 +586,13 @@ std::string discover_json(const std::string& request_text,
     report.nulls = rule;
     report.max_lhs = max_lhs;
     report.originals = std::move(table.names);
+    report.types = std::move(table.types);
     report.result = discover(std::move(table.cells), options);
     return to_text({{"status", "ok"},
                     {"error", ""},
                     {"json", json_output(report)},
                     {"text", text_output(report)},
+                    {"types", types_output(report)},
                     {"complete", report.result.complete}});
   } catch (const std::bad_alloc&) {
     return to_text(discover_failure("internal_error", "out of memory"));

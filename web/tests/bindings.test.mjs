@@ -81,6 +81,10 @@ test("the textbook notations are read into the same analysis, and say how", () =
   assert.deepEqual(names.renamed, [{name: "EmpNo", original: "emp_no"},
                                    {name: "EmpName", original: "emp_name"}]);
   assert.deepEqual(JSON.parse(names.json).names, names.renamed);
+  // The report has the names as typed, quoted ones too; SQL selects them.
+  const quoted = analyse({input: "emp_no -> \"Emp Name\"", sql: {}});
+  assert.deepEqual(JSON.parse(quoted.json).relation, ["Emp Name", "emp_no"]);
+  assert.match(quoted.sql, /SELECT DISTINCT s\."emp_no", s\."Emp Name" FROM "source" AS s;/);
 
   const wrong = analyse({input: "A -> B\nC ->"});
   assert.equal(wrong.status, "notation_error");
@@ -250,7 +254,7 @@ test("side values are read in the input's notation and refusals name their optio
   const names = analyse({input: "emp_no -> dept_no\ndept_no -> dept_name\n", closures: ["emp_no"],
                          second: "emp_no -> dept_no, dept_name\ndept_no -> dept_name\n"});
   assert.equal(names.status, "ok", names.error);
-  assert.deepEqual(JSON.parse(names.json).closures[0].closure, ["DeptName", "DeptNo", "EmpNo"]);
+  assert.deepEqual(JSON.parse(names.json).closures[0].closure, ["dept_name", "dept_no", "emp_no"]);
   assert.equal(JSON.parse(names.json).equivalence.equivalent, true);
   for (const [field, request] of [["closure", {closures: ["ab"]}], ["project", {project: "A,"}],
                                   ["implies", {implications: ["AB"]}], ["check", {check: "AB"}],

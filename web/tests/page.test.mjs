@@ -195,19 +195,18 @@ test("a textbook's notation is read as its braces form, and the page says how", 
   assert.equal(await page.textContent("#text-out"), text);
   assert.equal(await page.textContent("#reading"), "");
 
-  // Names as designers write them, and the mapping shown once.
-  assert.equal(await enter(page, "emp_no, proj_no -> hours\nemp_no -> emp_name"), "done");
-  assert.equal(await page.textContent("#renamed"),
-               "Names in the braces notation: emp_no is EmpNo, proj_no is ProjNo, " +
-               "emp_name is EmpName.");
-  assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
+  // Names as designers write them, shown as typed, quoted where a name is
+  // not one word.
+  assert.equal(await enter(page, "emp_no, \"proj no\" -> hours\nemp_no -> emp_name"), "done");
+  assert.equal(await page.textContent("#renamed"), "");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{emp_no,\"proj no\"}"]);
   // Chosen by hand, letters refuse lowercase with the place and what to do.
   await page.selectOption("#notation-choice", "letters");
   assert.equal(await answered(page), "error");
   assert.match(await page.textContent("#error"), /^Line 1, column 1: lowercase 'e'/);
   assert.match(await page.textContent("#advice"), /choose the notation under Options/);
   // The answer to the input as it read stays, marked as such.
-  assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
+  assert.deepEqual(await listed(page, "#keys-out"), ["{emp_no,\"proj no\"}"]);
   assert.match(await page.textContent("#results-note"), /last input that could be read/);
   await page.selectOption("#notation-choice", "auto");
   assert.equal(await answered(page), "done");
@@ -620,11 +619,17 @@ test("every side field reads the input's notation", async (t) => {
   await page.fill("#project-in", "emp_no dept_name");
   await page.fill("#second-in", "emp_no -> name\nemp_no -> dept_no\ndept_no -> dept_name\n");
   assert.equal(await enter(page, "emp_no -> name, dept_no\ndept_no -> dept_name\n"), "done");
-  assert.equal(await page.textContent("#closure-out"), "{DeptNo}+ = {DeptName,DeptNo}");
+  assert.equal(await page.textContent("#closure-out"), "{dept_no}+ = {dept_name,dept_no}");
   assert.match(await page.textContent("#check-out"), /Lossless\./);
-  assert.match(await page.textContent("#implies-out p"), /^\{EmpNo\} -> \{DeptName\}: follows/);
-  assert.equal(await page.textContent("#projection-out p"), "{DeptName,EmpNo}: key {EmpNo}; BCNF");
+  assert.match(await page.textContent("#implies-out p"), /^\{emp_no\} -> \{dept_name\}: follows/);
+  assert.equal(await page.textContent("#projection-out p"), "{dept_name,emp_no}: key {emp_no}; BCNF");
   assert.match(await page.textContent("#equivalence-out"), /^Equivalent\./);
+  // A name the names notation quotes is quoted in a field too; a second set
+  // of other names keeps them as written.
+  await page.fill("#closure-in", "\"order no\"");
+  assert.equal(await enter(page, "\"order no\", line -> product\nproduct -> price\n"), "done");
+  assert.equal(await page.textContent("#closure-out"), "{\"order no\"}+ = {\"order no\"}");
+  assert.match(await page.textContent("#equivalence-out"), /Not implied by the first set\{dept_no\} -> \{dept_name\}/);
 });
 
 test("text after the final '.' is warned about at its place", async (t) => {
@@ -660,14 +665,22 @@ test("a CSV table pasted, dropped or picked ends in its keys, forms and SQL", as
   assert.deepEqual(await listed(page, "#table-keys"),
                    ["{dept_name, emp_name}", "{dept_no, emp_name}", "{emp_no}"]);
   assert.ok((await listed(page, "#table-dependencies")).includes("{dept_no} -> {dept_name}"));
+  // fddiscover's own text goes into the input, in the names notation.
   assert.equal(await page.inputValue("#input"),
+               "# Minimal dependencies of pasted table (5 rows, 4 columns; NULL equals NULL)\n" +
+               "# columns: emp_no, emp_name, dept_no, dept_name\n" +
                "dept_name, emp_name -> dept_no, emp_no\ndept_no -> dept_name\n" +
-               "dept_no, emp_name -> emp_no\nemp_no -> dept_name, dept_no, emp_name\n");
+               "dept_no, emp_name -> emp_no\nemp_no -> dept_name, dept_no, emp_name\n.\n");
   assert.equal(await page.inputValue("#notation-choice"), "names");
   assert.equal(await page.textContent("#normal-form-out"), "3NF");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{dept_name,emp_name}", "{dept_no,emp_name}", "{emp_no}"]);
+  // The SQL for the columns as the table writes them, typed by their values.
   assert.ok(await page.isVisible("#sql-out"));
-  assert.match(await page.textContent("#sql-out"), /^-- The 3NF synthesis of the relation as SQLite tables/);
-  assert.match(await page.textContent("#renamed"), /emp_no is EmpNo/);
+  const sql = await page.textContent("#sql-out");
+  assert.match(sql, /^-- The 3NF synthesis of the relation as SQLite tables/);
+  assert.match(sql, /"dept_no" BIGINT NOT NULL/);
+  assert.match(sql, /"dept_name" TEXT/);
+  assert.doesNotMatch(sql, /DeptNo/);
 
   // Dropped as a file: its name says whose dependencies they are.
   const dropped = await page.evaluateHandle((text) => {
@@ -686,8 +699,7 @@ test("a CSV table pasted, dropped or picked ends in its keys, forms and SQL", as
   assert.ok((await listed(page, "#table-keys")).includes("{Größe, order no}"));
   assert.equal(await page.inputValue("#input"),
                readFileSync(join(root, "tests/fddiscover/cases/text.out"), "utf8"));
-  assert.equal(await page.textContent("#renamed"),
-               "Names in the braces notation: order no is OrderNo, Größe is Groesse.");
+  assert.ok((await listed(page, "#keys-out")).includes("{Größe,\"order no\"}"));
 
   // Beyond the stated limit: refused with one line, the input left alone.
   const input = await page.inputValue("#input");

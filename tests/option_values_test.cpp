@@ -93,6 +93,14 @@ TEST(OptionValues, SetsInTheInputsNotation) {
        "emp_no order-id Gr\xC3\xB6\xC3\x9F"
        "e",
        false},
+      {"\"order no\", line \"say \"\"hi\"\"\"", notation_kind::names,
+       "order no line say \"hi\"", false},
+      {"\"order no", notation_kind::names,
+       "a quoted name without its closing '\"' (write a set as A, B, C or "
+       "{A,B,C})",
+       true},
+      {"\"\"", notation_kind::names,
+       "an empty name in quotes (write a set as A, B, C or {A,B,C})", true},
       {"Ab", notation_kind::letters,
        "'b' is not a capital letter: in the letters notation each attribute "
        "is one capital letter (write a set as ABC or {A,B,C})",

@@ -880,6 +880,17 @@ function discoverTable() {
   stopTimer = setTimeout(() => { if (busy) showStop(); }, stopButtonDelay);
 }
 
+// As fddiscover warns: a header of one column that holds a usual
+// delimiter was most likely read with the wrong one.
+function delimiterHint(found) {
+  const columns = found.source.columns;
+  if (columns.length !== 1) return "";
+  const option = [...tableControls.delimiter.options].find((o) =>
+      o.value !== tableControls.delimiter.value && columns[0].name.includes(o.value));
+  return option ? ` The header reads as one column but holds a ${option.textContent}: ` +
+      `if its fields are separated by it, choose it as the delimiter.` : "";
+}
+
 function onDiscovered(outcome) {
   discovering = false;
   tableControls.out.replaceChildren();
@@ -902,7 +913,7 @@ function onDiscovered(outcome) {
       `${found.dependencies.length.toLocaleString("en")} minimal dependencies and ` +
       `${found.keys.length.toLocaleString("en")} ${found.keys.length === 1 ? "key" : "keys"}` +
       (found.complete ? "." : " (the search did not finish).") +
-      " The analysis below is of these dependencies.";
+      " The analysis below is of these dependencies." + delimiterHint(found);
   tableControls.out.append(element("h4", "Keys of the table"));
   const keys = element("ul", undefined, "sets");
   keys.id = "table-keys";

@@ -710,6 +710,12 @@ test("a CSV table pasted, dropped or picked ends in its keys, forms and SQL", as
                "Not searched: the table has 65 columns; the page takes at most 100,000 rows of 64 columns " +
                "(fddiscover takes larger tables).");
   assert.equal(await page.inputValue("#input"), input);
+  // Fields apart by ';' read with ',' as one column: the page says so.
+  await page.fill("#csv-in", "a;b\n1;2\n");
+  await page.click("#discover");
+  await page.waitForFunction(() => /^pasted table: 1 row, 1 column/.test(document.getElementById("table-status").textContent));
+  assert.match(await page.textContent("#table-status"),
+               /The header reads as one column but holds a semicolon: if its fields are separated by it, choose it as the delimiter\.$/);
   // A malformed one says where.
   await page.fill("#csv-in", "a,b\n1,\"2\"x\n");
   await page.click("#discover");

@@ -209,15 +209,17 @@ function stop() {
   startWorker();
   runId += 1;
   if (discovering) {
+    // The input is as it was, and so are its results.
     discovering = false;
     tableControls.status.textContent = "Stopped: the table's search did not finish.";
     statusLine.textContent = "Stopped the search of the table.";
+    unmarkSuperseded();
   } else {
     statusLine.textContent =
         `Stopped after ${keysSoFar.toLocaleString("en")} keys. ` +
         "Set a key limit to see the analysis of the keys found first.";
+    markSuperseded("Stopped: these results are of an earlier input, not of the one above.");
   }
-  markSuperseded("Stopped: these results are of an earlier input, not of the one above.");
   setState("stopped");
   controls.input.focus();
 }

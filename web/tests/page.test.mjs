@@ -821,6 +821,8 @@ test("a long table search shows its progress and stops like the key search", asy
   await page.click("#stop");
   assert.equal(await page.evaluate(() => document.body.dataset.state), "stopped");
   assert.equal(await page.textContent("#table-status"), "Stopped: the table's search did not finish.");
+  // The input did not change, so its results are current again.
+  assert.equal(await page.isVisible("#results-note"), false);
   // The worker that replaces it answers the next question.
   assert.equal(await enter(page, "{A} -> {B}\n."), "done");
   assert.deepEqual(await listed(page, "#keys-out"), ["{A}"]);

@@ -3,7 +3,7 @@
 // split into its root's subtrees (as the threads run it), and searches
 // bounded in size.
 
-#include "hitting_sets.h"
+#include "discovery/hitting_sets.h"
 
 #include <gtest/gtest.h>
 

@@ -639,9 +639,24 @@ class search {
       if (!check_them) return true;
       // The fresh ones, grouped by left side: a check refines its left
       // side's partition once for all its right sides.
+      // Only the smallest fresh sets and those one column larger are
+      // checked in a round: the agree sets their failures bring remove
+      // many larger ones before they cost a check (the larger wait for a
+      // later round, their right sides still open).
+      std::size_t smallest = SIZE_MAX;
+      for (std::size_t rhs : open)
+        for (const bits& lhs : fresh[rhs])
+          smallest = std::min(smallest, lhs.count());
+      std::vector<char> deferred(columns_ + 1, 0);
       std::vector<std::pair<bits, std::size_t>> all;
       for (std::size_t rhs : open)
-        for (const bits& lhs : fresh[rhs]) all.emplace_back(lhs, rhs);
+        for (const bits& lhs : fresh[rhs]) {
+          if (lhs.count() > smallest + 1) {
+            deferred[rhs] = 1;
+            continue;
+          }
+          all.emplace_back(lhs, rhs);
+        }
       if (all.empty()) return true;
       std::sort(all.begin(), all.end(),
                 [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -774,7 +789,7 @@ class search {
       // A right side whose hitting sets all held and that no new agree set
       // lacks has its answer.
       for (std::size_t rhs : open) {
-        if (broken[rhs]) continue;
+        if (broken[rhs] || deferred[rhs]) continue;
         bool untouched = true;
         for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
           untouched = rhs < columns_ && agree_sets_[k].test(rhs);

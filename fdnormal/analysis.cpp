@@ -8,15 +8,11 @@
 #include "analysis.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
-#include "asetio.h"
-#include "fdsetio.h"
-#include "from_library.h"
+#include "from_text.h"
 #include "json_writer.h"
 #include "notation_warnings.h"
 #include "option_values.h"
@@ -28,27 +24,6 @@
 namespace fdkeys {
 
 namespace {
-
-// The library's reader reports a cut name on std::cerr itself; here the
-// warning with its place says it instead, and nothing may reach the stream.
-class caught_cerr {
- public:
-  caught_cerr()
-      : saved_(std::cerr.rdbuf(&sink_)), state_(std::cerr.rdstate()) {}
-  ~caught_cerr() {
-    std::cerr.rdbuf(saved_);
-    std::cerr.clear(state_);
-  }
-  caught_cerr(const caught_cerr&) = delete;
-  caught_cerr& operator=(const caught_cerr&) = delete;
-
-  [[nodiscard]] std::string text() const { return sink_.str(); }
-
- private:
-  std::stringbuf sink_;
-  std::streambuf* saved_;
-  std::ios::iostate state_;
-};
 
 struct parsed_options {
   std::optional<name_list> relation;
@@ -161,23 +136,14 @@ std::string end_place(const std::string& text) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-// The first attribute of fs that the relation leaves out, or "".
-std::string outside_relation(const ::func_dep_set& fs,
-                             const name_list& relation) {
+// The first attribute of the dependencies that the relation leaves out, or
+// "": s holds the relation's names and the dependencies' names, in order.
+std::string outside_relation(const schema& s, const name_list& relation) {
   const std::set<std::string> allowed(relation.begin(), relation.end());
-  std::set<std::string> missing;
-  func_dep_set_iterator next(fs);
-  while (const func_dep* fd = next()) {
-    for (const ::attribute_set* side : {&fd->lhs(), &fd->rhs()}) {
-      attribute_set_iterator name(*side);
-      while (const attribute* a = name()) {
-        if (allowed.count(a->get_contents()) == 0) {
-          missing.insert(a->get_contents());
-        }
-      }
-    }
+  for (const std::string& name : s.names()) {
+    if (allowed.count(name) == 0) return name;
   }
-  return missing.empty() ? std::string() : *missing.begin();
+  return std::string();
 }
 
 // The names as a set of s, or the first name that is not an attribute.
@@ -206,8 +172,8 @@ decomposition_limits limits_for(const schema& s) {
   while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
   decomposition_limits limits;
   limits.exact_part_size = std::max(
-      log2_size, std::clamp<std::size_t>(
-                     log2_size < 20 ? 20 - log2_size : 0, 10, 20));
+      log2_size,
+      std::clamp<std::size_t>(log2_size < 20 ? 20 - log2_size : 0, 10, 20));
   return limits;
 }
 
@@ -246,36 +212,30 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // other notations has none.
   const bool braces = reading.kind == notation_kind::braces;
   if (braces) outcome.warnings = scan_notation(request.input).warnings;
-  ::func_dep_set fs;
-  {
-    caught_cerr notices;
-    std::istringstream in(braces ? request.input : reading.braces_text);
-    in >> fs;
-    outcome.reader_notices = notices.text();
-    if (in.fail()) {
-      if (!reading.hint.empty()) {
-        outcome.warnings.push_back(
-            {reading.line, reading.column, std::move(reading.hint)});
-      }
-      outcome.status = analysis_status::incomplete_input;
-      outcome.error =
-          "input ended before the terminating '.' (a dependency set ends "
-          "with a full stop)";
-      return outcome;
+  text_reading read =
+      schema_from_text(braces ? std::string_view(request.input)
+                              : std::string_view(reading.braces_text),
+                       options.relation ? *options.relation : name_list{});
+  outcome.reader_notices = std::move(read.notices);
+  if (!read.complete) {
+    if (!reading.hint.empty()) {
+      outcome.warnings.push_back(
+          {reading.line, reading.column, std::move(reading.hint)});
     }
+    outcome.status = analysis_status::incomplete_input;
+    outcome.error =
+        "input ended before the terminating '.' (a dependency set ends "
+        "with a full stop)";
+    return outcome;
   }
-
+  schema relation = std::move(read.relation);
   if (options.relation) {
-    const std::string missing = outside_relation(fs, *options.relation);
+    const std::string missing = outside_relation(relation, *options.relation);
     if (!missing.empty()) {
-      return refuse(std::move(outcome),
-                    "the dependencies name " + missing +
-                        ", which is not in --relation");
+      return refuse(std::move(outcome), "the dependencies name " + missing +
+                                            ", which is not in --relation");
     }
   }
-  schema relation = options.relation
-                        ? schema_from_library(fs, *options.relation)
-                        : schema_from_library(fs);
 
   report_request wanted;
   wanted.limits = limits_for(relation);
@@ -287,9 +247,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   for (const name_list& names : options.closures) {
     auto x = to_set(relation, names, unknown);
     if (!x) {
-      return refuse(std::move(outcome),
-                    "--closure: " + unknown +
-                        " is not an attribute of the relation");
+      return refuse(
+          std::move(outcome),
+          "--closure: " + unknown + " is not an attribute of the relation");
     }
     wanted.closures.push_back(std::move(*x));
   }
@@ -299,9 +259,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     for (const name_list& names : *options.check) {
       auto x = to_set(relation, names, unknown);
       if (!x) {
-        return refuse(std::move(outcome),
-                      "--check: " + unknown +
-                          " is not an attribute of the relation");
+        return refuse(
+            std::move(outcome),
+            "--check: " + unknown + " is not an attribute of the relation");
       }
       covered |= *x;
       parts.push_back(std::move(*x));
@@ -324,9 +284,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // Column types name attributes: read against the relation, before the
   // report is computed.
   if (request.sql && request.sql_types) {
-    column_types types =
-        parse_column_types(*request.sql_types, request.sql_types_source,
-                           relation);
+    column_types types = parse_column_types(*request.sql_types,
+                                            request.sql_types_source, relation);
     if (!types.error.empty()) {
       return refuse(std::move(outcome), std::move(types.error));
     }
@@ -355,18 +314,15 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   if (request.equivalent_input) {
     const std::string& text = *request.equivalent_input;
     outcome.equivalent_warnings = scan_notation(text).warnings;
-    ::func_dep_set second;
-    caught_cerr notices;  // the warnings say it, with the place
-    std::istringstream in(text);
-    in >> second;
-    if (in.fail()) {
+    text_reading second = schema_from_text(text);
+    if (!second.complete) {
       outcome.status = analysis_status::incomplete_input;
       outcome.error = request.equivalent_name + ":" + end_place(text) +
                       ": input ended before the terminating '.' (a "
                       "dependency set ends with a full stop)";
       return outcome;
     }
-    wanted.second = schema_from_library(second);
+    wanted.second = std::move(second.relation);
   }
 
   const report r = compute_report(std::move(relation), wanted);

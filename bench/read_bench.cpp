@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/notation_reader.h"
+#include "analysis/notation_warnings.h"
 #include "bench_util.h"
+#include "engine/from_text.h"
 #include "families.h"
-#include "from_text.h"
-#include "notation_reader.h"
-#include "notation_warnings.h"
 
 namespace {
 

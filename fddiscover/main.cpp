@@ -3,13 +3,14 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <optional>
 
-#include "discover_options.h"
-#include "discover_progress.h"
-#include "discover_run.h"
-#include "program_main.h"
+#include "cli/program_main.h"
+#include "fddiscover/discover_options.h"
+#include "fddiscover/discover_progress.h"
+#include "fddiscover/discover_run.h"
 
 namespace {
 
@@ -29,6 +30,17 @@ int run(int argc, char** argv) {
   progress.finish();
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
+  if (!parsed.options.types_file.empty()) {
+    std::ofstream types(parsed.options.types_file,
+                        std::ios::binary | std::ios::trunc);
+    types << outcome.types;
+    types.close();
+    if (!types) {
+      std::cerr << "fddiscover: cannot write --types "
+                << parsed.options.types_file << "\n";
+      return 2;
+    }
+  }
   std::cout << outcome.output;
   return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
 }

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "fdsetio.h"
-#include "from_library.h"
-#include "from_text.h"
+#include "analysis/analysis.h"
+#include "analysis/notation_warnings.h"
+#include "engine/from_library.h"
+#include "engine/from_text.h"
 #include "fuzz_check.h"
-#include "notation_warnings.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

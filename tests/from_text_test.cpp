@@ -3,7 +3,7 @@
 // and dependencies in the same order, on the notation's traps and on seeded
 // texts; and fdnormal's whole report the same for a set in any order.
 
-#include "from_text.h"
+#include "engine/from_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "engine_test_util.h"
 #include "notation_test_util.h"
 #include "oracle.h"

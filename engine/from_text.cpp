@@ -212,4 +212,32 @@ text_reading schema_from_text(
   return out;
 }
 
+schema with_attributes(const schema& s,
+                       const std::vector<std::string>& extra_attributes) {
+  std::vector<std::string> names = extra_attributes;
+  names.insert(names.end(), s.names().begin(), s.names().end());
+  schema out(std::move(names));
+  // Both name lists are sorted: the new ids keep the old ones' order, and
+  // with it the set order of the dependencies.
+  std::vector<attribute_id> id_of(s.attribute_count());
+  for (std::size_t i = 0; i < id_of.size(); ++i) {
+    id_of[i] = *out.find(s.name(static_cast<attribute_id>(i)));
+  }
+  out.reserve_dependencies(s.dependencies().size());
+  for (const dependency& d : s.dependencies()) {
+    attribute_set lhs = out.empty_set();
+    attribute_set rhs = out.empty_set();
+    for (attribute_id a = d.lhs.first(); a != attribute_set::npos;
+         a = d.lhs.next(a)) {
+      lhs.insert(id_of[a]);
+    }
+    for (attribute_id a = d.rhs.first(); a != attribute_set::npos;
+         a = d.rhs.next(a)) {
+      rhs.insert(id_of[a]);
+    }
+    out.add_dependency(std::move(lhs), std::move(rhs));
+  }
+  return out;
+}
+
 }  // namespace fdkeys

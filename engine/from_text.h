@@ -36,6 +36,11 @@ text_reading schema_from_text(
     std::string_view text,
     const std::vector<std::string>& extra_attributes = {});
 
+/// s over its attributes plus extra_attributes, the dependencies in the
+/// same order: what schema_from_text would have given with them.
+schema with_attributes(const schema& s,
+                       const std::vector<std::string>& extra_attributes);
+
 }  // namespace fdkeys
 
 #endif  // FDKEYS_ENGINE_FROM_TEXT_H_

@@ -50,8 +50,13 @@ class FromText : public NotationTest {
       EXPECT_EQ(r.relation.attribute_count(), 0u);
       return;
     }
-    EXPECT_EQ(described(r.relation),
-              described(fdkeys::schema_from_library(fs, extra)));
+    const std::string adapted =
+        described(fdkeys::schema_from_library(fs, extra));
+    EXPECT_EQ(described(r.relation), adapted);
+    // The attributes added afterwards, as fdnormal adds --relation's.
+    EXPECT_EQ(described(fdkeys::with_attributes(
+                  fdkeys::schema_from_text(text).relation, extra)),
+              adapted);
   }
 };
 

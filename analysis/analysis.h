@@ -104,7 +104,7 @@ struct analysis_outcome {
 /// the same check first.
 std::string option_value_error(const analysis_request& request);
 
-/// Reads request.input with the library's reader, computes the report and
+/// Reads request.input as the library's reader does, computes the report and
 /// writes it in the forms asked for.
 analysis_outcome analyse(const analysis_request& request, bool want_text,
                          bool want_json);

@@ -11,8 +11,8 @@
 #include "analysis/notation_reader.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "analysis/notation_chars.h"
 #include "analysis/notation_warnings.h"
@@ -488,10 +488,13 @@ notation_reading read_letters(std::string_view text,
 notation_reading read_names(const std::vector<parsed_dependency>& parsed,
                             const std::vector<token>& columns) {
   std::vector<std::string> originals;
-  std::map<std::string, std::size_t> index;
+  // Looked up once a word or more: hashed, not ordered (10^6 dependencies
+  // name their attributes millions of times).
+  std::unordered_map<std::string, std::size_t> index;
   std::vector<std::string> source_order;
   const auto meet = [&](const std::string& name) {
-    if (index.emplace(name, originals.size()).second) {
+    if (index.count(name) == 0) {
+      index.emplace(name, originals.size());
       originals.push_back(name);
       source_order.push_back(name);
     }

@@ -14,6 +14,7 @@
 
 #include "csv_reader.h"
 #include "discover_report.h"
+#include "memory_budget.h"
 #include "sql_source.h"
 
 namespace fdkeys {
@@ -52,13 +53,49 @@ void return_large_blocks_when_freed() {
 #endif
 }
 
+std::size_t table_bytes(const encoded_table& table) {
+  return table.rows * table.columns.size() * sizeof(std::uint32_t);
+}
+
+// About what the report's text or JSON takes: every name of every line.
+std::size_t output_bytes(const discovery_report& report) {
+  std::size_t bytes = 0;
+  const auto line = [&](const std::vector<std::size_t>& columns) {
+    bytes += 16;
+    for (std::size_t c : columns)
+      bytes +=
+          4 + (c < report.originals.size() ? report.originals[c].size() : 0);
+  };
+  for (const discovered_dependency& d : report.result.dependencies) {
+    line(d.lhs);
+    bytes += 4 + report.originals[d.rhs].size();
+  }
+  for (const std::vector<std::size_t>& key : report.result.keys) line(key);
+  return 2 * bytes;  // the text, and its copy into the outcome
+}
+
 }  // namespace
 
 std::size_t default_memory_limit() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return std::size_t{1} << 32;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+  if (pages <= 0 || page <= 0) return std::size_t{1} << 31;
+  // Half: the rest is the system's, the page cache's and the other
+  // programs' (a run that takes it all leaves the machine swapping).
+  return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page);
+}
+
+std::string search_memory_text(const discover_command& command,
+                               std::size_t limit) {
+  std::string text = "the search needs more memory than --memory allows (" +
+                     memory_size_text(limit) + "); try ";
+  if (command.max_lhs != 0) {
+    text += "a smaller --max-lhs";
+  } else {
+    text += "--max-lhs N";
+  }
+  if (!command.keys_only) text += " or --keys";
+  return text;
 }
 
 discover_outcome run_discover(const discover_command& command,
@@ -66,6 +103,8 @@ discover_outcome run_discover(const discover_command& command,
   return_large_blocks_when_freed();
   const std::size_t limit =
       command.memory != 0 ? command.memory : default_memory_limit();
+  // The search's share: what the table leaves of the limit.
+  memory_budget budget(limit);
   std::size_t rows_read = 0;
   const auto reading = [&progress, &rows_read](std::size_t rows) {
     rows_read = rows;
@@ -76,6 +115,7 @@ discover_outcome run_discover(const discover_command& command,
   search.threads = command.threads;
   search.dependencies = !command.keys_only;
   search.keys = true;
+  search.budget = &budget;
   search.progress = [&progress, &rows_read](const discovery_progress& p) {
     progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
                     p.candidates_checked, true);
@@ -109,6 +149,9 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -131,6 +174,9 @@ discover_outcome run_discover(const discover_command& command,
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -163,6 +209,11 @@ discover_outcome run_discover(const discover_command& command,
     }
   }
   progress.finish();
+  // The text written is charged too: a table of equal columns has millions
+  // of dependencies of one column each.
+  if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {
+    return failure(2, search_memory_text(command, limit));
+  }
 
   discover_outcome out;
   out.output = command.json ? json_output(report) : text_output(report);

@@ -113,6 +113,13 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     out.error = "no table " + shown_table + " in " + one_line(path);
     return out;
   }
+  // Refused before a row is read: the search takes no wider table.
+  if (out.table.names.size() > discovery_column_limit) {
+    out.error = shown_table + " has " + std::to_string(out.table.names.size()) +
+                " columns; at most " + std::to_string(discovery_column_limit) +
+                " can be searched";
+    return out;
+  }
 
   std::string select = "SELECT ";
   for (std::size_t c = 0; c < out.table.names.size(); ++c) {

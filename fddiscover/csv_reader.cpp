@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "interrupt.h"
+
 namespace fdkeys {
 namespace {
 
@@ -590,6 +592,11 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   bool fed = true;
   for (;;) {
     const std::size_t got = std::fread(buffer.get(), 1, buffer_size, in);
+    if (interrupted()) {
+      if (!standard_input) std::fclose(in);
+      failure.error = "interrupted";
+      return failure;
+    }
     if (got > 0 && !reader.feed(std::string_view(buffer.get(), got))) {
       fed = false;
       break;

@@ -14,6 +14,7 @@
 
 #include "csv_reader.h"
 #include "discover_report.h"
+#include "interrupt.h"
 #include "memory_budget.h"
 #include "sql_source.h"
 
@@ -74,17 +75,6 @@ std::size_t output_bytes(const discovery_report& report) {
   return 2 * bytes;  // the text, and its copy into the outcome
 }
 
-}  // namespace
-
-std::size_t default_memory_limit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return std::size_t{1} << 31;
-  // Half: the rest is the system's, the page cache's and the other
-  // programs' (a run that takes it all leaves the machine swapping).
-  return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page);
-}
-
 std::string search_memory_text(const discover_command& command,
                                std::size_t limit) {
   std::string text = "the search needs more memory than --memory allows (" +
@@ -97,6 +87,24 @@ std::string search_memory_text(const discover_command& command,
   if (!command.keys_only) text += " or --keys";
   return text;
 }
+
+// What an interrupt cut: nothing is written, since the output comes whole
+// at the end.
+discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
+                                     std::size_t candidates) {
+  discover_outcome out;
+  out.status = interrupted_status();
+  std::string what = std::string("interrupted while ") + phase;
+  if (candidates != 0) {
+    what += ", after " + count_text(candidates) + " candidates checked";
+  } else if (rows != 0) {
+    what += ", after " + count_text(rows) + " rows";
+  }
+  out.notes = "fddiscover: " + what + "; nothing was written\n";
+  return out;
+}
+
+}  // namespace
 
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress) {
@@ -116,10 +124,16 @@ discover_outcome run_discover(const discover_command& command,
   search.dependencies = !command.keys_only;
   search.keys = true;
   search.budget = &budget;
-  search.progress = [&progress, &rows_read](const discovery_progress& p) {
+  // What an interrupt would cut.
+  std::size_t candidates_checked = 0;
+  const char* phase = "reading";
+  search.progress = [&progress, &rows_read, &candidates_checked,
+                     &phase](const discovery_progress& p) {
+    candidates_checked = p.candidates_checked;
+    phase = "searching";
     progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
                     p.candidates_checked, true);
-    return true;
+    return !interrupted();
   };
   // The search's threads start while the table is read.
   if (command.threads != 1)
@@ -140,6 +154,7 @@ discover_outcome run_discover(const discover_command& command,
               : std::max(1u, std::thread::hardware_concurrency());
       csv_outcome read = read_csv_file(command.file, format, command.nulls,
                                        limit, reading, threads);
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       if (read.table.names.size() > discovery_column_limit) {
@@ -163,6 +178,7 @@ discover_outcome run_discover(const discover_command& command,
       }
       sql_outcome read = read_sqlite_table(command.database, table,
                                            command.nulls, limit, reading);
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
         return failure(
@@ -192,11 +208,16 @@ discover_outcome run_discover(const discover_command& command,
       request.validate_in_server = command.validate_in_server;
       request.discovery = search;
       request.progress = reading;
-      request.checking = [&progress, &rows_read](std::size_t checked,
-                                                 std::size_t) {
+      request.checking = [&progress, &rows_read, &candidates_checked, &phase](
+                             std::size_t checked, std::size_t) {
+        candidates_checked = checked;
+        phase = "checking in the server";
         progress.update("checking in the server", rows_read, checked, true);
       };
       postgres_outcome found = discover_postgres_table(request);
+      if (interrupted()) {
+        return interrupted_outcome(phase, rows_read, candidates_checked);
+      }
       if (!found.ok) return failure(2, found.error);
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
@@ -209,6 +230,9 @@ discover_outcome run_discover(const discover_command& command,
     }
   }
   progress.finish();
+  if (interrupted()) {
+    return interrupted_outcome("searching", rows_read, candidates_checked);
+  }
   // The text written is charged too: a table of equal columns has millions
   // of dependencies of one column each.
   if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {

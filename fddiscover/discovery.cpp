@@ -211,9 +211,9 @@ class search {
     options_.budget->release(bytes);
     charged_.fetch_sub(bytes);
   }
-  // What one agree set costs in known_ (a node and its bucket) and in the
-  // lists of fresh sets.
-  static constexpr std::size_t agree_set_bytes = 2 * sizeof(bits) + 32;
+  // What one agree set costs in known_ (a node and its bucket), in the
+  // lists of fresh sets and in the sides they narrow.
+  static constexpr std::size_t agree_set_bytes = 4 * sizeof(bits) + 32;
 
   // --- the columns and their partitions ---------------------------------
 
@@ -537,7 +537,9 @@ class search {
     std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
       return x.count() > y.count();
     });
-    const std::vector<bits> narrows = narrowed_sides(fresh);
+    bool stopped = false;
+    const std::vector<bits> narrows = narrowed_sides(fresh, stopped);
+    if (stopped) return false;
     std::vector<std::size_t> uses(columns_ + 1, 0);
     std::size_t pairs = 0;
     for (const bits& n : narrows)
@@ -572,12 +574,18 @@ class search {
   // it lacks and no larger set of FRESH lacks while holding it, since that
   // larger set has narrowed them further already. Of hepatitis' 74,437
   // pairs of an agree set and a column it lacks, 1,596 remain.
-  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh) const {
+  // A long pass (it is quadratic in FRESH) ticks, so STOPPED may end it.
+  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh,
+                                   bool& stopped) {
     bits every;
     for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
     std::vector<bits> narrows(fresh.size());
     std::vector<bits> narrowing;  // the sets that narrow some side
     for (std::size_t i = 0; i < fresh.size(); ++i) {
+      if (i % 1024 == 1023 && !tick()) {
+        stopped = true;
+        break;
+      }
       const bits& s = fresh[i];
       // The columns held by every set of NARROWING that holds s; branch-free
       // so that the loop runs in vector instructions.

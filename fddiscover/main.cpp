@@ -9,6 +9,7 @@
 #include "discover_options.h"
 #include "discover_progress.h"
 #include "discover_run.h"
+#include "interrupt.h"
 #include "program_main.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kProgram = "fddiscover";
 
 int run(int argc, char** argv) {
+  fdkeys::catch_interrupts(kProgram);
   const fdkeys::discover_parse_result parsed =
       fdkeys::parse_discover_command_line(argc, argv);
   if (const std::optional<int> status =

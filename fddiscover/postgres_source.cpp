@@ -8,8 +8,6 @@
 // would hold on the sample too). A candidate that fails brings two rows of
 // the table that refute it; with them the sample grows, so the loop ends.
 
-#include "libpq_loader.h"
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,6 +16,9 @@
 #include <thread>
 #include <utility>
 
+#include "connection_message.h"
+#include "interrupt.h"
+#include "libpq_loader.h"
 #include "sql_source.h"
 
 namespace fdkeys {
@@ -77,12 +78,29 @@ class server {
     if (!load_libpq(why)) return false;
     conn_.reset(libpq().PQconnectdb(conninfo.c_str()));
     if (!conn_ || libpq().PQstatus(conn_.get()) != CONNECTION_OK) {
+      // libpq quotes what it could not read of the string: a password
+      // among it is taken out.
       why = "cannot connect to PostgreSQL: " +
-            first_line(conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory");
+            scrubbed_connection_message(
+                conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory",
+                conninfo);
       return false;
     }
     libpq().PQsetClientEncoding(conn_.get(), "UTF8");
+    // An interrupt cancels the query the server is running.
+    cancel_ = libpq().PQgetCancel(conn_.get());
+    if (cancel_ != nullptr) set_interrupt_hook(cancel_query, cancel_);
     return true;
+  }
+
+  server() = default;
+  server(const server&) = delete;
+  server& operator=(const server&) = delete;
+  ~server() {
+    if (cancel_ != nullptr) {
+      set_interrupt_hook(nullptr, nullptr);
+      libpq().PQfreeCancel(cancel_);
+    }
   }
 
   /// Runs sql with text parameters (nullopt: NULL); null on failure, with
@@ -95,15 +113,20 @@ class server {
       values.push_back(p ? p->c_str() : nullptr);
       lengths.push_back(p ? static_cast<int>(p->size()) : 0);
     }
+    if (interrupted()) {
+      error = "interrupted";
+      return nullptr;
+    }
     ++queries;
     result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
-                          static_cast<int>(parameters.size()), nullptr,
-                          values.data(), lengths.data(), nullptr, 0));
+                                  static_cast<int>(parameters.size()), nullptr,
+                                  values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType status =
         r ? libpq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error = "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
-                                            : libpq().PQerrorMessage(conn_.get()));
+      error =
+          "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
+                                        : libpq().PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -113,7 +136,14 @@ class server {
   std::size_t queries = 0;
 
  private:
+  // From the signal handler: PQcancel with a buffer of its own is safe there.
+  static void cancel_query(void* cancel) {
+    char why[256];
+    libpq().PQcancel(static_cast<PGcancel*>(cancel), why, sizeof why);
+  }
+
   connection conn_;
+  PGcancel* cancel_ = nullptr;
 };
 
 raw_row row_of(const PGresult* r, int row, int first_column,
@@ -122,9 +152,9 @@ raw_row row_of(const PGresult* r, int row, int first_column,
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
     if (!libpq().PQgetisnull(r, row, column)) {
-      out[c] =
-          std::string(libpq().PQgetvalue(r, row, column),
-                      static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
+      out[c] = std::string(
+          libpq().PQgetvalue(r, row, column),
+          static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -216,8 +246,8 @@ class row_sample {
 // text) break X -> A (rhs set) or the key X, as the NULL rule counts: they
 // agree on X, and differ on A or are two rows (a key).
 bool breaks(const std::map<raw_row, std::size_t>& rows,
-            const std::vector<std::size_t>& lhs,
-            std::optional<std::size_t> rhs, null_rule nulls) {
+            const std::vector<std::size_t>& lhs, std::optional<std::size_t> rhs,
+            null_rule nulls) {
   const bool distinct = nulls == null_rule::distinct;
   const auto differ = [&](const std::optional<std::string>& x,
                           const std::optional<std::string>& y) {
@@ -324,7 +354,8 @@ class postgres_run {
       const std::string in_row = "fddiscover_t." + quote_identifier(n);
       row_texts_.push_back("(CAST(" + in_row + " AS text) COLLATE \"C\")");
       row_names.push_back("fddiscover_v" + std::to_string(c + 1));
-      row_texts.push_back("CAST(" + in_row + " AS text) AS " + row_names.back());
+      row_texts.push_back("CAST(" + in_row + " AS text) AS " +
+                          row_names.back());
     }
     select_ = joined(texts, ", ");
     row_select_ = joined(row_texts, ", ");
@@ -353,9 +384,10 @@ class postgres_run {
           if (libpq().PQgetisnull(batch.get(), r, column)) {
             rows.add_null(c);
           } else {
-            rows.add(c, std::string_view(libpq().PQgetvalue(batch.get(), r, column),
-                                         static_cast<std::size_t>(libpq().PQgetlength(
-                                             batch.get(), r, column))));
+            rows.add(c, std::string_view(
+                            libpq().PQgetvalue(batch.get(), r, column),
+                            static_cast<std::size_t>(
+                                libpq().PQgetlength(batch.get(), r, column))));
           }
         }
       }
@@ -425,9 +457,9 @@ class postgres_run {
   // Rows of the table that refute X -> A (rhs set) or the key X (rhs
   // empty): the rows of up to kRefutingGroups groups equal on X that break
   // it, one row per value of A in each (under `distinct` two of NULL; for a
-  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by group and A
-  // in NULL-first order. So the first two rows always refute it, and the
-  // others give the sample more pairs at once. Empty: it holds.
+  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by
+  // group and A in NULL-first order. So the first two rows always refute it,
+  // and the others give the sample more pairs at once. Empty: it holds.
   //
   // One scan finds the groups; only when there are any does the join with
   // the table scan it again. The join matches NULL to NULL through
@@ -442,7 +474,8 @@ class postgres_run {
     std::vector<std::string> joined_on;
     std::vector<std::string> row_group;
     for (std::size_t i = 0; i < lhs.size(); ++i) {
-      const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
+      const std::string key =
+          "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
       const std::string value = row_texts_[lhs[i]];
       group.push_back(column_texts_[lhs[i]]);
       present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
@@ -600,8 +633,8 @@ class postgres_run {
         // Each refutation may take a share of the room that is left.
         const std::size_t used = sample.bytes() + sample.size() * width * 4;
         const std::size_t room = used < limit ? limit - used : 0;
-        const std::vector<raw_row> refuting = refuting_rows(
-            lhs, rhs, room / (kSampleBytesPerCell * width), ok);
+        const std::vector<raw_row> refuting =
+            refuting_rows(lhs, rhs, room / (kSampleBytesPerCell * width), ok);
         if (!ok) return fail_with_error();
         if (refuting.empty()) {
           if (rhs) {

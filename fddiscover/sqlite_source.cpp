@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "interrupt.h"
 #include "sql_source.h"
 #include "sqlite_loader.h"
 
@@ -155,6 +156,10 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   statement cells(raw_statement);
   std::size_t read = 0;
   while ((step = sqlite().sqlite3_step(cells.get())) == SQLITE_ROW) {
+    if (interrupted()) {
+      out.error = "interrupted";
+      return out;
+    }
     for (std::size_t c = 0; c < width; ++c) {
       const int column = static_cast<int>(c);
       bool ok = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "discovery.h"
+#include "memory_size.h"
 
 namespace fdkeys {
 
@@ -172,13 +173,6 @@ struct source_table {
   std::vector<std::string> names;  // as the source writes them
   encoded_table cells;
 };
-
-/// Parses LIMIT as --memory takes it: digits with an optional K, M, G or T
-/// (powers of 1024) and an optional B; false for anything else or 0.
-bool parse_memory_size(const std::string& text, std::size_t& bytes);
-
-/// A byte count as --memory writes it back: "512M", "1.5G", "800K".
-std::string memory_size_text(std::size_t bytes);
 
 }  // namespace fdkeys
 

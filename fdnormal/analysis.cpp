@@ -206,8 +206,8 @@ decomposition_limits limits_for(const schema& s) {
   while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
   decomposition_limits limits;
   limits.exact_part_size = std::max(
-      log2_size, std::clamp<std::size_t>(
-                     log2_size < 20 ? 20 - log2_size : 0, 10, 20));
+      log2_size,
+      std::clamp<std::size_t>(log2_size < 20 ? 20 - log2_size : 0, 10, 20));
   return limits;
 }
 
@@ -268,9 +268,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   if (options.relation) {
     const std::string missing = outside_relation(fs, *options.relation);
     if (!missing.empty()) {
-      return refuse(std::move(outcome),
-                    "the dependencies name " + missing +
-                        ", which is not in --relation");
+      return refuse(std::move(outcome), "the dependencies name " + missing +
+                                            ", which is not in --relation");
     }
   }
   schema relation = options.relation
@@ -283,13 +282,30 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   wanted.explain = request.explain;
   wanted.max_keys = request.max_keys;
   wanted.progress = request.progress;
+  // The keys are held about three times (the search's table, the sorted
+  // list, the report's text): bounded by their count, before they are
+  // found. Every key found passes through the progress call.
+  bool keys_out_of_memory = false;
+  if (request.memory_limit != 0) {
+    const std::size_t per_key = 256 + 8 * relation.attribute_count();
+    const std::size_t most_keys =
+        std::max<std::size_t>(1, request.memory_limit / per_key);
+    wanted.progress = [&request, most_keys,
+                       &keys_out_of_memory](std::size_t found) {
+      if (found > most_keys) {
+        keys_out_of_memory = true;
+        return false;
+      }
+      return !request.progress || request.progress(found);
+    };
+  }
   std::string unknown;
   for (const name_list& names : options.closures) {
     auto x = to_set(relation, names, unknown);
     if (!x) {
-      return refuse(std::move(outcome),
-                    "--closure: " + unknown +
-                        " is not an attribute of the relation");
+      return refuse(
+          std::move(outcome),
+          "--closure: " + unknown + " is not an attribute of the relation");
     }
     wanted.closures.push_back(std::move(*x));
   }
@@ -299,9 +315,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     for (const name_list& names : *options.check) {
       auto x = to_set(relation, names, unknown);
       if (!x) {
-        return refuse(std::move(outcome),
-                      "--check: " + unknown +
-                          " is not an attribute of the relation");
+        return refuse(
+            std::move(outcome),
+            "--check: " + unknown + " is not an attribute of the relation");
       }
       covered |= *x;
       parts.push_back(std::move(*x));
@@ -324,9 +340,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // Column types name attributes: read against the relation, before the
   // report is computed.
   if (request.sql && request.sql_types) {
-    column_types types =
-        parse_column_types(*request.sql_types, request.sql_types_source,
-                           relation);
+    column_types types = parse_column_types(*request.sql_types,
+                                            request.sql_types_source, relation);
     if (!types.error.empty()) {
       return refuse(std::move(outcome), std::move(types.error));
     }
@@ -371,6 +386,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
 
   const report r = compute_report(std::move(relation), wanted);
   outcome.keys_complete = r.keys.complete;
+  outcome.keys_out_of_memory = keys_out_of_memory;
   if (request.sql) {
     sql_script script = write_sql(r, options.sql);
     outcome.sql = std::move(script.text);

@@ -27,8 +27,8 @@ struct notation_warning {
 };
 
 struct analysis_request {
-  std::string input;             // the notation, as read
-  std::string source_name = "-"; // FILE of FILE:LINE:COLUMN
+  std::string input;                    // the notation, as read
+  std::string source_name = "-";        // FILE of FILE:LINE:COLUMN
   std::optional<std::string> relation;  // --relation SET
   std::vector<std::string> closures;    // --closure SET, each
   std::optional<std::string> check;     // --check PARTS
@@ -38,6 +38,10 @@ struct analysis_request {
   /// Called during the key search with the keys found so far; returning
   /// false stops it (the keys are then incomplete).
   std::function<bool(std::size_t keys_found)> progress;
+  /// The bytes the key search may take (its keys, and the list and text
+  /// written of them); it stops with keys_out_of_memory set before it
+  /// would pass them. 0: no bound.
+  std::size_t memory_limit = 0;
   /// Puts the notation warnings into the JSON as "warnings" too (the page
   /// shows them; the command line writes them on standard error).
   bool warnings_in_json = false;
@@ -77,6 +81,8 @@ struct analysis_outcome {
   /// own lines, for a caller that speaks as keyfind does (fdnormal --keys).
   std::string reader_notices;
   bool keys_complete = true;
+  /// The key search stopped at memory_limit (keys_complete is false).
+  bool keys_out_of_memory = false;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
   /// How the input was read: the notation, the line that says so (empty for
@@ -87,7 +93,7 @@ struct analysis_outcome {
   std::vector<renamed_attribute> renamed;
   std::size_t error_line = 0;
   std::size_t error_column = 0;
-  std::string sql;   // the script, when the request asked for it
+  std::string sql;  // the script, when the request asked for it
   /// Why no script could be written for this relation (the report is
   /// whole all the same; fdnormal --sql makes it its error line).
   std::string sql_error;

@@ -18,10 +18,11 @@ namespace fdkeys {
 
 /// What the user asked for.
 struct command_line {
-  std::string file = "-";  // "-": standard input
-  bool keys_only = false;  // --keys
-  std::size_t max_keys = 0;  // --max-keys N; 0: no limit
-  bool quiet = false;        // --quiet: no progress line
+  std::string file = "-";               // "-": standard input
+  bool keys_only = false;               // --keys
+  std::size_t max_keys = 0;             // --max-keys N; 0: no limit
+  bool quiet = false;                   // --quiet: no progress line
+  std::size_t memory = 0;               // --memory LIMIT in bytes; 0: not given
   std::optional<std::string> relation;  // --relation SET
   std::vector<std::string> closures;    // --closure SET, in the order given
   std::optional<std::string> check;     // --check PARTS
@@ -29,11 +30,11 @@ struct command_line {
   bool json = false;                    // --json
   std::string notation = "auto";        // --notation braces|letters|names|auto
   // --sql and its options; the values are checked with the analysis.
-  bool sql = false;                            // --sql
-  std::string decomposition = "3nf";           // --decomposition 3nf|bcnf
-  std::string dialect = "sqlite";              // --dialect sqlite|postgresql
-  std::string table = "source";                // --table NAME
-  std::optional<std::string> types_file;       // --types FILE
+  bool sql = false;                       // --sql
+  std::string decomposition = "3nf";      // --decomposition 3nf|bcnf
+  std::string dialect = "sqlite";         // --dialect sqlite|postgresql
+  std::string table = "source";           // --table NAME
+  std::optional<std::string> types_file;  // --types FILE
   std::vector<std::string> implications;  // --implies "X -> Y", each
   std::optional<std::string> equivalent;  // --equivalent FILE2
   std::optional<std::string> projection;  // --project SET

@@ -549,6 +549,11 @@ class postgres_run {
     const std::size_t first = std::min(
         out_.rows,
         std::max<std::size_t>(limit / 2 / (kSampleBytesPerCell * width), 2));
+    if (request_.sample_seed &&
+        !db_.run("SELECT setseed($1)",
+                 {std::to_string(*request_.sample_seed)})) {
+      return fail();
+    }
     // Through a cursor, so that only a batch of the rows is held twice.
     if (!db_.run("DECLARE fddiscover_sample NO SCROLL CURSOR FOR SELECT " +
                  select_ + " FROM " + from_ + " ORDER BY random() LIMIT " +

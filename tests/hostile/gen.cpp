@@ -1,8 +1,8 @@
 // gen.cpp - Writes the large and hostile inputs of the end-to-end tests,
 // with what each program must write and its exit status, into one folder.
 //
-// Usage: hostile_gen DIR [DEPENDENCIES]. For each case: DIR/<case>.in, and for each
-// program that runs it DIR/<case>.<prog>.out, .err and .status. The inputs
+// Usage: hostile_gen DIR [DEPENDENCIES]. For each case: DIR/<case>.in, and for
+// each program that runs it DIR/<case>.<prog>.out, .err and .status. The inputs
 // are seeded and so the same on every run; none is kept in the repository.
 // DEPENDENCIES (100,000) sizes the largest case, which sanitizer builds
 // run smaller.
@@ -96,7 +96,7 @@ std::string attr(int i) {
   return buf;
 }
 
-using side = std::vector<int>;  // ascending attribute numbers
+using side = std::vector<int>;             // ascending attribute numbers
 using dependency = std::pair<side, side>;  // ordered as the programs order
 
 std::string braced(const side& s) {
@@ -171,7 +171,8 @@ void many_dependencies(std::size_t count) {
     deps.insert({left, some(1 + rng() % 3)});
   }
   std::string echo;
-  for (const dependency& d : deps) echo += (echo.empty() ? "" : "\n") + written(d);
+  for (const dependency& d : deps)
+    echo += (echo.empty() ? "" : "\n") + written(d);
   std::string input;
   for (auto d = deps.rbegin(); d != deps.rend(); ++d) {
     input += written(*d) + ",\n";
@@ -236,6 +237,29 @@ void small_cases() {
 
 }  // namespace
 
+// fddiscover's hostile tables (their expected runs are in cases/): a
+// header of a million columns, the widest table the search takes with all
+// its columns equal, and one field longer than any field may be.
+void tables() {
+  std::string wide;
+  for (int c = 1; c <= 1000000; ++c)
+    wide += (c > 1 ? ",c" : "c") + std::to_string(c);
+  wide += "\n";
+  for (int c = 1; c <= 1000000; ++c) wide += c > 1 ? ",1" : "1";
+  put("wide.csv", wide + "\n");
+
+  std::string equal, zeros, ones;
+  for (int c = 1; c <= 4095; ++c) {
+    equal += (c > 1 ? ",c" : "c") + std::to_string(c);
+    zeros += c > 1 ? ",0" : "0";
+    ones += c > 1 ? ",1" : "1";
+  }
+  put("equal.csv", equal + "\n" + zeros + "\n" + ones + "\n");
+
+  put("long_field.csv",
+      "id,text\n1,short\n2," + std::string(std::size_t{70} << 20, 'x') + "\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: %s DIR [DEPENDENCIES]\n", argv[0]);
@@ -249,5 +273,6 @@ int main(int argc, char** argv) {
   many_repeats();
   long_chain();
   small_cases();
+  tables();
   return 0;
 }

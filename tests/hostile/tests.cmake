@@ -63,6 +63,26 @@ if(NOT hostile_sanitized)
                ARGS -DINPUT_CASE=long_chain -DAS_LIMIT_MB=16)
 endif()
 
+# Whole runs on hostile tables and connection strings, each under a memory
+# cap of its own (see run_capped.cmake): cases/<prog>_<case>.args, with the
+# expected .out, .err and .status beside it. 4G of address space leaves
+# room for a stack and a malloc arena (64M reserved) for each core's thread
+# and is still a sixth of the machine's memory.
+file(GLOB capped_cases CONFIGURE_DEPENDS ${hostile_src}/cases/*.args)
+foreach(args IN LISTS capped_cases)
+  get_filename_component(case ${args} NAME_WE)
+  string(REGEX REPLACE "_.*" "" prog ${case})
+  add_test(NAME hostile.capped.${case}
+           COMMAND ${CMAKE_COMMAND}
+             -DRUNNER=$<TARGET_FILE:hostile_runner>
+             -DPROGRAM=$<TARGET_FILE:${prog}>
+             -DCASES=${hostile_src}/cases -DCASE=${case} -DDIR=${hostile_dir}
+             -DCAP_MB=4096 -DTIME_LIMIT=60 -DSANITIZED=${hostile_sanitized}
+             -P ${hostile_src}/run_capped.cmake)
+  set_tests_properties(hostile.capped.${case} PROPERTIES
+                       FIXTURES_REQUIRED hostile_inputs)
+endforeach()
+
 # Every seed and every input a fuzzer once found, through the fuzz targets
 # built with an ordinary main: regressions fail here in every build.
 foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv)

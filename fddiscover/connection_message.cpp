@@ -101,6 +101,15 @@ void keyword_values(std::string_view text, std::vector<std::string>& out) {
   }
 }
 
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> password_candidates(std::string_view conninfo) {
@@ -121,12 +130,17 @@ std::vector<std::string> password_candidates(std::string_view conninfo) {
 
 std::string scrubbed_connection_message(std::string_view message,
                                         std::string_view conninfo) {
-  std::string_view line = message.substr(0, message.find('\n'));
+  std::string_view first = message.substr(0, message.find('\n'));
   for (std::string_view prefix : {"ERROR:  ", "FATAL:  "}) {
-    if (line.substr(0, prefix.size()) == prefix)
-      line.remove_prefix(prefix.size());
+    if (first.substr(0, prefix.size()) == prefix)
+      first.remove_prefix(prefix.size());
   }
-  const std::vector<std::string> secrets = password_candidates(conninfo);
+  // Control characters become '?' first, in the secrets too, so that no
+  // secret is made of them afterwards.
+  const std::string shown_line = one_line(first);
+  const std::string_view line = shown_line;
+  std::vector<std::string> secrets = password_candidates(conninfo);
+  for (std::string& secret : secrets) secret = one_line(secret);
   const auto is_secret = [&secrets](std::string_view text) {
     return std::find(secrets.begin(), secrets.end(), text) != secrets.end();
   };
@@ -156,10 +170,6 @@ std::string scrubbed_connection_message(std::string_view message,
          at = text.find(secret, at + 3)) {
       text.replace(at, secret.size(), "...");
     }
-  }
-  for (char& c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = '?';
   }
   return text;
 }

@@ -174,7 +174,9 @@ class search {
         static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
     bool complete = true;
     std::size_t final_level = 0;  // the left sides below it hold
-    if (pairs <= tuning_.all_pairs_limit) {
+    if (out_of_memory_) {
+      complete = false;  // a column's codes may be missing
+    } else if (pairs <= tuning_.all_pairs_limit) {
       phase_ = "comparing";
       complete = compare_all_pairs();
       if (complete) final_level = columns_ + 1;

@@ -85,7 +85,8 @@ endforeach()
 
 # Every seed and every input a fuzzer once found, through the fuzz targets
 # built with an ordinary main: regressions fail here in every build.
-foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv)
+foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv
+               fuzz_conninfo)
   add_executable(${target}_replay
                  ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                  ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
@@ -99,3 +100,4 @@ endforeach()
 target_link_libraries(fuzz_warnings_replay PRIVATE fdnormal_report)
 target_link_libraries(fuzz_reader_replay PRIVATE fdnormal_report)
 target_link_libraries(fuzz_csv_replay PRIVATE fddiscover_io)
+target_link_libraries(fuzz_conninfo_replay PRIVATE fddiscover_io)

@@ -101,3 +101,20 @@ target_link_libraries(fuzz_warnings_replay PRIVATE fdnormal_report)
 target_link_libraries(fuzz_reader_replay PRIVATE fdnormal_report)
 target_link_libraries(fuzz_csv_replay PRIVATE fddiscover_io)
 target_link_libraries(fuzz_conninfo_replay PRIVATE fddiscover_io)
+
+# SIGINT to running searches, with standard error on a pseudo-terminal; one
+# of them cancels a query in the throwaway PostgreSQL server of the
+# fddiscover tests.
+find_package(PostgreSQL REQUIRED)
+add_executable(hostile_interrupt_test ${hostile_src}/interrupt_test.cpp)
+target_link_libraries(hostile_interrupt_test PRIVATE PostgreSQL::PostgreSQL
+                      util GTest::gtest GTest::gtest_main)
+target_compile_definitions(hostile_interrupt_test PRIVATE
+  FDKEYS_TEST_WORKDIR="${hostile_dir}"
+  FDKEYS_FDDISCOVER="$<TARGET_FILE:fddiscover>"
+  FDKEYS_FDNORMAL="$<TARGET_FILE:fdnormal>")
+fd_set_warnings(hostile_interrupt_test)
+gtest_discover_tests(hostile_interrupt_test DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fddiscover_postgres
+             ENVIRONMENT
+             FDKEYS_POSTGRES_CONNINFO=${CMAKE_CURRENT_BINARY_DIR}/fddiscover/postgres/conninfo)

@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,36 @@ TEST(Interrupts, FddiscoverWritesNothingAndSaysWhereItStopped) {
                  "(rows|candidates checked))?; nothing was written\r\n")))
       << run.err;
   EXPECT_EQ(file_text(dir + "/t.out"), "");
+  std::filesystem::remove_all(dir);
+}
+
+// A read that waits on a pipe with no data is cut too: both programs
+// read standard input to its end before they start.
+TEST(Interrupts, AWaitingReadIsCut) {
+  const std::string dir = work_dir();
+  const std::string fifo = dir + "/waiting";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing, so the program's read waits instead of ending.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{FDKEYS_FDNORMAL, "--keys"},
+       "fdnormal: interrupted while reading; nothing was written\r\n"},
+      {{FDKEYS_FDDISCOVER},
+       "fddiscover: interrupted while reading; nothing was written\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const interrupted_run run = run_and_interrupt(
+        c.args, fifo, dir + "/out", false, std::chrono::milliseconds(500));
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_EQ(file_text(dir + "/out"), "");
+  }
+  ::close(writer);
   std::filesystem::remove_all(dir);
 }
 

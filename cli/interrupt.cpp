@@ -1,7 +1,7 @@
 // interrupt.cpp - The handler touches lock-free atomics and calls write,
 // pthread_kill and _exit only.
 
-#include "interrupt.h"
+#include "cli/interrupt.h"
 
 #include <pthread.h>
 #include <signal.h>

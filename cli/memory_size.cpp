@@ -1,6 +1,6 @@
 // memory_size.cpp - Sizes in powers of 1024, as --memory takes them.
 
-#include "memory_size.h"
+#include "cli/memory_size.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // discover_run.cpp - Sources to a report: each source hands over names and
 // codes (or, from PostgreSQL, a finished result), and one report is written.
 
-#include "discover_run.h"
+#include "fddiscover/discover_run.h"
 
 #include <unistd.h>
 
@@ -10,13 +10,15 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <thread>
 
-#include "csv_reader.h"
-#include "discover_report.h"
-#include "interrupt.h"
-#include "memory_budget.h"
-#include "sql_source.h"
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
+#include "discovery/discover_report.h"
+#include "discovery/memory_budget.h"
+#include "discovery/sources/source.h"
 
 namespace fdkeys {
 namespace {
@@ -52,6 +54,66 @@ void return_large_blocks_when_freed() {
   static const bool done = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
   (void)done;
 #endif
+}
+
+// A column's name in a message: at most 80 characters, then "...".
+std::string shown_name(const std::string& name) {
+  constexpr std::size_t kShown = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShown) return one_line(name.substr(0, i)) + "...";
+  }
+  return one_line(name);
+}
+
+// Why the columns' names cannot be the names of a report, or "": each must
+// be one line of text, distinct, and (in the names notation) not empty.
+std::string names_error(const std::vector<std::string>& names,
+                        bool names_notation, const std::string& where) {
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string& name = names[c];
+    for (char ch : name) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u < 0x20 || u == 0x7f) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", u);
+        return where + ": column " + std::to_string(c + 1) + " ('" +
+               shown_name(name) + "') holds the control character " + byte +
+               " in its name";
+      }
+    }
+    if (name.empty() && names_notation) {
+      return where + ": column " + std::to_string(c + 1) +
+             " has no name (give it one, or use --notation braces)";
+    }
+    const auto [at, fresh] = seen.emplace(name, c);
+    if (!fresh) {
+      return where + ": columns " + std::to_string(at->second + 1) + " and " +
+             std::to_string(c + 1) + " have the same name '" + shown_name(name) +
+             "'";
+    }
+  }
+  return "";
+}
+
+// A header of one column that holds a usual delimiter was most likely
+// read with the wrong one.
+std::string delimiter_warning(const std::vector<std::string>& names,
+                              char delimiter) {
+  if (names.size() != 1) return "";
+  for (const char c : {'\t', ';', '|'}) {
+    if (c == delimiter || names[0].find(c) == std::string::npos) continue;
+    const std::string shown = c == '\t' ? "a tab" : std::string("'") + c + "'";
+    const std::string option = c == '\t'
+                                   ? "--delimiter '\\t'"
+                                   : std::string("--delimiter '") + c + "'";
+    return "fddiscover: the header reads as one column but holds " + shown +
+           "; if its fields are separated by " + shown + ", give " + option +
+           "\n";
+  }
+  return "";
 }
 
 std::size_t table_bytes(const encoded_table& table) {
@@ -141,7 +203,9 @@ discover_outcome run_discover(const discover_command& command,
 
   discovery_report report;
   report.nulls = command.nulls;
+  report.braces = command.braces;
   report.keys_only = command.keys_only;
+  std::string notes;
   report.max_lhs = command.max_lhs;
   switch (command.source) {
     case source_kind::csv: {
@@ -160,10 +224,17 @@ discover_outcome run_discover(const discover_command& command,
       if (read.table.names.size() > discovery_column_limit) {
         return failure(2, too_wide(one_line(name), read.table.names.size()));
       }
+      if (format.header) {
+        const std::string bad = names_error(read.table.names, !command.braces,
+                                            one_line(name) + ": the header");
+        if (!bad.empty()) return failure(2, bad);
+        notes += delimiter_warning(read.table.names, command.delimiter);
+      }
       report.source = {"csv", name, one_line(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
         return failure(2, search_memory_text(command, limit));
       }
@@ -184,12 +255,16 @@ discover_outcome run_discover(const discover_command& command,
         return failure(
             2, too_wide(one_line(command.table), read.table.names.size()));
       }
+      const std::string bad = names_error(read.table.names, !command.braces,
+                                          one_line(command.table));
+      if (!bad.empty()) return failure(2, bad);
       report.source = {"sqlite", command.table,
                        "SQLite table " + one_line(command.table) + " of " +
                            one_line(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
         return failure(2, search_memory_text(command, limit));
       }
@@ -219,6 +294,10 @@ discover_outcome run_discover(const discover_command& command,
         return interrupted_outcome(phase, rows_read, candidates_checked);
       }
       if (!found.ok) return failure(2, found.error);
+      const std::string bad =
+          names_error(found.names, !command.braces, one_line(command.table));
+      if (!bad.empty()) return failure(2, bad);
+      report.types = std::move(found.types);
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
                        "PostgreSQL table " + one_line(command.table)};
@@ -241,9 +320,11 @@ discover_outcome run_discover(const discover_command& command,
 
   discover_outcome out;
   out.output = command.json ? json_output(report) : text_output(report);
+  if (!command.types_file.empty()) out.types = types_output(report);
+  out.notes = std::move(notes);
   if (!report.result.complete) {
-    out.notes = "fddiscover: " + incomplete_reason(report) +
-                "; the result is incomplete\n";
+    out.notes += "fddiscover: " + incomplete_reason(report) +
+                 "; the result is incomplete\n";
   }
   return out;
 }

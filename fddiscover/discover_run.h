@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "discover_options.h"
-#include "discover_progress.h"
+#include "fddiscover/discover_options.h"
+#include "fddiscover/discover_progress.h"
 
 namespace fdkeys {
 
@@ -16,6 +16,7 @@ struct discover_outcome {
   int status = 0;      // 0, 1 or 2, as fdnormal's
   std::string output;  // for standard output; empty unless status is 0
   std::string notes;   // for standard error: each line names the program
+  std::string types;   // for --types FILE, when asked
 };
 
 discover_outcome run_discover(const discover_command& command,

@@ -3,14 +3,17 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 
-#include "discover_options.h"
-#include "discover_progress.h"
-#include "discover_run.h"
-#include "interrupt.h"
-#include "program_main.h"
+#include "cli/interrupt.h"
+#include "cli/program_main.h"
+#include "fddiscover/discover_options.h"
+#include "fddiscover/discover_progress.h"
+#include "fddiscover/discover_run.h"
 
 namespace {
 
@@ -31,6 +34,28 @@ int run(int argc, char** argv) {
   progress.finish();
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
+  const auto interrupted_now = [] {
+    std::cerr << "fddiscover: interrupted before the output; nothing was "
+                 "written\n";
+    return fdkeys::interrupted_status();
+  };
+  if (fdkeys::interrupted()) return interrupted_now();
+  if (!parsed.options.types_file.empty()) {
+    // Written beside it and renamed: a failed or interrupted run leaves no
+    // half-written file.
+    const std::string& file = parsed.options.types_file;
+    const std::string part = file + ".part" + std::to_string(::getpid());
+    std::ofstream types(part, std::ios::binary | std::ios::trunc);
+    types << outcome.types;
+    types.close();
+    if (!types || fdkeys::interrupted() ||
+        std::rename(part.c_str(), file.c_str()) != 0) {
+      std::remove(part.c_str());
+      if (fdkeys::interrupted()) return interrupted_now();
+      std::cerr << "fddiscover: cannot write --types " << file << "\n";
+      return 2;
+    }
+  }
   std::cout << outcome.output;
   return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
 }

@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "analysis.h"
-#include "input.h"
-#include "interrupt.h"
-#include "memory_size.h"
-#include "notation_warnings.h"
-#include "options.h"
-#include "program_main.h"
-#include "progress.h"
+#include "analysis/analysis.h"
+#include "analysis/notation_warnings.h"
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
+#include "cli/program_main.h"
+#include "fdnormal/input.h"
+#include "fdnormal/options.h"
+#include "fdnormal/progress.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ int run(int argc, char** argv) {
   request.max_keys = options.max_keys;
   request.notation = options.notation;
   request.sql = options.sql;
-  request.sql_decomposition = options.decomposition;
-  request.sql_dialect = options.dialect;
+  request.decomposition = options.decomposition;
+  request.dialect = options.dialect;
   request.sql_table = options.table;
   request.implications = options.implications;
   request.projection = options.projection;
@@ -126,10 +126,6 @@ int run(int argc, char** argv) {
   // How a textbook notation was read, once, before anything else it says.
   if (!outcome.notation_summary.empty()) {
     std::cerr << "fdnormal: " << outcome.notation_summary << "\n";
-  }
-  if (const std::string renamed = fdkeys::renaming_line(outcome.renamed);
-      !renamed.empty()) {
-    std::cerr << "fdnormal: " << renamed << "\n";
   }
 
   // --keys speaks as keyfind does, on both streams: the reader's own

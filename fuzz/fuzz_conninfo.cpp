@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connection_message.h"
+#include "discovery/sources/connection_message.h"
 #include "fuzz_check.h"
 
 namespace {

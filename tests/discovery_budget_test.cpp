@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery.h"
-#include "discovery_tuning.h"
-#include "memory_budget.h"
+#include "discovery/discovery.h"
+#include "discovery/discovery_tuning.h"
+#include "discovery/memory_budget.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "connection_message.h"
+#include "discovery/sources/connection_message.h"
 
 namespace {
 

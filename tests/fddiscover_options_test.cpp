@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "discover_options.h"
+#include "cli/memory_size.h"
+#include "fddiscover/discover_options.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
-#include "sql_source.h"
+#include "discovery/sources/csv_reader.h"
+#include "discovery/sources/sql_source.h"
 
 namespace {
 

@@ -97,10 +97,10 @@ foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv
   add_test(NAME fuzz_replay.${target}
            COMMAND ${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})
 endforeach()
-target_link_libraries(fuzz_warnings_replay PRIVATE fdnormal_report)
-target_link_libraries(fuzz_reader_replay PRIVATE fdnormal_report)
-target_link_libraries(fuzz_csv_replay PRIVATE fddiscover_io)
-target_link_libraries(fuzz_conninfo_replay PRIVATE fddiscover_io)
+target_link_libraries(fuzz_warnings_replay PRIVATE fdkeys_analysis)
+target_link_libraries(fuzz_reader_replay PRIVATE fdkeys_analysis)
+target_link_libraries(fuzz_csv_replay PRIVATE fdkeys_sources)
+target_link_libraries(fuzz_conninfo_replay PRIVATE fdkeys_sources)
 
 # SIGINT to running searches, with standard error on a pseudo-terminal; one
 # of them cancels a query in the throwaway PostgreSQL server of the

@@ -120,14 +120,13 @@ class server {
     }
     ++queries;
     result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
-                                  static_cast<int>(parameters.size()), nullptr,
-                                  values.data(), lengths.data(), nullptr, 0));
+                          static_cast<int>(parameters.size()), nullptr,
+                          values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType status =
         r ? libpq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error =
-          "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
-                                        : libpq().PQerrorMessage(conn_.get()));
+      error = "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
+                                            : libpq().PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -153,9 +152,9 @@ raw_row row_of(const PGresult* r, int row, int first_column,
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
     if (!libpq().PQgetisnull(r, row, column)) {
-      out[c] = std::string(
-          libpq().PQgetvalue(r, row, column),
-          static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
+      out[c] =
+          std::string(libpq().PQgetvalue(r, row, column),
+                      static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -247,8 +246,8 @@ class row_sample {
 // text) break X -> A (rhs set) or the key X, as the NULL rule counts: they
 // agree on X, and differ on A or are two rows (a key).
 bool breaks(const std::map<raw_row, std::size_t>& rows,
-            const std::vector<std::size_t>& lhs, std::optional<std::size_t> rhs,
-            null_rule nulls) {
+            const std::vector<std::size_t>& lhs,
+            std::optional<std::size_t> rhs, null_rule nulls) {
   const bool distinct = nulls == null_rule::distinct;
   const auto differ = [&](const std::optional<std::string>& x,
                           const std::optional<std::string>& y) {
@@ -356,8 +355,7 @@ class postgres_run {
       const std::string in_row = "fddiscover_t." + quote_identifier(n);
       row_texts_.push_back("(CAST(" + in_row + " AS text) COLLATE \"C\")");
       row_names.push_back("fddiscover_v" + std::to_string(c + 1));
-      row_texts.push_back("CAST(" + in_row + " AS text) AS " +
-                          row_names.back());
+      row_texts.push_back("CAST(" + in_row + " AS text) AS " + row_names.back());
     }
     select_ = joined(texts, ", ");
     row_select_ = joined(row_texts, ", ");
@@ -386,10 +384,9 @@ class postgres_run {
           if (libpq().PQgetisnull(batch.get(), r, column)) {
             rows.add_null(c);
           } else {
-            rows.add(c, std::string_view(
-                            libpq().PQgetvalue(batch.get(), r, column),
-                            static_cast<std::size_t>(
-                                libpq().PQgetlength(batch.get(), r, column))));
+            rows.add(c, std::string_view(libpq().PQgetvalue(batch.get(), r, column),
+                                         static_cast<std::size_t>(libpq().PQgetlength(
+                                             batch.get(), r, column))));
           }
         }
       }
@@ -476,8 +473,7 @@ class postgres_run {
     std::vector<std::string> joined_on;
     std::vector<std::string> row_group;
     for (std::size_t i = 0; i < lhs.size(); ++i) {
-      const std::string key =
-          "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
+      const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
       const std::string value = row_texts_[lhs[i]];
       group.push_back(column_texts_[lhs[i]]);
       present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
@@ -640,8 +636,8 @@ class postgres_run {
         // Each refutation may take a share of the room that is left.
         const std::size_t used = sample.bytes() + sample.size() * width * 4;
         const std::size_t room = used < limit ? limit - used : 0;
-        const std::vector<raw_row> refuting =
-            refuting_rows(lhs, rhs, room / (kSampleBytesPerCell * width), ok);
+        const std::vector<raw_row> refuting = refuting_rows(
+            lhs, rhs, room / (kSampleBytesPerCell * width), ok);
         if (!ok) return fail_with_error();
         if (refuting.empty()) {
           if (rhs) {

@@ -521,6 +521,8 @@ class search {
                              : static_cast<double>(added) /
                                    static_cast<double>(comparisons[i]);
       }
+      // What this round found goes; the new sets stay, in known_.
+      release((seen - fresh.size()) * agree_set_bytes);
       if (!induce(std::move(fresh))) return false;
     }
   }
@@ -729,7 +731,7 @@ class search {
           if (known_.insert(b).second) fresh.push_back(b);
         }
       candidates = std::vector<candidate>();
-      release(held);
+      release(held + (violations - fresh.size()) * agree_set_bytes);
       if (!induce(std::move(fresh))) return false;
     }
     final_level = columns_ + 1;

@@ -236,9 +236,10 @@ void small_cases() {
 
 }  // namespace
 
-// fddiscover's hostile tables (their expected runs are in cases/): a
-// header of a million columns, the widest table the search takes with all
-// its columns equal, and one field longer than any field may be.
+// The hostile inputs whose expected runs are in cases/: a header of a
+// million columns, the widest table the search takes with all its columns
+// equal, one field longer than any field may be, and a word of a million
+// characters.
 void tables() {
   std::string wide;
   for (int c = 1; c <= 1000000; ++c)
@@ -254,6 +255,9 @@ void tables() {
     ones += c > 1 ? ",1" : "1";
   }
   put("equal.csv", equal + "\n" + zeros + "\n" + ones + "\n");
+
+  // fdnormal: a word of a million characters in the names notation.
+  put("long_word.fd", "Emp" + std::string(999997, 'x') + ", B -> C.\n");
 
   put("long_field.csv",
       "id,text\n1,short\n2," + std::string(std::size_t{70} << 20, 'x') + "\n");

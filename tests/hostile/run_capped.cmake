@@ -4,8 +4,9 @@
 # without sanitizers an address-space limit of CAP_MB; under them, whose
 # shadow memory needs terabytes of address space, AddressSanitizer's own
 # hard_rss_limit_mb instead. Standard output and standard error are
-# compared byte for byte with <CASE>.out and <CASE>.err (empty when
-# absent), the status with <CASE>.status (0 when absent).
+# compared byte for byte with <CASE>.out (or its MD5 in <CASE>.out.md5)
+# and <CASE>.err (empty when absent), the status with <CASE>.status (0 when
+# absent).
 set(base ${CASES}/${CASE})
 file(MAKE_DIRECTORY ${DIR}/run)
 set(actual ${DIR}/run/${CASE})
@@ -25,6 +26,15 @@ file(STRINGS ${actual}.report report)
 list(GET report 0 ending)
 string(REGEX REPLACE "^status " "" status "${ending}")
 
+# A large output is kept as the MD5 of its bytes (<CASE>.out.md5).
+if(EXISTS ${base}.out.md5)
+  file(MD5 ${actual}.out got)
+  file(STRINGS ${base}.out.md5 want LIMIT_COUNT 1)
+  if(NOT got STREQUAL want)
+    message(SEND_ERROR "stdout's MD5 is ${got}, expected ${want}")
+  endif()
+  file(WRITE ${actual}.out "")
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../check_run.cmake)
 foreach(stream out err)
   set(want_${stream} ${base}.${stream})

@@ -61,7 +61,8 @@ std::string work_dir() {
 interrupted_run run_and_interrupt(const std::vector<std::string>& args,
                                   const std::string& in, const std::string& out,
                                   bool wait_for_progress,
-                                  std::chrono::milliseconds after) {
+                                  std::chrono::milliseconds after,
+                                  int signal = SIGINT) {
   interrupted_run run;
   int terminal = -1, child_side = -1;
   if (::openpty(&terminal, &child_side, nullptr, nullptr, nullptr) != 0) {
@@ -110,7 +111,7 @@ interrupted_run run_and_interrupt(const std::vector<std::string>& args,
     const auto now = clock_type::now();
     if (!sent &&
         (wait_for_progress ? run.progress_shown : now - start > after)) {
-      ::kill(child, SIGINT);
+      ::kill(child, signal);
       sent = true;
     }
     if (now - start > std::chrono::seconds(60)) {
@@ -211,18 +212,25 @@ TEST(Interrupts, AWaitingReadIsCut) {
   ASSERT_GE(writer, 0);
   const struct {
     std::vector<std::string> args;
+    int signal;
     const char* said;
   } cases[] = {
       {{FDKEYS_FDNORMAL, "--keys"},
+       SIGINT,
        "fdnormal: interrupted while reading; nothing was written\r\n"},
       {{FDKEYS_FDDISCOVER},
+       SIGINT,
+       "fddiscover: interrupted while reading; nothing was written\r\n"},
+      {{FDKEYS_FDDISCOVER},
+       SIGTERM,
        "fddiscover: interrupted while reading; nothing was written\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    const interrupted_run run = run_and_interrupt(
-        c.args, fifo, dir + "/out", false, std::chrono::milliseconds(500));
-    EXPECT_EQ(run.status, 130);
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.signal));
+    const interrupted_run run =
+        run_and_interrupt(c.args, fifo, dir + "/out", false,
+                          std::chrono::milliseconds(500), c.signal);
+    EXPECT_EQ(run.status, 128 + c.signal);
     EXPECT_EQ(run.err, c.said);
     EXPECT_EQ(file_text(dir + "/out"), "");
   }

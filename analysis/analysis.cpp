@@ -312,6 +312,23 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   wanted.explain = request.explain;
   wanted.max_keys = request.max_keys;
   wanted.progress = request.progress;
+  // The keys are held about three times (the search's table, the sorted
+  // list, the report's text): bounded by their count, before they are
+  // found. Every key found passes through the progress call.
+  bool keys_out_of_memory = false;
+  if (request.memory_limit != 0) {
+    const std::size_t per_key = 256 + 8 * relation.attribute_count();
+    const std::size_t most_keys =
+        std::max<std::size_t>(1, request.memory_limit / per_key);
+    wanted.progress = [&request, most_keys,
+                       &keys_out_of_memory](std::size_t found) {
+      if (found > most_keys) {
+        keys_out_of_memory = true;
+        return false;
+      }
+      return !request.progress || request.progress(found);
+    };
+  }
   std::string unknown;
   for (const name_list& names : options.closures) {
     auto x = to_set(relation, names, unknown, aliases);
@@ -433,6 +450,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   report r = compute_report(std::move(relation), wanted);
   r.names_notation = names_notation;
   outcome.keys_complete = r.keys.complete;
+  outcome.keys_out_of_memory = keys_out_of_memory;
   if (request.sql) {
     sql_script script = write_sql(r, options.sql);
     outcome.sql = std::move(script.text);

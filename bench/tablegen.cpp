@@ -2,6 +2,7 @@
 // the discovery benchmarks.
 //
 //   fdtablegen [--kind KIND] ROWS COLUMNS SEED
+//   fdtablegen --uniform VALUES ROWS COLUMNS SEED   (--kind uniform:VALUES)
 //
 // Columns c1..cN under a header row. The default kind, "planted": c1
 // numbers the rows (a key). Every
@@ -138,13 +139,23 @@ void write_mixed(std::size_t rows, std::size_t columns, std::mt19937_64& rng) {
 
 int main(int argc, char** argv) {
   std::string kind = "planted";
-  if (argc == 6 && std::string(argv[1]) == "--kind") {
+  if (argc == 6 && std::string(argv[1]) == "--uniform") {
+    if (std::atoll(argv[2]) < 1) {
+      std::fprintf(stderr, "fdtablegen: --uniform needs at least 1 value\n");
+      return 2;
+    }
+    kind = std::string("uniform:") + argv[2];
+    argv += 2;
+    argc -= 2;
+  } else if (argc == 6 && std::string(argv[1]) == "--kind") {
     kind = argv[2];
     argv += 2;
     argc -= 2;
   }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: fdtablegen [--kind KIND] ROWS COLUMNS SEED\n");
+    std::fprintf(stderr,
+                 "usage: fdtablegen [--kind KIND] ROWS COLUMNS SEED\n"
+                 "       fdtablegen --uniform VALUES ROWS COLUMNS SEED\n");
     return 2;
   }
   const auto rows = static_cast<std::size_t>(std::atoll(argv[1]));

@@ -45,6 +45,7 @@
 #include "discovery/difference_sets.h"
 #include "discovery/discovery_tuning.h"
 #include "discovery/hitting_sets.h"
+#include "discovery/memory_budget.h"
 #include "discovery/workers.h"
 
 namespace fdkeys {
@@ -164,6 +165,11 @@ class search {
         cut_by_bound_(columns_ + 1, 0) {
     pool_.set_serial_work(tuning.serial_work);
   }
+  search(const search&) = delete;
+  search& operator=(const search&) = delete;
+  ~search() {
+    if (options_.budget != nullptr) options_.budget->release(charged_.load());
+  }
 
   discovery_result run() {
     discovery_result result;
@@ -173,12 +179,13 @@ class search {
     const std::uint64_t pairs =
         static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
     bool complete = true;
-    if (pairs <= tuning_.all_pairs_limit) {
+    if (out_of_memory_) {
+      complete = false;  // a column's codes may be missing
+    } else if (pairs <= tuning_.all_pairs_limit) {
       phase_ = "comparing";
       complete = compare_all_pairs() && rounds(false);
     } else {
-      build_partitions();
-      complete = sample(tuning_.efficiency);
+      complete = build_partitions() && sample(tuning_.efficiency);
       if (complete && pairs <= tuning_.rich_pairs_limit &&
           agree_sets_.size() * tuning_.rich_share >= pairs) {
         phase_ = "comparing";
@@ -187,7 +194,12 @@ class search {
         complete = rounds(true);
       }
     }
-    collect(result);
+    if (!out_of_memory_) collect(result);
+    if (out_of_memory_.load()) {
+      result = discovery_result{};
+      result.out_of_memory = true;
+      complete = false;
+    }
     bool cut = false;
     for (char c : cut_by_bound_) cut = cut || c != 0;
     result.complete = complete && !cut;
@@ -195,6 +207,29 @@ class search {
   }
 
  private:
+  // --- memory ------------------------------------------------------------
+
+  // Charges BYTES to the budget before they are allocated; false (and the
+  // search stops) when the budget has no room for them.
+  bool charge(std::size_t bytes) const {
+    if (options_.budget == nullptr) return true;
+    if (!options_.budget->charge(bytes)) {
+      out_of_memory_.store(true);
+      return false;
+    }
+    charged_.fetch_add(bytes);
+    return true;
+  }
+  void release(std::size_t bytes) const {
+    if (options_.budget == nullptr) return;
+    options_.budget->release(bytes);
+    charged_.fetch_sub(bytes);
+  }
+  // What one agree set costs: in known_ (a node and its bucket) and in
+  // agree_sets_, and as a difference set of each right side's edges while
+  // they are enumerated.
+  static constexpr std::size_t agree_set_bytes = 4 * sizeof(bits) + 32;
+
   [[nodiscard]] bool wanted(std::size_t rhs) const {
     return rhs == columns_ ? options_.keys : options_.dependencies;
   }
@@ -237,6 +272,7 @@ class search {
             codes_[c].data = column.data();
             return;
           }
+          if (!charge(rows_ * width)) return;
           narrow_codes& copy = narrow_[c];
           if (width == 1) {
             copy.bytes.assign(source, source + rows_);
@@ -265,7 +301,11 @@ class search {
   // Each partition is a counting sort of the rows by the column's codes.
   // The rows it sorts come already ordered for sampling (see sampling_keys),
   // so every cluster comes out in that order with no sort of its own.
-  void build_partitions() {
+  bool build_partitions() {
+    // Each partition holds at most every row and a start per two rows; the
+    // sampling order is one more list of rows.
+    if (out_of_memory_ || !charge((columns_ + 1) * rows_ * 2 * sizeof(row_id)))
+      return false;
     partitions_.resize(columns_);
     std::vector<std::pair<std::size_t, std::size_t>> keys(columns_);
     for (std::size_t c = 0; c < columns_; ++c) keys[c] = sampling_keys(c);
@@ -329,6 +369,7 @@ class search {
     for (std::size_t i = 1; i < columns_; ++i)
       if (codes_[order_[i]].width < 4)
         split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
+    return true;
   }
 
   // The partition of CODES: values held by two rows or more, ascending;
@@ -403,6 +444,7 @@ class search {
 
   // From the calling thread only, and not too often.
   bool tick() {
+    if (out_of_memory_.load(std::memory_order_relaxed)) return false;
     if (!options_.progress) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_tick_ <
@@ -430,6 +472,7 @@ class search {
     const std::size_t words =
         bitmap ? std::max<std::size_t>(1, (std::size_t{1} << columns_) / 64)
                : 0;
+    if (!charge(words * 8 * pool_.count())) return false;
     constexpr std::size_t recent_size = 1024;
     std::vector<std::vector<bits>> recent(pool_.count());
     const bool done = pool_.run(
@@ -464,6 +507,11 @@ class search {
         [&] { return tick(); });
     if (!done) return false;
     if (bitmap) {
+      std::size_t marked = 0;
+      for (const std::vector<std::uint64_t>& mark : marks)
+        for (std::uint64_t w : mark)
+          marked += static_cast<std::size_t>(__builtin_popcountll(w));
+      if (!charge(marked * agree_set_bytes)) return false;
       std::vector<std::uint64_t> all(words, 0);
       for (const std::vector<std::uint64_t>& mark : marks)
         for (std::size_t w = 0; w < mark.size(); ++w) all[w] |= mark[w];
@@ -475,6 +523,9 @@ class search {
         }
       return true;
     }
+    std::size_t seen = 0;
+    for (const bits_set& set : found) seen += set.size();
+    if (!charge(seen * agree_set_bytes)) return false;
     for (const bits_set& set : found)
       for (const bits& b : set)
         if (known_.insert(b).second) agree_sets_.push_back(b);
@@ -529,12 +580,17 @@ class search {
               },
               [&] { return tick(); }))
         return false;
+      std::size_t seen = 0;
+      for (const bits_set& f : found) seen += f.size();
+      if (!charge(seen * agree_set_bytes)) return false;
+      std::size_t kept = 0;
       for (std::size_t i = 0; i < chosen.size(); ++i) {
         std::size_t added = 0;
         for (const bits& b : found[i])
           if (known_.insert(b).second) {
             agree_sets_.push_back(b);
             ++added;
+            ++kept;
           }
         const std::size_t c = chosen[i];
         ++windows_[c];
@@ -543,6 +599,8 @@ class search {
                              : static_cast<double>(added) /
                                    static_cast<double>(comparisons[i]);
       }
+      // What this round found goes; the new sets stay.
+      release((seen - kept) * agree_set_bytes);
     }
   }
 
@@ -568,8 +626,16 @@ class search {
       // The difference sets of each right side, and its search's root
       // children: each child's subtree is a task of its own, so that a few
       // right sides still keep every thread busy.
+      // Every right side's difference sets at once (at most an agree set
+      // each), charged with the agree sets; the hitting sets found are
+      // charged as they are listed below.
       std::vector<std::vector<bits>> edges(columns_ + 1);
       std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+      const std::size_t edge_bytes =
+          open.size() * agree_sets_.size() * sizeof(bits) +
+          pool_.count() *
+              (columns_ <= cube_columns ? (std::size_t{1} << columns_) / 8 : 0);
+      if (!charge(edge_bytes)) return false;
       std::vector<std::size_t> children(open.size(), 0);
       const std::size_t known = agree_sets_.size();
       const auto columns_for = [&](std::size_t rhs) {
@@ -595,11 +661,23 @@ class search {
         return false;
       cubes.clear();
       std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
+      // Split into root children only while the right sides are too few
+      // to keep the threads busy (a wide table has thousands of each).
+      const bool split = open.size() < 4 * std::size_t{pool_.count()};
       for (std::size_t i = 0; i < open.size(); ++i) {
         cut_by_bound_[open[i]] = 0;
+        if (!split) {
+          if (children[i] > 0) tasks.emplace_back(open[i], SIZE_MAX);
+          continue;
+        }
         for (std::size_t k = 0; k < children[i]; ++k)
           tasks.emplace_back(open[i], k);
       }
+      // Each hitting set listed, as it will be held and as a candidate;
+      // charged as it is found.
+      constexpr std::size_t set_bytes = sizeof(bits) +
+                                        sizeof(std::pair<bits, std::size_t>) +
+                                        sizeof(candidate);
       std::vector<std::vector<bits>> task_found(tasks.size());
       std::vector<char> task_cut(tasks.size(), 0);
       std::size_t work = 0;
@@ -619,8 +697,10 @@ class search {
                 columns_for(rhs), options_.max_lhs,
                 [&](const bits& lhs) {
                   if (!check_them ||
-                      !std::binary_search(held.begin(), held.end(), lhs))
+                      !std::binary_search(held.begin(), held.end(), lhs)) {
+                    if (!charge(set_bytes)) stop.store(true);
                     mine.push_back(lhs);
+                  }
                   checked_.fetch_add(1, std::memory_order_relaxed);
                 },
                 stopped, child);
@@ -628,6 +708,11 @@ class search {
           ticked);
       if (!done || stop.load()) return false;
       edges.clear();
+      release(edge_bytes);
+      std::size_t listed = 0;
+      for (const std::vector<bits>& f : task_found) listed += f.size();
+      const std::size_t listed_bytes =
+          listed * (sizeof(std::pair<bits, std::size_t>) + sizeof(candidate));
       for (std::size_t t = 0; t < tasks.size(); ++t) {
         const std::size_t rhs = tasks[t].first;
         if (task_cut[t]) cut_by_bound_[rhs] = 1;
@@ -780,12 +865,18 @@ class search {
         });
       }
       for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+      release(listed_bytes);
       const std::size_t before = agree_sets_.size();
+      std::size_t violations = 0;
+      for (const std::vector<violation>& list : found)
+        violations += list.size();
+      if (!charge(violations * agree_set_bytes)) return false;
       for (const std::vector<violation>& list : found)
         for (const violation& v : list) {
           const bits b = agree(v.first, v.second);
           if (known_.insert(b).second) agree_sets_.push_back(b);
         }
+      release((violations - (agree_sets_.size() - before)) * agree_set_bytes);
       // A right side whose hitting sets all held and that no new agree set
       // lacks has its answer.
       for (std::size_t rhs : open) {
@@ -1045,7 +1136,19 @@ class search {
 
   // Lists what is known to hold, in the order of the lists of members.
   void collect(discovery_result& result) {
+    std::size_t entries = 0, listed_members = 0;
+    for (const std::vector<bits>& held : held_) {
+      entries += held.size();
+      for (const bits& lhs : held) listed_members += lhs.count();
+    }
+    // The sorted copy, and the result's lists (a vector and its heap block
+    // each).
+    if (!charge(entries * (sizeof(std::pair<bits, std::size_t>) +
+                           sizeof(discovered_dependency) + 16) +
+                listed_members * sizeof(std::size_t)))
+      return;
     std::vector<std::pair<bits, std::size_t>> found;
+    found.reserve(entries);
     for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
       for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
       std::vector<bits>().swap(held_[rhs]);
@@ -1111,6 +1214,9 @@ class search {
   const char* phase_ = "";
   std::atomic<std::size_t> checked_{0};
   std::chrono::steady_clock::time_point last_tick_{};
+  // Charged from const parts of the search, and from its threads.
+  mutable std::atomic<std::size_t> charged_{0};
+  mutable std::atomic<bool> out_of_memory_{false};
 };
 
 template <std::size_t WORDS>

@@ -728,10 +728,14 @@ class search {
       // checked in a round: the agree sets their failures bring remove
       // many larger ones before they cost a check (the larger wait for a
       // later round, their right sides still open).
-      std::size_t smallest = SIZE_MAX;
+      std::size_t smallest = SIZE_MAX, fresh_count = 0;
       for (std::size_t rhs : open)
-        for (const bits& lhs : fresh[rhs])
+        for (const bits& lhs : fresh[rhs]) {
           smallest = std::min(smallest, lhs.count());
+          ++fresh_count;
+        }
+      if (std::uint64_t{fresh_count} * rows_ < tuning_.defer_work)
+        smallest = SIZE_MAX - 1;
       std::vector<char> deferred(columns_ + 1, 0);
       std::vector<std::pair<bits, std::size_t>> all;
       for (std::size_t rhs : open)

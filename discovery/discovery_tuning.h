@@ -20,6 +20,10 @@ struct discovery_tuning {
   /// there every pair costs less than the checks of a large answer.
   std::uint64_t rich_pairs_limit = 2'000'000;
   std::uint64_t rich_share = 64;
+  /// A round of checks whose candidates times rows reach this checks only
+  /// the smallest left sides and those one column larger; a smaller one
+  /// checks them all, a round more costing more than their checks.
+  std::uint64_t defer_work = std::uint64_t{1} << 21;
   /// A sampling window keeps growing while this share of its comparisons
   /// gives new agree sets.
   double efficiency = 0.1;

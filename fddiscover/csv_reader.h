@@ -23,6 +23,7 @@ namespace fdkeys {
 struct csv_format {
   char delimiter = ',';
   bool header = true;  // false: the columns are named C1 .. Cn
+  bool keep_values = false;  // the table's values too, for showing rows
 };
 
 /// The outcome of reading: a table, or one line saying what is wrong and

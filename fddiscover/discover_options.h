@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <string>
 
+#include <vector>
+
+#include "approximate.h"
 #include "parse_result.h"
 #include "table.h"
 
@@ -34,6 +37,9 @@ struct discover_command {
   std::size_t memory = 0;   // --memory LIMIT in bytes; 0: not given
   bool validate_in_server = false;
   bool quiet = false;
+  bool approximate = false;  // --error E given
+  error_bound bound;         // E
+  std::vector<std::string> checks;  // --check "X -> A", in order
 };
 
 using discover_parse_result = command_line_result<discover_command>;

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "approximate.h"
 #include "csv_reader.h"
+#include "dependency_check.h"
 #include "discover_report.h"
+#include "notation_names.h"
 #include "sql_source.h"
 
 namespace fdkeys {
@@ -50,6 +53,58 @@ void return_large_blocks_when_freed() {
   static const bool done = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
   (void)done;
 #endif
+}
+
+// The search a table in memory is given: the checks asked, or the
+// dependencies within --error's bound, or the exact ones. False with WHY
+// when a check does not read.
+bool search_table(const discover_command& command,
+                  const discovery_options& search, source_table&& table,
+                  discovery_report& report, std::string& why) {
+  if (!command.checks.empty()) {
+    const std::vector<std::string> notation = notation_names(table.names);
+    std::vector<check_request> requests;
+    for (const std::string& text : command.checks) {
+      std::string reason;
+      if (!parse_check(text, table.names, notation, requests, reason)) {
+        why = "--check '" + one_line(text) + "': " + reason;
+        return false;
+      }
+    }
+    for (const check_request& r : requests)
+      report.checks.push_back(check_dependency(table.cells, table.values, r));
+    return true;
+  }
+  if (!command.approximate) {
+    report.result = discover(std::move(table.cells), search);
+    return true;
+  }
+  report.approximate = true;
+  report.bound = command.bound;
+  report.rows_allowed = command.bound.rows_allowed(table.cells.rows);
+  if (report.rows_allowed == 0) {
+    report.result = discover(std::move(table.cells), search);
+    for (const std::vector<std::size_t>& k : report.result.keys)
+      report.approximate_keys.push_back({k, 0});
+    return true;
+  }
+  // The exact keys by the exact search, the rest by the lattice.
+  discovery_options keys = search;
+  keys.dependencies = false;
+  const discovery_result exact = discover(table.cells, keys);
+  approximate_options options;
+  options.rows_allowed = report.rows_allowed;
+  options.max_lhs = search.max_lhs;
+  options.threads = search.threads;
+  options.dependencies = search.dependencies;
+  options.progress = search.progress;
+  options.pool = search.pool;
+  approximate_result found = discover_approximate(table.cells, options);
+  report.result.dependencies = std::move(found.dependencies);
+  report.result.keys = exact.keys;
+  report.result.complete = exact.complete && found.complete;
+  report.approximate_keys = std::move(found.keys);
+  return true;
 }
 
 }  // namespace
@@ -94,6 +149,7 @@ discover_outcome run_discover(const discover_command& command,
       csv_format format;
       format.delimiter = command.delimiter;
       format.header = command.header;
+      format.keep_values = !command.checks.empty();
       const unsigned threads =
           command.threads != 0
               ? command.threads
@@ -108,8 +164,10 @@ discover_outcome run_discover(const discover_command& command,
       report.source = {"csv", name, one_line(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
-      report.originals = std::move(read.table.names);
-      report.result = discover(std::move(read.table.cells), search);
+      report.originals = read.table.names;
+      std::string why;
+      if (!search_table(command, search, std::move(read.table), report, why))
+        return failure(2, why);
       break;
     }
     case source_kind::sqlite: {
@@ -118,8 +176,9 @@ discover_outcome run_discover(const discover_command& command,
         return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
                               one_line(command.table) + "'");
       }
-      sql_outcome read = read_sqlite_table(command.database, table,
-                                           command.nulls, limit, reading);
+      sql_outcome read =
+          read_sqlite_table(command.database, table, command.nulls, limit,
+                            reading, !command.checks.empty());
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
         return failure(
@@ -130,8 +189,10 @@ discover_outcome run_discover(const discover_command& command,
                            one_line(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
-      report.originals = std::move(read.table.names);
-      report.result = discover(std::move(read.table.cells), search);
+      report.originals = read.table.names;
+      std::string why;
+      if (!search_table(command, search, std::move(read.table), report, why))
+        return failure(2, why);
       break;
     }
     case source_kind::postgres: {

@@ -47,10 +47,12 @@ struct sql_outcome {
   source_table table;
 };
 
+/// With KEEP_VALUES the table's values come too, for showing rows.
 sql_outcome read_sqlite_table(const std::string& database,
                               const table_name& table, null_rule nulls,
                               std::size_t memory_limit,
-                              const row_progress& progress);
+                              const row_progress& progress,
+                              bool keep_values = false);
 
 /// What a PostgreSQL run asks beyond the table.
 struct postgres_request {

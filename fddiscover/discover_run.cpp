@@ -211,8 +211,21 @@ discover_outcome run_discover(const discover_command& command,
                                                  std::size_t) {
         progress.update("checking in the server", rows_read, checked, true);
       };
+      request.hand_over = command.approximate || !command.checks.empty();
       postgres_outcome found = discover_postgres_table(request);
       if (!found.ok) return failure(2, found.error);
+      if (request.hand_over) {
+        report.source = {"postgres", command.table,
+                         "PostgreSQL table " + one_line(command.table)};
+        report.rows = found.rows;
+        rows_read = report.rows;
+        report.originals = found.names;
+        std::string why;
+        if (!search_table(command, search, std::move(found.table), report,
+                          why))
+          return failure(2, why);
+        break;
+      }
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
                        "PostgreSQL table " + one_line(command.table)};

@@ -261,6 +261,27 @@ class postgres_run {
     const std::size_t width = out_.names.size();
     const std::size_t limit = request_.memory_limit;
     const bool fits = out_.rows <= limit / width / 4;
+    if (request_.hand_over) {
+      table_builder builder(width, request_.nulls, limit);
+      if (!fits || !builder.reserve(out_.rows)) {
+        out_.error = shown_ + " needs more memory than --memory allows (" +
+                     memory_size_text(limit) + "): " +
+                     std::to_string(out_.rows) + " rows of " +
+                     std::to_string(width) + " columns";
+        return false;
+      }
+      if (!load(builder)) return false;
+      if (builder.rows() != out_.rows) {
+        out_.error = shown_ + " needs more memory than --memory allows (" +
+                     memory_size_text(limit) + ")";
+        return false;
+      }
+      out_.table.names = out_.names;
+      out_.table.cells = builder.finish(&out_.table.values);
+      db_.run("COMMIT");
+      out_.ok = true;
+      return true;
+    }
     if (!request_.validate_in_server && fits) {
       table_builder builder(width, request_.nulls, limit);
       builder.reserve(out_.rows);

@@ -61,6 +61,9 @@ struct postgres_request {
   null_rule nulls = null_rule::equal;
   std::size_t memory_limit = 0;
   bool validate_in_server = false;  // even when the table would fit
+  /// Hand the table over (its values too) instead of searching it; a table
+  /// beyond the memory limit is then refused.
+  bool hand_over = false;
   discovery_options discovery;      // the search on the rows in memory
   row_progress progress;            // rows read
   /// Candidates checked in the server so far, of those proposed this round.
@@ -77,6 +80,7 @@ struct postgres_outcome {
   std::size_t rounds = 0;       // searches on the sample
   std::size_t queries = 0;      // checks sent
   discovery_result result;
+  source_table table;  // with hand_over
 };
 
 /// Reads the table into memory and searches it there, or, when it is

@@ -236,7 +236,9 @@ std::string check_text(const discovery_report& report) {
   std::string out;
   for (const check_result& c : report.checks) {
     const check_request& q = c.request;
-    out += "Check of " + shown_names(q.lhs, names) + " -> " +
+    out += "Check of " +
+           (q.lhs.empty() ? std::string("{}") : shown_names(q.lhs, names)) +
+           " -> " +
            prose_safe(names[q.rhs]) + " on " + prose_safe(report.source.prose) +
            " (" + count_text(c.rows, "row", "rows") + "; " +
            (report.nulls == null_rule::equal ? "NULL equals NULL"
@@ -322,7 +324,7 @@ std::string text_output(const discovery_report& report) {
         count_text(report.originals.size(), "column", "columns") + "; " +
         (report.nulls == null_rule::equal ? "NULL equals NULL"
                                           : "every NULL distinct");
-  if (report.approximate) {
+  if (report.approximate && report.bound.numerator > 0) {  // not --error 0
     out += "; each holding but for at most " +
            count_text(report.rows_allowed, "row", "rows");
   }

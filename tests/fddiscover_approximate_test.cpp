@@ -224,6 +224,53 @@ TEST(ErrorBound, ParsedExactly) {
   }
 }
 
+// --- published tables ------------------------------------------------------
+
+fdkeys::source_table published(const std::string& file, bool header) {
+  fdkeys::csv_format format;
+  format.header = header;
+  fdkeys::csv_outcome read = fdkeys::read_csv_file(
+      std::string(FDKEYS_TEST_DIR) + "/data/discovery/" + file, format,
+      null_rule::equal, kPlenty, nullptr, 1);
+  EXPECT_TRUE(read.ok) << read.error;
+  return std::move(read.table);
+}
+
+TEST(ApproximateDatasets, BoundZeroGivesTheExactSearch) {
+  const std::pair<const char*, bool> tables[] = {
+      {"iris.csv", false},           {"balance-scale.csv", false},
+      {"abalone.csv", false},        {"breast-cancer-wisconsin.csv", false},
+      {"bridges.csv", false},        {"echocardiogram.csv", false},
+      {"hepatitis.csv", false},      {"ncvoter.csv", true}};
+  for (const auto& [file, header] : tables) {
+    SCOPED_TRACE(file);
+    const fdkeys::source_table t = published(file, header);
+    const fdkeys::discovery_result exact = fdkeys::discover(t.cells, {});
+    found_set want;
+    for (const fdkeys::discovered_dependency& d : exact.dependencies)
+      want.emplace(d.lhs, d.rhs, 0);
+    for (const std::vector<std::size_t>& k : exact.keys)
+      want.emplace(k, t.cells.columns.size(), 0);
+    EXPECT_EQ(searched(t.cells, 0, 2), want);
+  }
+}
+
+// The counts an exhaustive count over every column set gives.
+TEST(ApproximateDatasets, HepatitisPublishedCounts) {
+  const fdkeys::source_table t = published("hepatitis.csv", false);
+  const std::pair<const char*, std::size_t> bounds[] = {{"0.01", 14983},
+                                                        {"0.05", 28789}};
+  for (const auto& [text, count] : bounds) {
+    fdkeys::error_bound bound;
+    ASSERT_TRUE(fdkeys::parse_error_bound(text, bound));
+    fdkeys::approximate_options options;
+    options.rows_allowed = bound.rows_allowed(t.cells.rows);
+    EXPECT_EQ(fdkeys::discover_approximate(t.cells, options).dependencies.size(),
+              count)
+        << text;
+  }
+}
+
 // --- checks --------------------------------------------------------------
 
 struct expected_group {

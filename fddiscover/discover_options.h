@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <string>
-
 #include <vector>
 
 #include "approximate.h"
@@ -37,8 +36,8 @@ struct discover_command {
   std::size_t memory = 0;   // --memory LIMIT in bytes; 0: not given
   bool validate_in_server = false;
   bool quiet = false;
-  bool approximate = false;  // --error E given
-  error_bound bound;         // E
+  bool approximate = false;         // --error E given
+  error_bound bound;                // E
   std::vector<std::string> checks;  // --check "X -> A", in order
 };
 

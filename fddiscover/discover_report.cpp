@@ -238,9 +238,9 @@ std::string check_text(const discovery_report& report) {
     const check_request& q = c.request;
     out += "Check of " +
            (q.lhs.empty() ? std::string("{}") : shown_names(q.lhs, names)) +
-           " -> " +
-           prose_safe(names[q.rhs]) + " on " + prose_safe(report.source.prose) +
-           " (" + count_text(c.rows, "row", "rows") + "; " +
+           " -> " + prose_safe(names[q.rhs]) + " on " +
+           prose_safe(report.source.prose) + " (" +
+           count_text(c.rows, "row", "rows") + "; " +
            (report.nulls == null_rule::equal ? "NULL equals NULL"
                                              : "every NULL distinct") +
            "): ";

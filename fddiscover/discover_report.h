@@ -33,7 +33,7 @@ struct discovery_report {
   bool keys_only = false;  // --keys: no dependencies written
   std::size_t max_lhs = 0;
   bool checked_in_server = false;  // found from a sample, every one checked
-  discovery_result result;  // each dependency with its rows to remove
+  discovery_result result;         // each dependency with its rows to remove
   /// --error: the bound, and the keys within it (result.keys stays exact).
   bool approximate = false;
   error_bound bound;

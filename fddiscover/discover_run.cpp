@@ -212,6 +212,17 @@ discover_outcome run_discover(const discover_command& command,
         progress.update("checking in the server", rows_read, checked, true);
       };
       request.hand_over = command.approximate || !command.checks.empty();
+      // Beyond memory, the counts are asked of the server.
+      approximate_options in_server;
+      if (command.approximate) {
+        in_server.rows_allowed = 0;  // set once the rows are counted
+        in_server.max_lhs = command.max_lhs;
+        in_server.dependencies = !command.keys_only;
+        in_server.exact_keys = true;
+        request.approximate = &in_server;
+      }
+      request.checks = command.checks;
+      request.bound = command.bound;
       postgres_outcome found = discover_postgres_table(request);
       if (!found.ok) return failure(2, found.error);
       if (request.hand_over) {
@@ -220,9 +231,23 @@ discover_outcome run_discover(const discover_command& command,
         report.rows = found.rows;
         rows_read = report.rows;
         report.originals = found.names;
+        if (found.counted_in_server) {
+          report.checked_in_server = true;
+          report.checks = std::move(found.checks);
+          if (command.approximate) {
+            report.approximate = true;
+            report.bound = command.bound;
+            report.rows_allowed = command.bound.rows_allowed(found.rows);
+            report.result.dependencies =
+                std::move(found.approximate.dependencies);
+            report.result.keys = std::move(found.approximate.exact_keys);
+            report.result.complete = found.approximate.complete;
+            report.approximate_keys = std::move(found.approximate.keys);
+          }
+          break;
+        }
         std::string why;
-        if (!search_table(command, search, std::move(found.table), report,
-                          why))
+        if (!search_table(command, search, std::move(found.table), report, why))
           return failure(2, why);
         break;
       }

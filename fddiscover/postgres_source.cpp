@@ -8,8 +8,6 @@
 // would hold on the sample too). A candidate that fails brings two rows of
 // the table that refute it; with them the sample grows, so the loop ends.
 
-#include "libpq_loader.h"
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "libpq_loader.h"
+#include "notation_names.h"
 #include "sql_source.h"
 
 namespace fdkeys {
@@ -78,7 +78,8 @@ class server {
     conn_.reset(libpq().PQconnectdb(conninfo.c_str()));
     if (!conn_ || libpq().PQstatus(conn_.get()) != CONNECTION_OK) {
       why = "cannot connect to PostgreSQL: " +
-            first_line(conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory");
+            first_line(conn_ ? libpq().PQerrorMessage(conn_.get())
+                             : "out of memory");
       return false;
     }
     libpq().PQsetClientEncoding(conn_.get(), "UTF8");
@@ -97,13 +98,14 @@ class server {
     }
     ++queries;
     result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
-                          static_cast<int>(parameters.size()), nullptr,
-                          values.data(), lengths.data(), nullptr, 0));
+                                  static_cast<int>(parameters.size()), nullptr,
+                                  values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType status =
         r ? libpq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error = "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
-                                            : libpq().PQerrorMessage(conn_.get()));
+      error =
+          "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
+                                        : libpq().PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -122,9 +124,9 @@ raw_row row_of(const PGresult* r, int row, int first_column,
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
     if (!libpq().PQgetisnull(r, row, column)) {
-      out[c] =
-          std::string(libpq().PQgetvalue(r, row, column),
-                      static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
+      out[c] = std::string(
+          libpq().PQgetvalue(r, row, column),
+          static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -216,8 +218,8 @@ class row_sample {
 // text) break X -> A (rhs set) or the key X, as the NULL rule counts: they
 // agree on X, and differ on A or are two rows (a key).
 bool breaks(const std::map<raw_row, std::size_t>& rows,
-            const std::vector<std::size_t>& lhs,
-            std::optional<std::size_t> rhs, null_rule nulls) {
+            const std::vector<std::size_t>& lhs, std::optional<std::size_t> rhs,
+            null_rule nulls) {
   const bool distinct = nulls == null_rule::distinct;
   const auto differ = [&](const std::optional<std::string>& x,
                           const std::optional<std::string>& y) {
@@ -263,10 +265,18 @@ class postgres_run {
     const bool fits = out_.rows <= limit / width / 4;
     if (request_.hand_over) {
       table_builder builder(width, request_.nulls, limit);
+      if (!fits && (request_.approximate || !request_.checks.empty())) {
+        out_.counted_in_server = true;
+        if (!(request_.checks.empty() ? count_approximate() : count_checks()))
+          return false;
+        db_.run("COMMIT");
+        out_.ok = true;
+        return true;
+      }
       if (!fits || !builder.reserve(out_.rows)) {
         out_.error = shown_ + " needs more memory than --memory allows (" +
-                     memory_size_text(limit) + "): " +
-                     std::to_string(out_.rows) + " rows of " +
+                     memory_size_text(limit) +
+                     "): " + std::to_string(out_.rows) + " rows of " +
                      std::to_string(width) + " columns";
         return false;
       }
@@ -345,7 +355,8 @@ class postgres_run {
       const std::string in_row = "fddiscover_t." + quote_identifier(n);
       row_texts_.push_back("(CAST(" + in_row + " AS text) COLLATE \"C\")");
       row_names.push_back("fddiscover_v" + std::to_string(c + 1));
-      row_texts.push_back("CAST(" + in_row + " AS text) AS " + row_names.back());
+      row_texts.push_back("CAST(" + in_row + " AS text) AS " +
+                          row_names.back());
     }
     select_ = joined(texts, ", ");
     row_select_ = joined(row_texts, ", ");
@@ -374,9 +385,10 @@ class postgres_run {
           if (libpq().PQgetisnull(batch.get(), r, column)) {
             rows.add_null(c);
           } else {
-            rows.add(c, std::string_view(libpq().PQgetvalue(batch.get(), r, column),
-                                         static_cast<std::size_t>(libpq().PQgetlength(
-                                             batch.get(), r, column))));
+            rows.add(c, std::string_view(
+                            libpq().PQgetvalue(batch.get(), r, column),
+                            static_cast<std::size_t>(
+                                libpq().PQgetlength(batch.get(), r, column))));
           }
         }
       }
@@ -446,9 +458,9 @@ class postgres_run {
   // Rows of the table that refute X -> A (rhs set) or the key X (rhs
   // empty): the rows of up to kRefutingGroups groups equal on X that break
   // it, one row per value of A in each (under `distinct` two of NULL; for a
-  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by group and A
-  // in NULL-first order. So the first two rows always refute it, and the
-  // others give the sample more pairs at once. Empty: it holds.
+  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by
+  // group and A in NULL-first order. So the first two rows always refute it,
+  // and the others give the sample more pairs at once. Empty: it holds.
   //
   // One scan finds the groups; only when there are any does the join with
   // the table scan it again. The join matches NULL to NULL through
@@ -463,7 +475,8 @@ class postgres_run {
     std::vector<std::string> joined_on;
     std::vector<std::string> row_group;
     for (std::size_t i = 0; i < lhs.size(); ++i) {
-      const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
+      const std::string key =
+          "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
       const std::string value = row_texts_[lhs[i]];
       group.push_back(column_texts_[lhs[i]]);
       present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
@@ -621,8 +634,8 @@ class postgres_run {
         // Each refutation may take a share of the room that is left.
         const std::size_t used = sample.bytes() + sample.size() * width * 4;
         const std::size_t room = used < limit ? limit - used : 0;
-        const std::vector<raw_row> refuting = refuting_rows(
-            lhs, rhs, room / (kSampleBytesPerCell * width), ok);
+        const std::vector<raw_row> refuting =
+            refuting_rows(lhs, rhs, room / (kSampleBytesPerCell * width), ok);
         if (!ok) return fail_with_error();
         if (refuting.empty()) {
           if (rhs) {
@@ -651,6 +664,217 @@ class postgres_run {
         return true;
       }
     }
+  }
+
+  // --- counts in the server ---------------------------------------------
+
+  // The columns of X as GROUP BY lists them, and under `distinct` the
+  // condition that leaves out rows with a NULL in X (each its own group).
+  std::string group_of(const std::vector<std::size_t>& lhs,
+                       std::string& where) const {
+    std::vector<std::string> group, present;
+    for (std::size_t c : lhs) {
+      group.push_back(column_texts_[c]);
+      present.push_back(column_texts_[c] + " IS NOT NULL");
+    }
+    where = request_.nulls == null_rule::distinct && !present.empty()
+                ? " WHERE " + joined(present, " AND ")
+                : "";
+    return joined(group, ", ");
+  }
+
+  // Rows beyond the first of each group equal on X.
+  std::string key_rows_query(const std::vector<std::size_t>& lhs) const {
+    std::string where;
+    const std::string group = group_of(lhs, where);
+    return "SELECT COALESCE(SUM(fddiscover_n - 1), 0) FROM (SELECT COUNT(*) "
+           "AS fddiscover_n FROM " +
+           from_ + where + (group.empty() ? "" : " GROUP BY " + group) +
+           ") AS fddiscover_g WHERE fddiscover_n > 0";
+  }
+
+  // The rows to remove for X -> A: in each group of X, the rows beyond its
+  // most frequent value of A; under `distinct` each NULL of A a value of
+  // its own.
+  std::string removal_query(const std::vector<std::size_t>& lhs,
+                            std::size_t rhs) const {
+    std::string where;
+    const std::string group = group_of(lhs, where);
+    const std::string a = column_texts_[rhs];
+    const std::string both = group.empty() ? a : group + ", " + a;
+    std::string pairs =
+        "SELECT " + both + ", COUNT(*) AS fddiscover_n FROM " + from_ + where;
+    if (request_.nulls == null_rule::distinct) {
+      pairs += (where.empty() ? " WHERE " : " AND ") + a +
+               " IS NOT NULL GROUP BY " + both + " UNION ALL SELECT " +
+               (group.empty() ? "" : group + ", ") + "NULL, 1 FROM " + from_ +
+               where + (where.empty() ? " WHERE " : " AND ") + a + " IS NULL";
+    } else {
+      pairs += " GROUP BY " + both;
+    }
+    std::vector<std::string> outer;
+    for (std::size_t i = 0; i < lhs.size(); ++i)
+      outer.push_back("fddiscover_p.fddiscover_x" + std::to_string(i + 1));
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < lhs.size(); ++i)
+      named.push_back("fddiscover_x" + std::to_string(i + 1));
+    named.push_back("fddiscover_a");
+    named.push_back("fddiscover_n");
+    return "SELECT COALESCE(SUM(fddiscover_all - fddiscover_most), 0) FROM "
+           "(SELECT SUM(fddiscover_n) AS fddiscover_all, MAX(fddiscover_n) AS "
+           "fddiscover_most FROM (" +
+           pairs + ") AS fddiscover_p(" + joined(named, ", ") + ")" +
+           (outer.empty() ? "" : " GROUP BY " + joined(outer, ", ")) +
+           ") AS fddiscover_g";
+  }
+
+  class server_counter : public removal_counter {
+   public:
+    explicit server_counter(postgres_run& run) : run_(run) {}
+    bool count(const std::vector<std::size_t>& lhs,
+               const std::vector<std::size_t>& rhs, std::size_t& key_rows,
+               std::vector<std::size_t>& rows) override {
+      // One statement a set: the key's count and each right side's.
+      std::string sql = "SELECT (" + run_.key_rows_query(lhs) + ")";
+      for (std::size_t a : rhs) sql += ", (" + run_.removal_query(lhs, a) + ")";
+      result r = run_.db_.run(sql);
+      if (!r) return false;
+      key_rows = std::stoull(libpq().PQgetvalue(r.get(), 0, 0));
+      rows.clear();
+      for (std::size_t i = 0; i < rhs.size(); ++i) {
+        rows.push_back(std::stoull(
+            libpq().PQgetvalue(r.get(), 0, static_cast<int>(i + 1))));
+      }
+      if (run_.request_.checking) run_.request_.checking(++sets_, 0);
+      return true;
+    }
+
+   private:
+    postgres_run& run_;
+    std::size_t sets_ = 0;
+  };
+
+  bool count_approximate() {
+    std::vector<std::size_t> all(out_.names.size());
+    for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+    result duplicates = db_.run(key_rows_query(all));
+    if (!duplicates) return fail();
+    server_counter counter(*this);
+    bool failed = false;
+    approximate_options options = *request_.approximate;
+    options.rows_allowed = request_.bound.rows_allowed(out_.rows);
+    out_.approximate =
+        search_counting(out_.names.size(), out_.rows,
+                        std::stoull(libpq().PQgetvalue(duplicates.get(), 0, 0)),
+                        counter, options, failed);
+    if (failed) return fail();
+    out_.queries = db_.queries;
+    return true;
+  }
+
+  // Each check: its count, then the groups of X with more than one value
+  // of A, each value with its count and first rows, numbered in the order
+  // a scan of the table gives them (the order the rows are read in).
+  bool count_checks() {
+    const std::vector<std::string> notation = notation_names(out_.names);
+    std::vector<check_request> requests;
+    for (const std::string& text : request_.checks) {
+      std::string why;
+      if (!parse_check(text, out_.names, notation, requests, why)) {
+        out_.error = "--check '" + first_line(text.c_str()) + "': " + why;
+        return false;
+      }
+    }
+    for (const check_request& q : requests) {
+      check_result c;
+      c.request = q;
+      c.rows = out_.rows;
+      result count = db_.run(removal_query(q.lhs, q.rhs));
+      if (!count) return fail();
+      c.rows_to_remove = std::stoull(libpq().PQgetvalue(count.get(), 0, 0));
+      if (c.rows_to_remove > 0 && !breaking_groups(q, c)) return false;
+      out_.checks.push_back(std::move(c));
+    }
+    out_.queries = db_.queries;
+    return true;
+  }
+
+  bool breaking_groups(const check_request& q, check_result& c) {
+    const bool distinct = request_.nulls == null_rule::distinct;
+    std::vector<std::string> xs, numbered;
+    for (std::size_t i = 0; i < q.lhs.size(); ++i) {
+      xs.push_back("fddiscover_x" + std::to_string(i + 1));
+      numbered.push_back(column_texts_[q.lhs[i]] + " AS " + xs.back());
+    }
+    numbered.push_back(column_texts_[q.rhs] + " AS fddiscover_a");
+    numbered.push_back("ROW_NUMBER() OVER () AS fddiscover_r");
+    const std::string rows =
+        "SELECT " + joined(numbered, ", ") + " FROM " + from_;
+    // Under `distinct` a NULL of A is a value of its own, and a NULL in X
+    // a group of its own (which breaks nothing).
+    const std::string value =
+        distinct ? "fddiscover_a, CASE WHEN fddiscover_a IS NULL THEN "
+                   "fddiscover_r END"
+                 : "fddiscover_a";
+    std::vector<std::string> present;
+    for (const std::string& x : xs) present.push_back(x + " IS NOT NULL");
+    const std::string where = distinct && !present.empty()
+                                  ? " WHERE " + joined(present, " AND ")
+                                  : "";
+    const std::string group = joined(xs, ", ");
+    const std::string by_group = xs.empty() ? "" : "PARTITION BY " + group;
+    const std::string sql =
+        "SELECT " + (xs.empty() ? std::string() : group + ", ") +
+        "fddiscover_a, fddiscover_n, fddiscover_rows FROM (SELECT *, "
+        "COUNT(*) OVER (" +
+        by_group + ") AS fddiscover_values, MIN(fddiscover_first) OVER (" +
+        by_group + ") AS fddiscover_group_first FROM (SELECT " +
+        (xs.empty() ? std::string() : group + ", ") +
+        "fddiscover_a, COUNT(*) AS fddiscover_n, MIN(fddiscover_r) AS "
+        "fddiscover_first, (array_agg(fddiscover_r ORDER BY fddiscover_r))[1:" +
+        std::to_string(check_rows_shown) + "] AS fddiscover_rows FROM (" +
+        rows + ") AS fddiscover_t" + where + " GROUP BY " +
+        (xs.empty() ? std::string() : group + ", ") + value +
+        ") AS fddiscover_v) AS fddiscover_w WHERE fddiscover_values > 1 "
+        "ORDER BY fddiscover_group_first, fddiscover_n DESC, fddiscover_first";
+    result r = db_.run(sql);
+    if (!r) return fail();
+    const int width = static_cast<int>(xs.size());
+    std::string last_first;
+    const auto cell = [&](int row, int column) -> cell_text {
+      if (libpq().PQgetisnull(r.get(), row, column)) return std::nullopt;
+      return std::string(
+          libpq().PQgetvalue(r.get(), row, column),
+          static_cast<std::size_t>(libpq().PQgetlength(r.get(), row, column)));
+    };
+    std::vector<cell_text> previous;
+    for (int i = 0; i < libpq().PQntuples(r.get()); ++i) {
+      std::vector<cell_text> lhs;
+      for (int k = 0; k < width; ++k) lhs.push_back(cell(i, k));
+      if (c.groups.empty() || lhs != previous) {
+        c.groups.push_back({lhs, {}});
+        previous = lhs;
+      }
+      value_rows v;
+      v.value = cell(i, width);
+      v.count = std::stoull(libpq().PQgetvalue(r.get(), i, width + 1));
+      // {1,2,3}: the first rows.
+      const std::string list = libpq().PQgetvalue(r.get(), i, width + 2);
+      std::size_t n = 0;
+      bool digits = false;
+      for (char ch : list) {
+        if (ch >= '0' && ch <= '9') {
+          n = n * 10 + static_cast<std::size_t>(ch - '0');
+          digits = true;
+        } else if (digits) {
+          v.rows.push_back(n);
+          n = 0;
+          digits = false;
+        }
+      }
+      c.groups.back().rhs_values.push_back(std::move(v));
+    }
+    return true;
   }
 
   bool fail_with_error() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "approximate.h"
+#include "dependency_check.h"
 #include "discovery.h"
 #include "table.h"
 
@@ -61,9 +63,14 @@ struct postgres_request {
   null_rule nulls = null_rule::equal;
   std::size_t memory_limit = 0;
   bool validate_in_server = false;  // even when the table would fit
-  /// Hand the table over (its values too) instead of searching it; a table
-  /// beyond the memory limit is then refused.
+  /// Hand the table over (its values too) instead of searching it. A
+  /// table beyond the memory limit is refused, unless `approximate` or
+  /// `checks` ask for what the server can count: then every count is a
+  /// query (GROUP BY), and the answers come in `approximate` or `checks`.
   bool hand_over = false;
+  const approximate_options* approximate = nullptr;  // rows_allowed from:
+  error_bound bound;
+  std::vector<std::string> checks;  // as --check gives them
   discovery_options discovery;      // the search on the rows in memory
   row_progress progress;            // rows read
   /// Candidates checked in the server so far, of those proposed this round.
@@ -80,7 +87,10 @@ struct postgres_outcome {
   std::size_t rounds = 0;       // searches on the sample
   std::size_t queries = 0;      // checks sent
   discovery_result result;
-  source_table table;  // with hand_over
+  source_table table;              // with hand_over, when the table fits
+  bool counted_in_server = false;  // then instead:
+  approximate_result approximate;
+  std::vector<check_result> checks;
 };
 
 /// Reads the table into memory and searches it there, or, when it is

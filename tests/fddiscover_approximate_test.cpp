@@ -238,10 +238,10 @@ fdkeys::source_table published(const std::string& file, bool header) {
 
 TEST(ApproximateDatasets, BoundZeroGivesTheExactSearch) {
   const std::pair<const char*, bool> tables[] = {
-      {"iris.csv", false},           {"balance-scale.csv", false},
-      {"abalone.csv", false},        {"breast-cancer-wisconsin.csv", false},
-      {"bridges.csv", false},        {"echocardiogram.csv", false},
-      {"hepatitis.csv", false},      {"ncvoter.csv", true}};
+      {"iris.csv", false},      {"balance-scale.csv", false},
+      {"abalone.csv", false},   {"breast-cancer-wisconsin.csv", false},
+      {"bridges.csv", false},   {"echocardiogram.csv", false},
+      {"hepatitis.csv", false}, {"ncvoter.csv", true}};
   for (const auto& [file, header] : tables) {
     SCOPED_TRACE(file);
     const fdkeys::source_table t = published(file, header);
@@ -265,8 +265,9 @@ TEST(ApproximateDatasets, HepatitisPublishedCounts) {
     ASSERT_TRUE(fdkeys::parse_error_bound(text, bound));
     fdkeys::approximate_options options;
     options.rows_allowed = bound.rows_allowed(t.cells.rows);
-    EXPECT_EQ(fdkeys::discover_approximate(t.cells, options).dependencies.size(),
-              count)
+    EXPECT_EQ(
+        fdkeys::discover_approximate(t.cells, options).dependencies.size(),
+        count)
         << text;
   }
 }

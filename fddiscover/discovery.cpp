@@ -38,6 +38,7 @@ namespace {
 using row_id = std::uint32_t;
 constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
 
+
 /// A column's stripped partition: the rows of each value that occurs at
 /// least twice, value by value; rows of one value are contiguous.
 struct partition {
@@ -298,10 +299,9 @@ class search {
     // Checks start from the partition with the fewest clustered rows.
     order_.resize(columns_);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(
-        order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-          return partitions_[x].rows.size() < partitions_[y].rows.size();
-        });
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+      return partitions_[x].rows.size() < partitions_[y].rows.size();
+    });
     rank_.resize(columns_);
     for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
     // A check splits by every column of its left side but the first in
@@ -387,8 +387,7 @@ class search {
   bool tick() {
     if (!options_.progress) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_tick_ <
-        std::chrono::milliseconds(tuning_.progress_milliseconds))
+    if (now - last_tick_ < std::chrono::milliseconds(tuning_.progress_milliseconds))
       return true;
     last_tick_ = now;
     discovery_progress p;
@@ -444,22 +443,20 @@ class search {
       for (std::size_t c = 0; c < columns_; ++c)
         if (efficiency_[c] >= threshold) chosen.push_back(c);
       if (chosen.empty()) return true;
-      std::sort(chosen.begin(), chosen.end(),
-                [&](std::size_t x, std::size_t y) {
-                  return efficiency_[x] > efficiency_[y];
-                });
+      std::sort(chosen.begin(), chosen.end(), [&](std::size_t x, std::size_t y) {
+        return efficiency_[x] > efficiency_[y];
+      });
       if (windows_[chosen[0]] > 0 && chosen.size() > pool_.count())
         chosen.resize(pool_.count());
       std::vector<bits_set> found(chosen.size());
       std::vector<std::size_t> comparisons(chosen.size());
       std::size_t work = 0;
-      for (std::size_t c : chosen)
-        work += partitions_[c].rows.size() * columns_;
+      for (std::size_t c : chosen) work += partitions_[c].rows.size() * columns_;
       if (!pool_.run(
               chosen.size(), work,
               [&](std::size_t i, unsigned) {
-                comparisons[i] = compare_window(
-                    chosen[i], windows_[chosen[i]] + 1, found[i]);
+                comparisons[i] =
+                    compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
               },
               [&] { return tick(); }))
         return false;
@@ -631,8 +628,7 @@ class search {
       }
       std::vector<std::vector<violation>> found(pool_.count());
       if (!pool_.run(
-              candidates.size(),
-              candidates.size() * rows_ * std::max<std::size_t>(level, 1),
+              candidates.size(), candidates.size() * rows_ * std::max<std::size_t>(level, 1),
               [&](std::size_t i, unsigned worker) {
                 check(candidates[i], level, scratches_[worker], found[worker]);
               },
@@ -655,8 +651,9 @@ class search {
     for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
       for (const bits& lhs : families_[rhs])
         if (lhs.count() == level) all.emplace_back(lhs, rhs);
-    std::sort(all.begin(), all.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
+      return x.first < y.first;
+    });
     std::vector<candidate> out;
     for (const auto& [lhs, rhs] : all) {
       if (out.empty() || out.back().lhs != lhs) out.push_back({lhs, bits{}});
@@ -823,9 +820,8 @@ class search {
     }
     std::vector<std::size_t> lhs;
     c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
-    std::sort(lhs.begin(), lhs.end(), [&](std::size_t x, std::size_t y) {
-      return rank_[x] < rank_[y];
-    });
+    std::sort(lhs.begin(), lhs.end(),
+              [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });
     const partition& p = partitions_[lhs[0]];
     for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
       const row_id* rows = p.rows.data() + p.begin[i];
@@ -924,8 +920,8 @@ class search {
   std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
                                       // into the table
   std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
-  std::vector<std::size_t> code_limit_;  // codes are below it
-  std::size_t split_code_limit_ = 0;     // codes split by are below it
+  std::vector<std::size_t> code_limit_;            // codes are below it
+  std::size_t split_code_limit_ = 0;  // codes split by are below it
   std::vector<partition> partitions_;
   std::vector<std::size_t> order_, rank_;  // columns by clustered rows
   std::vector<scratch> scratches_;

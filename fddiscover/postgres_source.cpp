@@ -8,6 +8,8 @@
 // would hold on the sample too). A candidate that fails brings two rows of
 // the table that refute it; with them the sample grows, so the loop ends.
 
+#include "libpq_loader.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -16,7 +18,6 @@
 #include <thread>
 #include <utility>
 
-#include "libpq_loader.h"
 #include "notation_names.h"
 #include "sql_source.h"
 
@@ -78,8 +79,7 @@ class server {
     conn_.reset(libpq().PQconnectdb(conninfo.c_str()));
     if (!conn_ || libpq().PQstatus(conn_.get()) != CONNECTION_OK) {
       why = "cannot connect to PostgreSQL: " +
-            first_line(conn_ ? libpq().PQerrorMessage(conn_.get())
-                             : "out of memory");
+            first_line(conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory");
       return false;
     }
     libpq().PQsetClientEncoding(conn_.get(), "UTF8");
@@ -98,14 +98,13 @@ class server {
     }
     ++queries;
     result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
-                                  static_cast<int>(parameters.size()), nullptr,
-                                  values.data(), lengths.data(), nullptr, 0));
+                          static_cast<int>(parameters.size()), nullptr,
+                          values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType status =
         r ? libpq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      error =
-          "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
-                                        : libpq().PQerrorMessage(conn_.get()));
+      error = "PostgreSQL: " + first_line(r ? libpq().PQresultErrorMessage(r.get())
+                                            : libpq().PQerrorMessage(conn_.get()));
       return nullptr;
     }
     return r;
@@ -124,9 +123,9 @@ raw_row row_of(const PGresult* r, int row, int first_column,
   for (std::size_t c = 0; c < width; ++c) {
     const int column = first_column + static_cast<int>(c);
     if (!libpq().PQgetisnull(r, row, column)) {
-      out[c] = std::string(
-          libpq().PQgetvalue(r, row, column),
-          static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
+      out[c] =
+          std::string(libpq().PQgetvalue(r, row, column),
+                      static_cast<std::size_t>(libpq().PQgetlength(r, row, column)));
     }
   }
   return out;
@@ -218,8 +217,8 @@ class row_sample {
 // text) break X -> A (rhs set) or the key X, as the NULL rule counts: they
 // agree on X, and differ on A or are two rows (a key).
 bool breaks(const std::map<raw_row, std::size_t>& rows,
-            const std::vector<std::size_t>& lhs, std::optional<std::size_t> rhs,
-            null_rule nulls) {
+            const std::vector<std::size_t>& lhs,
+            std::optional<std::size_t> rhs, null_rule nulls) {
   const bool distinct = nulls == null_rule::distinct;
   const auto differ = [&](const std::optional<std::string>& x,
                           const std::optional<std::string>& y) {
@@ -355,8 +354,7 @@ class postgres_run {
       const std::string in_row = "fddiscover_t." + quote_identifier(n);
       row_texts_.push_back("(CAST(" + in_row + " AS text) COLLATE \"C\")");
       row_names.push_back("fddiscover_v" + std::to_string(c + 1));
-      row_texts.push_back("CAST(" + in_row + " AS text) AS " +
-                          row_names.back());
+      row_texts.push_back("CAST(" + in_row + " AS text) AS " + row_names.back());
     }
     select_ = joined(texts, ", ");
     row_select_ = joined(row_texts, ", ");
@@ -385,10 +383,9 @@ class postgres_run {
           if (libpq().PQgetisnull(batch.get(), r, column)) {
             rows.add_null(c);
           } else {
-            rows.add(c, std::string_view(
-                            libpq().PQgetvalue(batch.get(), r, column),
-                            static_cast<std::size_t>(
-                                libpq().PQgetlength(batch.get(), r, column))));
+            rows.add(c, std::string_view(libpq().PQgetvalue(batch.get(), r, column),
+                                         static_cast<std::size_t>(libpq().PQgetlength(
+                                             batch.get(), r, column))));
           }
         }
       }
@@ -458,9 +455,9 @@ class postgres_run {
   // Rows of the table that refute X -> A (rhs set) or the key X (rhs
   // empty): the rows of up to kRefutingGroups groups equal on X that break
   // it, one row per value of A in each (under `distinct` two of NULL; for a
-  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by
-  // group and A in NULL-first order. So the first two rows always refute it,
-  // and the others give the sample more pairs at once. Empty: it holds.
+  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by group and A
+  // in NULL-first order. So the first two rows always refute it, and the
+  // others give the sample more pairs at once. Empty: it holds.
   //
   // One scan finds the groups; only when there are any does the join with
   // the table scan it again. The join matches NULL to NULL through
@@ -475,8 +472,7 @@ class postgres_run {
     std::vector<std::string> joined_on;
     std::vector<std::string> row_group;
     for (std::size_t i = 0; i < lhs.size(); ++i) {
-      const std::string key =
-          "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
+      const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
       const std::string value = row_texts_[lhs[i]];
       group.push_back(column_texts_[lhs[i]]);
       present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
@@ -634,8 +630,8 @@ class postgres_run {
         // Each refutation may take a share of the room that is left.
         const std::size_t used = sample.bytes() + sample.size() * width * 4;
         const std::size_t room = used < limit ? limit - used : 0;
-        const std::vector<raw_row> refuting =
-            refuting_rows(lhs, rhs, room / (kSampleBytesPerCell * width), ok);
+        const std::vector<raw_row> refuting = refuting_rows(
+            lhs, rhs, room / (kSampleBytesPerCell * width), ok);
         if (!ok) return fail_with_error();
         if (refuting.empty()) {
           if (rhs) {

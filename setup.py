@@ -26,7 +26,7 @@ def project_version():
 
 def target_sources(folder, target):
     """A library's sources, as its add_library in FOLDER/CMakeLists.txt
-    lists them (the folders also hold programs and their readers)."""
+    lists them."""
     text = (root / folder / "CMakeLists.txt").read_text()
     found = re.search(r"add_library\(" + target + r"\b([^)]*)\)", text)
     if not found:
@@ -39,8 +39,9 @@ def sources():
     found = [str(p.relative_to(root))
              for folder in ("library", "engine")
              for p in sorted((root / folder).glob("*.cpp"))]
-    return (found + target_sources("fdnormal", "fdnormal_report")
-            + target_sources("fddiscover", "fddiscover_core")
+    return (found + target_sources("sql", "fdkeys_sql")
+            + target_sources("analysis", "fdkeys_analysis")
+            + target_sources("discovery", "fdkeys_discovery")
             + ["python/bindings.cpp"])
 
 
@@ -55,7 +56,7 @@ version = project_version()
 extension = Pybind11Extension(
     "fdkeys._fdkeys",
     sources(),
-    include_dirs=["library", "engine", "fdnormal", "fddiscover"],
+    include_dirs=[".", "library", "engine"],
     define_macros=[("FDKEYS_POOL", "1"),
                    ("FDKEYS_VERSION", f'"{version}"')],
     cxx_std=17,

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "cover.h"
-#include "decomposition.h"
+#include "engine/cover.h"
+#include "engine/decomposition.h"
+#include "engine/from_library.h"
+#include "engine/keys.h"
+#include "engine/normal_forms.h"
 #include "families.h"
-#include "from_library.h"
-#include "keys.h"
-#include "normal_forms.h"
 
 namespace {
 

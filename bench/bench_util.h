@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "fd.h"
-#include "fdsetio.h"
+#include "library/fd.h"
+#include "library/fdsetio.h"
 
 namespace fdbench {
 

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "discovery.h"
-#include "discovery_tuning.h"
+#include "discovery/discovery.h"
+#include "discovery/discovery_tuning.h"
 
 namespace {
 

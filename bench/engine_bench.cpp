@@ -6,11 +6,11 @@
 #include <string>
 
 #include "bench_util.h"
-#include "closure.h"
-#include "cover.h"
+#include "engine/closure.h"
+#include "engine/cover.h"
+#include "engine/from_library.h"
+#include "engine/keys.h"
 #include "families.h"
-#include "from_library.h"
-#include "keys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "exercise.h"
+#include "exercise/exercise.h"
 
 namespace {
 

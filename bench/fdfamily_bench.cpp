@@ -6,7 +6,7 @@
 
 #include "bench_util.h"
 #include "families.h"
-#include "fdfamily.h"
+#include "fdfamily/fdfamily.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench_util.h"
 #include "families.h"
-#include "keyfind.h"
+#include "keyfind/keyfind.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // command_line.cpp - The argument loop and CLI11's refusals, in one line
 // each.
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace fdkeys {
 

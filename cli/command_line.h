@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "parse_result.h"
+#include "cli/parse_result.h"
 
 namespace fdkeys {
 

@@ -1,6 +1,6 @@
 // program_main.cpp - The one-line failures of the mains.
 
-#include "program_main.h"
+#include "cli/program_main.h"
 
 namespace fdkeys {
 

@@ -1,7 +1,7 @@
 // terminal_progress.cpp - Carriage return and erase-to-end-of-line; at most
 // a few writes a second, however often the run asks.
 
-#include "terminal_progress.h"
+#include "cli/terminal_progress.h"
 
 namespace fdkeys {
 

@@ -2,12 +2,12 @@
 // help, version and one-line refusals (CLI11's help flag and its multi-line
 // error screens are off, as in fdnormal).
 
-#include "discover_options.h"
+#include "fddiscover/discover_options.h"
 
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace fdkeys {
 namespace {

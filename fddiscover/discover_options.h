@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "approximate.h"
-#include "parse_result.h"
-#include "table.h"
+#include "cli/parse_result.h"
+#include "discovery/approximate.h"
+#include "discovery/table.h"
 
 namespace fdkeys {
 

@@ -1,6 +1,6 @@
 // discover_progress.cpp - fddiscover's wording of the progress line.
 
-#include "discover_progress.h"
+#include "fddiscover/discover_progress.h"
 
 #include <optional>
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "terminal_progress.h"
+#include "cli/terminal_progress.h"
 
 namespace fdkeys {
 

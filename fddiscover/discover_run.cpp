@@ -1,7 +1,7 @@
 // discover_run.cpp - Sources to a report: each source hands over names and
 // codes (or, from PostgreSQL, a finished result), and one report is written.
 
-#include "discover_run.h"
+#include "fddiscover/discover_run.h"
 
 #include <unistd.h>
 
@@ -12,12 +12,11 @@
 #include <algorithm>
 #include <thread>
 
-#include "approximate.h"
-#include "csv_reader.h"
-#include "dependency_check.h"
-#include "discover_report.h"
-#include "notation_names.h"
-#include "sql_source.h"
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
+#include "discovery/discover_report.h"
+#include "discovery/sources/source.h"
+#include "engine/notation_names.h"
 
 namespace fdkeys {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "discover_options.h"
-#include "discover_progress.h"
+#include "fddiscover/discover_options.h"
+#include "fddiscover/discover_progress.h"
 
 namespace fdkeys {
 

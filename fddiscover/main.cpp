@@ -6,10 +6,10 @@
 #include <iostream>
 #include <optional>
 
-#include "discover_options.h"
-#include "discover_progress.h"
-#include "discover_run.h"
-#include "program_main.h"
+#include "cli/program_main.h"
+#include "fddiscover/discover_options.h"
+#include "fddiscover/discover_progress.h"
+#include "fddiscover/discover_run.h"
 
 namespace {
 

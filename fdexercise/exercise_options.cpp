@@ -1,13 +1,13 @@
 // exercise_options.cpp - The command line through CLI11, with fdexercise's
 // own help, version and one-line refusals, in fdnormal's manners.
 
-#include "exercise_options.h"
+#include "fdexercise/exercise_options.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace fdkeys {
 namespace {

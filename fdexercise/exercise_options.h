@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "exercise.h"
-#include "parse_result.h"
+#include "cli/parse_result.h"
+#include "exercise/exercise.h"
 
 namespace fdkeys {
 

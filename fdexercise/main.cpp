@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "exercise.h"
-#include "exercise_options.h"
-#include "program_main.h"
+#include "cli/program_main.h"
+#include "exercise/exercise.h"
+#include "fdexercise/exercise_options.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Every walk sees its family as the walk began: the walked handle is never
 // reassigned, and newfam is only ever replaced by new storage.
 
-#include "fdfamily.h"
+#include "fdfamily/fdfamily.h"
 
 namespace {
 FamilyCallCounts counts;

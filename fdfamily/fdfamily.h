@@ -8,7 +8,7 @@
 #ifndef FDKEYS_FDFAMILY_FDFAMILY_H_
 #define FDKEYS_FDFAMILY_FDFAMILY_H_
 
-#include "fd.h"
+#include "library/fd.h"
 
 /// 1 when fd1 follows trivially from fd2: fd2's left side lies in fd1's and
 /// fd1's right side in fd2's.

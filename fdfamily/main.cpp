@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "asetio.h"
-#include "fdfamily.h"
-#include "program.h"
+#include "fdfamily/fdfamily.h"
+#include "library/asetio.h"
+#include "library/program.h"
 
 namespace {
 

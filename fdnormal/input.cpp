@@ -1,6 +1,6 @@
 // input.cpp - POSIX reads, so that errno tells an error from the end.
 
-#include "input.h"
+#include "fdnormal/input.h"
 
 #include <fcntl.h>
 #include <unistd.h>

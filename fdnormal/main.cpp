@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "analysis.h"
-#include "input.h"
-#include "notation_warnings.h"
-#include "options.h"
-#include "program_main.h"
-#include "progress.h"
+#include "analysis/analysis.h"
+#include "analysis/notation_warnings.h"
+#include "cli/program_main.h"
+#include "fdnormal/input.h"
+#include "fdnormal/options.h"
+#include "fdnormal/progress.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int run(int argc, char** argv) {
   request.max_keys = options.max_keys;
   request.notation = options.notation;
   request.sql = options.sql;
-  request.sql_decomposition = options.decomposition;
-  request.sql_dialect = options.dialect;
+  request.decomposition = options.decomposition;
+  request.dialect = options.dialect;
   request.sql_table = options.table;
   request.implications = options.implications;
   request.projection = options.projection;

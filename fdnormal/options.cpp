@@ -5,13 +5,13 @@
 // manners match keyfind and fdfamily (a usage text like theirs, one line on
 // standard error naming what was refused).
 
-#include "options.h"
+#include "fdnormal/options.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace fdkeys {
 namespace {
@@ -20,6 +20,15 @@ constexpr const char* kProgram = "fdnormal";
 
 parse_result refuse(const std::string& why) {
   return refused_command_line<parse_result>(kProgram, why);
+}
+
+// A value of the wrong kind: one line, as the other option values are
+// refused (after the command line is read), without the pointer to --help.
+parse_result refuse_value(const std::string& why) {
+  parse_result result;
+  result.what = parse_result::action::refuse;
+  result.error = std::string(kProgram) + ": " + why + "\n";
+  return result;
 }
 
 }  // namespace
@@ -110,11 +119,13 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   app.add_option("--closure", c.closures)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_flag("--sql", c.sql);
+  std::string decomposition;
+  std::string dialect;
   CLI::Option* decomposition_option =
-      app.add_option("--decomposition", c.decomposition)
+      app.add_option("--decomposition", decomposition)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::Option* dialect_option =
-      app.add_option("--dialect", c.dialect)
+      app.add_option("--dialect", dialect)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::Option* table_option =
       app.add_option("--table", c.table)
@@ -171,6 +182,23 @@ parse_result parse_command_line(int argc, const char* const* argv) {
     if (sql_only->count() > 0 && !c.sql) {
       return refuse("option '" + sql_only->get_name() + "' needs --sql");
     }
+  }
+  if (decomposition_option->count() > 0) {
+    const std::optional<sql_decomposition> named =
+        decomposition_named(decomposition);
+    if (!named) {
+      return refuse_value("--decomposition: 3nf or bcnf, not '" +
+                          decomposition + "'");
+    }
+    c.decomposition = *named;
+  }
+  if (dialect_option->count() > 0) {
+    const std::optional<sql_dialect> named = dialect_named(dialect);
+    if (!named) {
+      return refuse_value("--dialect: sqlite or postgresql, not '" + dialect +
+                          "'");
+    }
+    c.dialect = *named;
   }
   if (types_option->count() > 0) c.types_file = types_file;
   if (equivalent_option->count() > 0) c.equivalent = equivalent;

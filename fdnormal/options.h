@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "parse_result.h"
+#include "analysis/sql_writer.h"
+#include "cli/parse_result.h"
 
 namespace fdkeys {
 
@@ -28,10 +29,10 @@ struct command_line {
   bool explain = false;                 // --explain
   bool json = false;                    // --json
   std::string notation = "auto";        // --notation braces|letters|names|auto
-  // --sql and its options; the values are checked with the analysis.
+  // --sql and its options; the table's name is checked with the analysis.
   bool sql = false;                            // --sql
-  std::string decomposition = "3nf";           // --decomposition 3nf|bcnf
-  std::string dialect = "sqlite";              // --dialect sqlite|postgresql
+  sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
+  sql_dialect dialect = sql_dialect::sqlite;
   std::string table = "source";                // --table NAME
   std::optional<std::string> types_file;       // --types FILE
   std::vector<std::string> implications;  // --implies "X -> Y", each

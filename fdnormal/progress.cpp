@@ -1,6 +1,6 @@
 // progress.cpp - fdnormal's wording of the progress line.
 
-#include "progress.h"
+#include "fdnormal/progress.h"
 
 #include <optional>
 #include <string>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "terminal_progress.h"
+#include "cli/terminal_progress.h"
 
 namespace fdkeys {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "csv_reader.h"
+#include "discovery/sources/csv_reader.h"
 #include "fuzz_check.h"
 
 namespace {

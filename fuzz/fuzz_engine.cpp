@@ -13,14 +13,14 @@
 #include <sstream>
 #include <string>
 
-#include "closure.h"
+#include "engine/closure.h"
+#include "engine/from_library.h"
+#include "engine/keys.h"
 #include "engine_values.h"
-#include "atssetio.h"
-#include "fdsetio.h"
-#include "from_library.h"
 #include "fuzz_check.h"
-#include "keyfind.h"
-#include "keys.h"
+#include "keyfind/keyfind.h"
+#include "library/atssetio.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "fdfamily.h"
-#include "fdsetio.h"
+#include "fdfamily/fdfamily.h"
 #include "fuzz_check.h"
-#include "keyfind.h"
+#include "keyfind/keyfind.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

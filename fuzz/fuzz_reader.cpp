@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
-#include "atssetio.h"
-#include "attrio.h"
-#include "fdsetio.h"
+#include "analysis/notation_reader.h"
+#include "analysis/notation_warnings.h"
+#include "engine/notation_names.h"
 #include "fuzz_check.h"
-#include "notation_names.h"
-#include "notation_reader.h"
-#include "notation_warnings.h"
+#include "library/atssetio.h"
+#include "library/attrio.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "fdsetio.h"
+#include "analysis/analysis.h"
+#include "analysis/notation_warnings.h"
 #include "fuzz_check.h"
-#include "notation_warnings.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

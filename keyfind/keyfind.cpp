@@ -3,7 +3,7 @@
 // Working sets are only ever replaced by new results, never changed in
 // place: other handles (the walked k, the caller's sets) share their storage.
 
-#include "keyfind.h"
+#include "keyfind/keyfind.h"
 
 int member(const func_dep_set& f, const func_dep& x) {
   int done = 0;

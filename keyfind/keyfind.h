@@ -8,7 +8,7 @@
 #ifndef FDKEYS_KEYFIND_KEYFIND_H_
 #define FDKEYS_KEYFIND_KEYFIND_H_
 
-#include "fd.h"
+#include "library/fd.h"
 
 /// 1 when x.rhs() lies in the closure of x.lhs() under f, else 0. The
 /// closure is always completed, pass by pass, before the test.

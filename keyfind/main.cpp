@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "atssetio.h"
-#include "keyfind.h"
-#include "program.h"
+#include "keyfind/keyfind.h"
+#include "library/atssetio.h"
+#include "library/program.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "analysis.h"
-#include "closure.h"
-#include "discovery.h"
-#include "keys.h"
-#include "notation_names.h"
-#include "schema.h"
+#include "analysis/analysis.h"
+#include "discovery/discovery.h"
+#include "engine/closure.h"
+#include "engine/keys.h"
+#include "engine/notation_names.h"
+#include "engine/schema.h"
 
 namespace py = pybind11;
 

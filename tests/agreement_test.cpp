@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#include "fdfamily.h"
-#include "keyfind.h"
+#include "fdfamily/fdfamily.h"
+#include "keyfind/keyfind.h"
 #include "test_util.h"
 
 namespace {

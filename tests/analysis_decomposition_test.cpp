@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cover.h"
-#include "decomposition.h"
+#include "engine/cover.h"
+#include "engine/decomposition.h"
 #include "normal_form_oracle.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "cover.h"
-#include "keys.h"
+#include "engine/cover.h"
+#include "engine/keys.h"
+#include "engine/normal_forms.h"
 #include "normal_form_oracle.h"
-#include "normal_forms.h"
 
 namespace {
 

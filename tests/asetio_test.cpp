@@ -1,7 +1,7 @@
 // asetio_test.cpp - Braced sets of names: what separates names, what closes
 // a set, the end of the input, and the canonical written form.
 
-#include "asetio.h"
+#include "library/asetio.h"
 
 #include <gtest/gtest.h>
 

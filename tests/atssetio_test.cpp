@@ -1,7 +1,7 @@
 // atssetio_test.cpp - Sets of attribute sets, ended by "#": the reader, the
 // early end of the input, the writer, and read-write-read round trips.
 
-#include "atssetio.h"
+#include "library/atssetio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // attrio_test.cpp - The name reader: what a name is, where it ends, the cut
 // to 80 characters with its notice, and the end of the input.
 
-#include "attrio.h"
+#include "library/attrio.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "closure.h"
-#include "cover.h"
-#include "decomposition.h"
-#include "keys.h"
-#include "normal_forms.h"
-#include "report.h"
-#include "schema.h"
+#include "analysis/report.h"
+#include "engine/closure.h"
+#include "engine/cover.h"
+#include "engine/decomposition.h"
+#include "engine/keys.h"
+#include "engine/normal_forms.h"
+#include "engine/schema.h"
 
 namespace {
 

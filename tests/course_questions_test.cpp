@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "closure.h"
-#include "decomposition.h"
-#include "implication.h"
+#include "analysis/analysis.h"
+#include "engine/closure.h"
+#include "engine/decomposition.h"
+#include "engine/implication.h"
+#include "engine/projection.h"
+#include "engine/trace.h"
 #include "normal_form_oracle.h"
-#include "projection.h"
-#include "trace.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "discovery.h"
+#include "discovery/discovery.h"
 
 namespace {
 

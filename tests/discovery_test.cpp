@@ -7,7 +7,7 @@
 // sample of the pairs must still find that row), repeat rows and keep
 // columns constant. A failure prints the table.
 
-#include "discovery.h"
+#include "discovery/discovery.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "discovery_tuning.h"
+#include "discovery/discovery_tuning.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "attribute_set.h"
+#include "engine/attribute_set.h"
 #include "engine_test_util.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "closure.h"
+#include "engine/closure.h"
 #include "engine_test_util.h"
-#include "keyfind.h"
+#include "keyfind/keyfind.h"
 #include "oracle.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "closure.h"
-#include "cover.h"
+#include "engine/closure.h"
+#include "engine/cover.h"
 #include "engine_test_util.h"
 #include "oracle.h"
 

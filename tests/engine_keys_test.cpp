@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
+#include "engine/keys.h"
 #include "engine_test_util.h"
-#include "keyfind.h"
-#include "keys.h"
+#include "keyfind/keyfind.h"
 #include "oracle.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "attribute_set.h"
+#include "engine/attribute_set.h"
+#include "engine/from_library.h"
+#include "engine/schema.h"
 #include "engine_values.h"
-#include "from_library.h"
-#include "schema.h"
 #include "test_util.h"
 
 namespace engine_test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "attribute_set.h"
-#include "fd.h"
-#include "schema.h"
+#include "engine/attribute_set.h"
+#include "engine/schema.h"
+#include "library/fd.h"
 
 namespace engine_test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/report.h"
 #include "normal_form_oracle.h"
-#include "report.h"
 
 namespace {
 

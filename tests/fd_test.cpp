@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "fdio.h"
-#include "fdssetio.h"
+#include "library/fdio.h"
+#include "library/fdssetio.h"
 #include "test_util.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "approximate.h"
-#include "csv_reader.h"
-#include "dependency_check.h"
+#include "discovery/approximate.h"
+#include "discovery/sources/csv_reader.h"
+#include "discovery/dependency_check.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "csv_reader.h"
+#include "discovery/sources/csv_reader.h"
 
 namespace {
 

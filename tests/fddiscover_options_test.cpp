@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "discover_options.h"
+#include "fddiscover/discover_options.h"
 
 namespace {
 

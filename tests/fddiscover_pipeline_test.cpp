@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "csv_reader.h"
-#include "discover_report.h"
+#include "analysis/analysis.h"
+#include "discovery/discover_report.h"
+#include "discovery/sources/csv_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "discover_progress.h"
+#include "fddiscover/discover_progress.h"
 
 namespace {
 

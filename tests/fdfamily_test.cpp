@@ -7,7 +7,7 @@
 // do not show: a missing widening or a pass too few changes the family and
 // the counts long before it changes a key.
 
-#include "fdfamily.h"
+#include "fdfamily/fdfamily.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "fdio.h"
+#include "library/fdio.h"
 #include "test_util.h"
 
 namespace {

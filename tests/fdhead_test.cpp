@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fdssetio.h"
+#include "library/fdssetio.h"
 #include "test_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // fdio_test.cpp - One dependency: two braced sets with anything between them,
 // and its written form.
 
-#include "fdio.h"
+#include "library/fdio.h"
 
 #include <gtest/gtest.h>
 

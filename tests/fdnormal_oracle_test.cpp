@@ -5,12 +5,12 @@
 // promised properties, and every answer of --check.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "normal_form_oracle.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "progress.h"
+#include "fdnormal/progress.h"
 
 namespace {
 

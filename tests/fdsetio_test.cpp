@@ -2,7 +2,7 @@
 // table of inputs, written forms and notices, the early end of the input, the
 // writer, and read-write-read round trips on fixed and seeded random inputs.
 
-#include "fdsetio.h"
+#include "library/fdsetio.h"
 
 #include <gtest/gtest.h>
 

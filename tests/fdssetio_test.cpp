@@ -2,7 +2,7 @@
 // stop, the whole by "#"; the early end of the input, the writer, and round
 // trips of the written form with its terminators added.
 
-#include "fdssetio.h"
+#include "library/fdssetio.h"
 
 #include <gtest/gtest.h>
 

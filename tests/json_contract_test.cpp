@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "json_schema_check.h"
 #include "oracle.h"
 

@@ -4,7 +4,7 @@
 // Dependency sets are typed in the notation, members separated by "; ";
 // results are compared in written form, lines joined by "; " likewise.
 
-#include "keyfind.h"
+#include "keyfind/keyfind.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "fdio.h"
+#include "library/fdio.h"
 #include "test_util.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "attribute_set.h"
-#include "normal_forms.h"
-#include "schema.h"
+#include "engine/attribute_set.h"
+#include "engine/normal_forms.h"
+#include "engine/schema.h"
 
 namespace mask_oracle {
 

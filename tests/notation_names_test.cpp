@@ -1,6 +1,6 @@
 // The one rule from outside names to notation names.
 
-#include "notation_names.h"
+#include "engine/notation_names.h"
 
 #include <gtest/gtest.h>
 

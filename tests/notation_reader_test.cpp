@@ -1,7 +1,7 @@
 // notation_reader_test.cpp - Letters and names turned into braces text; the
 // choice of auto; the errors with their places.
 
-#include "notation_reader.h"
+#include "analysis/notation_reader.h"
 
 #include <gtest/gtest.h>
 

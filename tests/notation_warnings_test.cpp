@@ -2,7 +2,7 @@
 // with its exact place and wording, and the scan's agreement with the
 // reader it retraces.
 
-#include "notation_warnings.h"
+#include "analysis/notation_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fdsetio.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

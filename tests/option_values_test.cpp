@@ -1,7 +1,7 @@
 // option_values_test.cpp - The sets of --relation, --closure and --check:
 // what they accept, and the message for what they refuse.
 
-#include "option_values.h"
+#include "analysis/option_values.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "fd.h"
+#include "library/fd.h"
 
 namespace oracle {
 

@@ -5,16 +5,17 @@
 // FDKEYS_ORACLE_SEED to explore others. A failure prints the input in the
 // notation: piped into keyfind or fdfamily it replays the case.
 
+#include "oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
-#include "fdfamily.h"
-#include "fdsetio.h"
-#include "keyfind.h"
-#include "oracle.h"
+#include "fdfamily/fdfamily.h"
+#include "keyfind/keyfind.h"
+#include "library/fdsetio.h"
 
 namespace {
 

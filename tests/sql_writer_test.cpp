@@ -2,7 +2,7 @@
 // shows: how tables are named, what a column type may be, how a name is
 // quoted. The scripts themselves run in real databases in tests/sql/.
 
-#include "sql_writer.h"
+#include "analysis/sql_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "fd.h"
-#include "asetio.h"
-#include "atssetio.h"
-#include "fdio.h"
-#include "fdsetio.h"
+#include "library/asetio.h"
+#include "library/atssetio.h"
+#include "library/fd.h"
+#include "library/fdio.h"
+#include "library/fdsetio.h"
 
 // Exposes the storage record of a set to tests.
 struct set_probe : set {

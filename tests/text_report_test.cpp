@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "fdsetio.h"
+#include "analysis/analysis.h"
+#include "library/fdsetio.h"
 #include "oracle.h"
 
 namespace {

@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "exercise.h"
+#include "analysis/analysis.h"
+#include "exercise/exercise.h"
 
 namespace fdkeys {
 namespace {
@@ -64,6 +64,12 @@ std::optional<std::string> optional_string(const json& request,
   return it->get<std::string>();
 }
 
+/// A request value refused before the analysis runs; answered as the
+/// analysis answers a malformed option value.
+struct refused_request : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 analysis_request request_from_json(const json& request) {
   analysis_request result;
   result.input = request.at("input").get<std::string>();
@@ -78,8 +84,23 @@ analysis_request request_from_json(const json& request) {
   result.notation = request.value("notation", std::string("auto"));
   if (auto it = request.find("sql"); it != request.end() && it->is_object()) {
     result.sql = true;
-    result.sql_dialect = it->value("dialect", std::string("sqlite"));
-    result.sql_decomposition = it->value("decomposition", std::string("3nf"));
+    const std::string dialect = it->value("dialect", std::string("sqlite"));
+    const std::string decomposition =
+        it->value("decomposition", std::string("3nf"));
+    const std::optional<sql_dialect> named_dialect = dialect_named(dialect);
+    const std::optional<sql_decomposition> named_decomposition =
+        decomposition_named(decomposition);
+    // The page names its choices as fdnormal's options do.
+    if (!named_decomposition) {
+      throw refused_request("--decomposition: 3nf or bcnf, not '" +
+                            decomposition + "'");
+    }
+    if (!named_dialect) {
+      throw refused_request("--dialect: sqlite or postgresql, not '" + dialect +
+                            "'");
+    }
+    result.decomposition = *named_decomposition;
+    result.dialect = *named_dialect;
     result.sql_table = it->value("table", std::string("source"));
   }
   if (auto it = request.find("implications"); it != request.end()) {
@@ -158,6 +179,11 @@ std::string analyse_json(const std::string& request_text,
     } catch (const json::exception& e) {
       return to_text(failure(
           "bad_request", std::string("malformed request: ") + e.what()));
+    } catch (const refused_request& e) {
+      analysis_outcome refused;
+      refused.status = analysis_status::bad_request;
+      refused.error = e.what();
+      return to_text(outcome_to_json(refused));
     }
     if (on_progress.typeOf().as<std::string>() == "function") {
       double last_report = emscripten_get_now();

@@ -22,45 +22,31 @@ command -v emcc >/dev/null || { echo "build.sh: emcc not found (Debian package e
 # headers in front of emscripten's.
 ln -sfn /usr/include/nlohmann "$work/include/nlohmann"
 
-# The report library's sources as its CMake target lists them, else every
-# source of fdnormal/ but the command line's.
-report_sources() {
-  local lists="$root/fdnormal/CMakeLists.txt"
-  if [ -f "$lists" ] && grep -q 'add_library(fdnormal_report' "$lists"; then
-    sed -n '/add_library(fdnormal_report/,/)/p' "$lists" |
-      tr ' ()' '\n\n\n' | grep '\.cpp$' | sed "s|^|$root/fdnormal/|"
-  else
-    local src
-    for src in "$root"/fdnormal/*.cpp; do
-      case "$(basename "$src")" in main.cpp | options.cpp) ;; *) echo "$src" ;; esac
-    done
-  fi
-}
-
-# The exercise library's sources, as its CMake target lists them.
-exercise_sources() {
-  sed -n '/add_library(fdexercise_core/,/)/p' "$root/fdexercise/CMakeLists.txt" |
-    tr ' ()' '\n\n\n' | grep '\.cpp$' | sed "s|^|$root/fdexercise/|"
+# A library's sources as its CMake target lists them: FOLDER TARGET.
+target_sources() {
+  sed -n "/add_library($2 /,/)/p" "$root/$1/CMakeLists.txt" |
+    tr ' ()' '\n\n\n' | grep '\.cpp$' | sed "s|^|$root/$1/|"
 }
 
 sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
-mapfile -t -O ${#sources[@]} sources < <(report_sources)
-mapfile -t -O ${#sources[@]} sources < <(exercise_sources)
+mapfile -t -O ${#sources[@]} sources < <(target_sources sql fdkeys_sql)
+mapfile -t -O ${#sources[@]} sources < <(target_sources analysis fdkeys_analysis)
+mapfile -t -O ${#sources[@]} sources < <(target_sources exercise fdkeys_exercise)
 sources+=("$web/bindings.cpp")
 
 # The one version, as the top CMakeLists.txt sets it.
 version=$(sed -n 's/^project(fdkeys VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no version in $root/CMakeLists.txt" >&2; exit 1; }
 flags=(-std=c++17 -O2 -fwasm-exceptions -DFDKEYS_POOL=1 -DFDKEYS_VERSION="\"$version\""
-       -I"$root/library" -I"$root/engine" -I"$root/fdnormal" -I"$root/fdexercise"
+       -I"$root" -I"$root/library" -I"$root/engine"
        -isystem "$work/include")
 house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
        -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor -Woverloaded-virtual)
 
 # One object per source, compiled in parallel; a source is rebuilt when it
 # or any header of the project is newer than its object.
-newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/fdnormal/*.h \
-                 "$root"/fdexercise/*.h | head -n 1)"
+newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/sql/*.h \
+                 "$root"/analysis/*.h "$root"/exercise/*.h | head -n 1)"
 objects=()
 pids=()
 for src in "${sources[@]}"; do

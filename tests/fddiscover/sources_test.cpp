@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "approximate.h"
-#include "csv_reader.h"
-#include "dependency_check.h"
-#include "sql_source.h"
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
+#include "discovery/sources/csv_reader.h"
+#include "discovery/sources/sql_source.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // fdnormal's report; the refusals held against an enumeration of every
 // small schema; the random stream and the command line.
 
-#include "exercise.h"
+#include "exercise/exercise.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "exercise_options.h"
-#include "exercise_random.h"
-#include "from_library.h"
+#include "analysis/analysis.h"
+#include "engine/from_library.h"
+#include "exercise/exercise_random.h"
+#include "fdexercise/exercise_options.h"
 #include "normal_form_oracle.h"
 #include "test_util.h"
 

@@ -6,7 +6,7 @@ if(TARGET fdexercise)
   add_executable(fdexercise_test ${fdexercise_dir}/exercise_test.cpp)
   target_include_directories(fdexercise_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(fdexercise_test PRIVATE fdexercise_options
-                        fdexercise_core fdnormal_report fdengine_adapter
+                        fdkeys_exercise fdkeys_analysis fdengine_adapter
                         nlohmann_json::nlohmann_json GTest::gtest
                         GTest::gtest_main)
   fd_set_warnings(fdexercise_test)

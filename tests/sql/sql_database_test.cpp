@@ -18,10 +18,10 @@
 #include <memory>
 #include <sstream>
 
+#include "analysis/report.h"
+#include "analysis/sql_writer.h"
+#include "analysis/wording.h"
 #include "database.h"
-#include "report.h"
-#include "sql_writer.h"
-#include "wording.h"
 
 namespace fdkeys {
 namespace {

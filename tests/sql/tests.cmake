@@ -35,9 +35,21 @@ add_executable(sql_database_test ${sql_dir}/sql_database_test.cpp
 target_include_directories(sql_database_test PRIVATE ${sql_dir})
 target_compile_definitions(sql_database_test PRIVATE
   FDKEYS_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
-target_link_libraries(sql_database_test PRIVATE fdnormal_report SQLite::SQLite3
+target_link_libraries(sql_database_test PRIVATE fdkeys_analysis SQLite::SQLite3
                       PkgConfig::LIBPQ GTest::gtest GTest::gtest_main)
 fd_set_warnings(sql_database_test)
+
+# The writer and the SQLite source linked into one program: a script run in
+# an SQLite file and its tables read back.
+add_executable(sql_round_trip_test ${sql_dir}/round_trip_test.cpp)
+target_compile_definitions(sql_round_trip_test PRIVATE
+  FDKEYS_TEST_WORKDIR="${CMAKE_CURRENT_BINARY_DIR}/sql")
+target_link_libraries(sql_round_trip_test PRIVATE fdkeys_analysis fdkeys_sources
+                      SQLite::SQLite3 GTest::gtest GTest::gtest_main)
+fd_set_warnings(sql_round_trip_test)
+fd_test_timeout(sql_round_trip_test seconds)
+gtest_discover_tests(sql_round_trip_test DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT ${seconds})
 
 # SQLite in memory; PostgreSQL in a throwaway cluster that the fixture
 # starts and always stops, under the build tree.

@@ -1,0 +1,374 @@
+// analysis.cpp - From the notation's text and the option values to the
+// written report.
+//
+// Order of the checks: option values that are malformed are refused before
+// the input is looked at; then the input is read (an early end is reported
+// as such); then the values are held against the relation read.
+
+#include "analysis/analysis.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "analysis/json_writer.h"
+#include "analysis/notation_warnings.h"
+#include "analysis/option_values.h"
+#include "analysis/report.h"
+#include "analysis/sql_writer.h"
+#include "analysis/text_writer.h"
+#include "engine/from_library.h"
+#include "engine/projection.h"
+#include "library/asetio.h"
+#include "library/fdsetio.h"
+
+namespace fdkeys {
+
+namespace {
+
+// The library's reader reports a cut name on std::cerr itself; here the
+// warning with its place says it instead, and nothing may reach the stream.
+class caught_cerr {
+ public:
+  caught_cerr()
+      : saved_(std::cerr.rdbuf(&sink_)), state_(std::cerr.rdstate()) {}
+  ~caught_cerr() {
+    std::cerr.rdbuf(saved_);
+    std::cerr.clear(state_);
+  }
+  caught_cerr(const caught_cerr&) = delete;
+  caught_cerr& operator=(const caught_cerr&) = delete;
+
+  [[nodiscard]] std::string text() const { return sink_.str(); }
+
+ private:
+  std::stringbuf sink_;
+  std::streambuf* saved_;
+  std::ios::iostate state_;
+};
+
+struct parsed_options {
+  std::optional<name_list> relation;
+  std::vector<name_list> closures;
+  std::optional<std::vector<name_list>> check;
+  sql_options sql;
+  std::vector<std::pair<name_list, name_list>> implications;
+  std::optional<name_list> projection;
+  std::string error;
+};
+
+// "X -> Y": two sets as --closure takes them, around the first arrow.
+parsed_value<std::pair<name_list, name_list>> parse_implication(
+    const std::string& text) {
+  parsed_value<std::pair<name_list, name_list>> out;
+  const std::size_t arrow = text.find("->");
+  if (arrow == std::string::npos) {
+    out.error = "needs a dependency with an arrow, such as \"{A} -> {B}\"";
+    return out;
+  }
+  auto lhs = parse_set(std::string_view(text).substr(0, arrow));
+  auto rhs = parse_set(std::string_view(text).substr(arrow + 2));
+  out.error = !lhs.error.empty() ? lhs.error : rhs.error;
+  out.value = {std::move(lhs.value), std::move(rhs.value)};
+  return out;
+}
+
+parsed_options parse_options(const analysis_request& request) {
+  parsed_options out;
+  if (request.relation) {
+    auto value = parse_set(*request.relation);
+    if (!value.error.empty()) {
+      out.error = "--relation: " + value.error;
+      return out;
+    }
+    out.relation = std::move(value.value);
+  }
+  for (const std::string& text : request.closures) {
+    auto value = parse_set(text);
+    if (!value.error.empty()) {
+      out.error = "--closure: " + value.error;
+      return out;
+    }
+    out.closures.push_back(std::move(value.value));
+  }
+  if (request.check) {
+    auto value = parse_parts(*request.check);
+    if (!value.error.empty()) {
+      out.error = "--check: " + value.error;
+      return out;
+    }
+    out.check = std::move(value.value);
+  }
+  if (request.sql) {
+    if (request.keys_only) {
+      out.error = "--sql writes tables, --keys only the keys: not both";
+      return out;
+    }
+    out.sql.decomposition = request.decomposition;
+    out.sql.dialect = request.dialect;
+    out.sql.table = request.sql_table;
+  }
+  for (const std::string& text : request.implications) {
+    auto value = parse_implication(text);
+    if (!value.error.empty()) {
+      out.error = "--implies: " + value.error;
+      return out;
+    }
+    out.implications.push_back(std::move(value.value));
+  }
+  if (request.projection) {
+    auto value = parse_set(*request.projection);
+    if (!value.error.empty()) {
+      out.error = "--project: " + value.error;
+      return out;
+    }
+    out.projection = std::move(value.value);
+  }
+  return out;
+}
+
+// Where a text ends, as FILE:LINE:COLUMN gives it (the column of the place
+// after the last byte).
+std::string end_place(const std::string& text) {
+  std::size_t line = 1, column = 1;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The first attribute of fs that the relation leaves out, or "".
+std::string outside_relation(const ::func_dep_set& fs,
+                             const name_list& relation) {
+  const std::set<std::string> allowed(relation.begin(), relation.end());
+  std::set<std::string> missing;
+  func_dep_set_iterator next(fs);
+  while (const func_dep* fd = next()) {
+    for (const ::attribute_set* side : {&fd->lhs(), &fd->rhs()}) {
+      attribute_set_iterator name(*side);
+      while (const attribute* a = name()) {
+        if (allowed.count(a->get_contents()) == 0) {
+          missing.insert(a->get_contents());
+        }
+      }
+    }
+  }
+  return missing.empty() ? std::string() : *missing.begin();
+}
+
+// The names as a set of s, or the first name that is not an attribute.
+std::optional<attribute_set> to_set(const schema& s, const name_list& names,
+                                    std::string& unknown) {
+  attribute_set x = s.empty_set();
+  for (const std::string& name : names) {
+    const auto id = s.find(name);
+    if (!id) {
+      unknown = name;
+      return std::nullopt;
+    }
+    x.insert(*id);
+  }
+  return x;
+}
+
+// The searches inside parts share one bound in all: a decomposition has at
+// most about |U| parts, so each part's search gets 2^20 subsets on small
+// relations and less as U grows (2^(20 - log2 |U|), never below 2^10).
+// Past that, the BCNF section says it is not exact rather than run on. A
+// budget below |U| would not even cover the single attributes of a large
+// part and sends the search to its slow way out: never less than that.
+decomposition_limits limits_for(const schema& s) {
+  std::size_t log2_size = 0;
+  while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
+  decomposition_limits limits;
+  limits.exact_part_size = std::max(
+      log2_size, std::clamp<std::size_t>(
+                     log2_size < 20 ? 20 - log2_size : 0, 10, 20));
+  return limits;
+}
+
+analysis_outcome refuse(analysis_outcome outcome, std::string error) {
+  outcome.status = analysis_status::bad_request;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+}  // namespace
+
+std::string option_value_error(const analysis_request& request) {
+  return parse_options(request).error;
+}
+
+analysis_outcome analyse(const analysis_request& request, bool want_text,
+                         bool want_json) {
+  analysis_outcome outcome;
+  parsed_options options = parse_options(request);
+  if (!options.error.empty()) {
+    return refuse(std::move(outcome), std::move(options.error));
+  }
+
+  notation_reading reading = read_notation(request.input, request.notation);
+  outcome.notation = reading.kind;
+  if (!reading.ok) {
+    outcome.status = analysis_status::notation_error;
+    outcome.error = std::move(reading.error);
+    outcome.error_line = reading.line;
+    outcome.error_column = reading.column;
+    return outcome;
+  }
+  outcome.notation_summary = std::move(reading.summary);
+  outcome.renamed = std::move(reading.renamed);
+  // The braces notation's traps are the input's own; text made from the
+  // other notations has none.
+  const bool braces = reading.kind == notation_kind::braces;
+  if (braces) outcome.warnings = scan_notation(request.input).warnings;
+  ::func_dep_set fs;
+  {
+    caught_cerr notices;
+    std::istringstream in(braces ? request.input : reading.braces_text);
+    in >> fs;
+    outcome.reader_notices = notices.text();
+    if (in.fail()) {
+      if (!reading.hint.empty()) {
+        outcome.warnings.push_back(
+            {reading.line, reading.column, std::move(reading.hint)});
+      }
+      outcome.status = analysis_status::incomplete_input;
+      outcome.error =
+          "input ended before the terminating '.' (a dependency set ends "
+          "with a full stop)";
+      return outcome;
+    }
+  }
+
+  if (options.relation) {
+    const std::string missing = outside_relation(fs, *options.relation);
+    if (!missing.empty()) {
+      return refuse(std::move(outcome),
+                    "the dependencies name " + missing +
+                        ", which is not in --relation");
+    }
+  }
+  schema relation = options.relation
+                        ? schema_from_library(fs, *options.relation)
+                        : schema_from_library(fs);
+
+  report_request wanted;
+  wanted.limits = limits_for(relation);
+  wanted.keys_only = request.keys_only;
+  wanted.explain = request.explain;
+  wanted.max_keys = request.max_keys;
+  wanted.progress = request.progress;
+  std::string unknown;
+  for (const name_list& names : options.closures) {
+    auto x = to_set(relation, names, unknown);
+    if (!x) {
+      return refuse(std::move(outcome),
+                    "--closure: " + unknown +
+                        " is not an attribute of the relation");
+    }
+    wanted.closures.push_back(std::move(*x));
+  }
+  if (options.check) {
+    std::vector<attribute_set> parts;
+    attribute_set covered = relation.empty_set();
+    for (const name_list& names : *options.check) {
+      auto x = to_set(relation, names, unknown);
+      if (!x) {
+        return refuse(std::move(outcome),
+                      "--check: " + unknown +
+                          " is not an attribute of the relation");
+      }
+      covered |= *x;
+      parts.push_back(std::move(*x));
+    }
+    if (covered != relation.all()) {
+      const attribute_set left_out = relation.all() - covered;
+      std::string names;
+      for (attribute_id a = left_out.first(); a != attribute_set::npos;
+           a = left_out.next(a)) {
+        names += names.empty() ? "" : ",";
+        names += relation.name(a);
+      }
+      return refuse(std::move(outcome),
+                    "--check: the parts do not cover the relation: {" + names +
+                        "} is in no part");
+    }
+    wanted.check = std::move(parts);
+  }
+
+  // Column types name attributes: read against the relation, before the
+  // report is computed.
+  if (request.sql && request.sql_types) {
+    column_types types =
+        parse_column_types(*request.sql_types, request.sql_types_source,
+                           relation);
+    if (!types.error.empty()) {
+      return refuse(std::move(outcome), std::move(types.error));
+    }
+    options.sql.types = std::move(types.types);
+  }
+  for (const auto& [lhs, rhs] : options.implications) {
+    auto x = to_set(relation, lhs, unknown);
+    auto y = x ? to_set(relation, rhs, unknown) : std::nullopt;
+    if (!y) {
+      return refuse(
+          std::move(outcome),
+          "--implies: " + unknown + " is not an attribute of the relation");
+    }
+    wanted.implications.push_back({std::move(*x), std::move(*y)});
+  }
+  if (options.projection) {
+    auto x = to_set(relation, *options.projection, unknown);
+    if (!x) {
+      return refuse(
+          std::move(outcome),
+          "--project: " + unknown + " is not an attribute of the relation");
+    }
+    wanted.projection = std::move(*x);
+    wanted.projection_budget = projection_limits_for(relation);
+  }
+  if (request.equivalent_input) {
+    const std::string& text = *request.equivalent_input;
+    outcome.equivalent_warnings = scan_notation(text).warnings;
+    ::func_dep_set second;
+    caught_cerr notices;  // the warnings say it, with the place
+    std::istringstream in(text);
+    in >> second;
+    if (in.fail()) {
+      outcome.status = analysis_status::incomplete_input;
+      outcome.error = request.equivalent_name + ":" + end_place(text) +
+                      ": input ended before the terminating '.' (a "
+                      "dependency set ends with a full stop)";
+      return outcome;
+    }
+    wanted.second = schema_from_library(second);
+  }
+
+  const report r = compute_report(std::move(relation), wanted);
+  outcome.keys_complete = r.keys.complete;
+  if (request.sql) {
+    sql_script script = write_sql(r, options.sql);
+    outcome.sql = std::move(script.text);
+    outcome.sql_error = std::move(script.error);
+  }
+  if (want_text) outcome.text = write_text(r);
+  if (want_json) {
+    const json_input input{
+        outcome.notation, &outcome.renamed,
+        request.sql && outcome.sql_error.empty() ? &outcome.sql : nullptr};
+    outcome.json = write_json(
+        r, request.warnings_in_json ? &outcome.warnings : nullptr, &input);
+  }
+  return outcome;
+}
+
+}  // namespace fdkeys

@@ -1,0 +1,524 @@
+// notation_reader.cpp - Letters and names: tokens, dependencies, braces text.
+//
+// One tokenizer and one parser serve both notations: a word is a run of
+// letters (non-ASCII ones too), digits, '_' and '-'; the letters notation
+// then asks each word to be capitals only and splits it into letters, the
+// names notation maps each word to a notation name by the engine's rule.
+
+#include "analysis/notation_reader.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "analysis/notation_chars.h"
+#include "analysis/notation_warnings.h"
+#include "engine/notation_names.h"
+
+namespace fdkeys {
+
+namespace {
+
+constexpr std::string_view kRightArrow = "\xE2\x86\x92";  // U+2192
+constexpr std::string_view kEmptySet = "\xE2\x88\x85";    // U+2205
+
+enum class token_kind { word, arrow, comma, semicolon, line_break, empty };
+
+struct token {
+  token_kind kind;
+  std::size_t at;  // byte offset of its first byte
+  std::string_view text;
+};
+
+// Where reading stopped and why; the position is a byte offset.
+struct read_error {
+  std::size_t at;
+  std::string message;
+};
+
+bool starts_with(std::string_view text, std::size_t at, std::string_view s) {
+  return text.substr(at, s.size()) == s;
+}
+
+bool is_arrow_at(std::string_view text, std::size_t at) {
+  return starts_with(text, at, "->") || starts_with(text, at, "=>") ||
+         starts_with(text, at, kRightArrow);
+}
+
+std::size_t arrow_length(std::string_view text, std::size_t at) {
+  return starts_with(text, at, kRightArrow) ? kRightArrow.size() : 2;
+}
+
+bool is_word_byte(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c >= 0x80) {
+    return !starts_with(text, at, kRightArrow) &&
+           !starts_with(text, at, kEmptySet);
+  }
+  if (c == '-') return !starts_with(text, at, "->");
+  return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+bool is_capitals(std::string_view word) {
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The tokens up to the closing '.' or the end; an error for a byte no
+// notation reads there.
+std::optional<read_error> tokenize(std::string_view text,
+                                   std::vector<token>& tokens) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') {
+      tokens.push_back({token_kind::line_break, i, text.substr(i, 1)});
+      ++i;
+    } else if (is_blank(c)) {
+      ++i;
+    } else if (is_arrow_at(text, i)) {
+      const std::size_t length = arrow_length(text, i);
+      tokens.push_back({token_kind::arrow, i, text.substr(i, length)});
+      i += length;
+    } else if (starts_with(text, i, kEmptySet)) {
+      tokens.push_back({token_kind::empty, i, text.substr(i, 3)});
+      i += kEmptySet.size();
+    } else if (c == '{') {
+      std::size_t close = i + 1;
+      while (close < text.size() && is_blank(text[close]) &&
+             text[close] != '\n') {
+        ++close;
+      }
+      if (close >= text.size() || text[close] != '}') {
+        return read_error{
+            i,
+            "'{' starts a set in braces: here sets are written without "
+            "them (A,B -> C), the empty set as {} or \xE2\x88\x85; "
+            "write every set in braces ({A,B} -> {C}) or none"};
+      }
+      tokens.push_back({token_kind::empty, i, text.substr(i, close + 1 - i)});
+      i = close + 1;
+    } else if (c == ',') {
+      tokens.push_back({token_kind::comma, i, text.substr(i, 1)});
+      ++i;
+    } else if (c == ';') {
+      tokens.push_back({token_kind::semicolon, i, text.substr(i, 1)});
+      ++i;
+    } else if (c == '.') {
+      for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
+        if (!is_blank(text[rest])) {
+          return read_error{rest,
+                            "text after the closing '.': the '.' ends the "
+                            "dependencies (separate them with ';', ',' or a "
+                            "line break)"};
+        }
+      }
+      return std::nullopt;
+    } else if (is_word_byte(text, i)) {
+      const std::size_t start = i;
+      while (i < text.size() && is_word_byte(text, i)) ++i;
+      tokens.push_back(
+          {token_kind::word, start, text.substr(start, i - start)});
+    } else {
+      return read_error{
+          i, quoted_byte(c) +
+                 " is not part of a dependency: expected a name, ',', '->', "
+                 "';', a line break or the closing '.'"};
+    }
+  }
+  return std::nullopt;
+}
+
+struct side {
+  std::vector<const token*> words;  // empty for the empty set
+  std::size_t at = 0;               // where it starts, for messages
+};
+
+struct parsed_dependency {
+  side lhs;
+  side rhs;
+};
+
+// Tokens [first, last) of one side: words apart by commas or blanks, or
+// the empty set alone.
+std::optional<read_error> read_side(const std::vector<const token*>& tokens,
+                                    std::size_t first, std::size_t last,
+                                    std::size_t arrow_at, bool left,
+                                    side& out) {
+  if (first == last) {
+    return read_error{arrow_at,
+                      left ? "missing left side before the arrow (write the "
+                             "empty set as {} or \xE2\x88\x85)"
+                           : "missing right side after the arrow (write the "
+                             "empty set as {} or \xE2\x88\x85)"};
+  }
+  out.at = tokens[first]->at;
+  if (tokens[first]->kind == token_kind::empty) {
+    if (last - first == 1) return std::nullopt;
+    return read_error{tokens[first + 1]->at,
+                      "the empty set stands alone on its side of the arrow"};
+  }
+  bool want_word = true;
+  for (std::size_t i = first; i < last; ++i) {
+    const token& t = *tokens[i];
+    if (t.kind == token_kind::word) {
+      out.words.push_back(&t);
+      want_word = false;
+    } else if (t.kind == token_kind::comma && !want_word) {
+      want_word = true;
+    } else if (t.kind == token_kind::comma) {
+      return read_error{t.at, "',' where a name was expected"};
+    } else {
+      return read_error{t.at,
+                        "the empty set stands alone on its side of the arrow"};
+    }
+  }
+  if (want_word) {
+    return read_error{tokens[last - 1]->at, "',' where a name was expected"};
+  }
+  return std::nullopt;
+}
+
+// One statement (the tokens between line breaks or ';'): one dependency,
+// or several apart by a single ',' each.
+std::optional<read_error> read_statement(
+    const std::vector<const token*>& tokens,
+    std::vector<parsed_dependency>& out) {
+  std::vector<std::size_t> arrows;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i]->kind == token_kind::arrow) arrows.push_back(i);
+  }
+  if (arrows.empty()) {
+    return read_error{tokens.front()->at,
+                      "expected '->' between the two sides of a dependency "
+                      "(A,B -> C)"};
+  }
+  std::size_t left_first = 0;
+  for (std::size_t k = 0; k < arrows.size(); ++k) {
+    std::size_t right_last = tokens.size();
+    std::size_t next_left = tokens.size();
+    if (k + 1 < arrows.size()) {
+      std::vector<std::size_t> commas;
+      for (std::size_t i = arrows[k] + 1; i < arrows[k + 1]; ++i) {
+        if (tokens[i]->kind == token_kind::comma) commas.push_back(i);
+      }
+      if (commas.empty()) {
+        return read_error{tokens[arrows[k + 1]]->at,
+                          "a second arrow in one dependency: separate "
+                          "dependencies with ';', ',' or a line break"};
+      }
+      if (commas.size() > 1) {
+        return read_error{tokens[commas.front()]->at,
+                          "',' is ambiguous here: it may end the dependency "
+                          "or go on with its right side; separate "
+                          "dependencies with ';' or a line break"};
+      }
+      right_last = commas.front();
+      next_left = commas.front() + 1;
+    } else if (tokens.back()->kind == token_kind::comma &&
+               tokens.size() - 1 > arrows[k] + 1) {
+      right_last = tokens.size() - 1;  // "A -> B," before a line break
+    }
+    parsed_dependency d;
+    if (auto e = read_side(tokens, left_first, arrows[k], tokens[arrows[k]]->at,
+                           true, d.lhs)) {
+      return e;
+    }
+    if (auto e = read_side(tokens, arrows[k] + 1, right_last,
+                           tokens[arrows[k]]->at, false, d.rhs)) {
+      return e;
+    }
+    out.push_back(std::move(d));
+    left_first = next_left;
+  }
+  return std::nullopt;
+}
+
+std::optional<read_error> parse(const std::vector<token>& tokens,
+                                std::vector<parsed_dependency>& out) {
+  std::vector<const token*> statement;
+  for (std::size_t i = 0; i <= tokens.size(); ++i) {
+    const bool ends = i == tokens.size() ||
+                      tokens[i].kind == token_kind::line_break ||
+                      tokens[i].kind == token_kind::semicolon;
+    if (!ends) {
+      statement.push_back(&tokens[i]);
+      continue;
+    }
+    if (!statement.empty()) {
+      if (auto e = read_statement(statement, out)) return e;
+    }
+    statement.clear();
+  }
+  return std::nullopt;
+}
+
+// Braces auto-detection: a '{' followed by anything but '}'.
+bool has_braced_set(std::string_view text) {
+  for (std::size_t i = text.find('{'); i != std::string_view::npos;
+       i = text.find('{', i + 1)) {
+    std::size_t next = i + 1;
+    while (next < text.size() && is_blank(text[next])) ++next;
+    if (next >= text.size() || text[next] != '}') return true;
+  }
+  return false;
+}
+
+// An arrow with a name written right beside it, outside braces: the
+// dependency there is not in braces.
+std::optional<std::size_t> unbraced_arrow(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_arrow_at(text, i)) continue;
+    std::size_t before = i;
+    while (before > 0 && is_blank(text[before - 1])) --before;
+    std::size_t after = i + arrow_length(text, i);
+    while (after < text.size() && is_blank(text[after])) ++after;
+    if ((before > 0 && is_word_byte(text, before - 1)) ||
+        (after < text.size() && is_word_byte(text, after))) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool has_arrow(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_arrow_at(text, i)) return true;
+  }
+  return false;
+}
+
+class position_finder {
+ public:
+  explicit position_finder(std::string_view text) {
+    line_starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') line_starts_.push_back(i + 1);
+    }
+  }
+  void place(std::size_t at, notation_reading& reading) const {
+    const auto line =
+        std::upper_bound(line_starts_.begin(), line_starts_.end(), at) -
+        line_starts_.begin();
+    reading.line = static_cast<std::size_t>(line);
+    reading.column = at - line_starts_[reading.line - 1] + 1;
+  }
+
+ private:
+  std::vector<std::size_t> line_starts_;
+};
+
+notation_reading failed(std::string_view text, notation_kind kind,
+                        const read_error& e) {
+  notation_reading reading;
+  reading.kind = kind;
+  reading.ok = false;
+  reading.error = e.message;
+  position_finder(text).place(e.at, reading);
+  return reading;
+}
+
+std::string braced(const std::vector<std::string>& names) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ',';
+    out += names[i];
+  }
+  return out + "}";
+}
+
+// The words of a side as attribute names under `name_of`.
+template <class NameOf>
+std::vector<std::string> side_names(const side& s, NameOf name_of) {
+  std::vector<std::string> names;
+  for (const token* word : s.words) {
+    for (std::string& name : name_of(word->text)) names.push_back(name);
+  }
+  return names;
+}
+
+template <class NameOf>
+std::string braces_text(const std::vector<parsed_dependency>& dependencies,
+                        NameOf name_of) {
+  std::string out;
+  for (const parsed_dependency& d : dependencies) {
+    out += braced(side_names(d.lhs, name_of));
+    out += " -> ";
+    out += braced(side_names(d.rhs, name_of));
+    out += '\n';
+  }
+  return out + ".\n";
+}
+
+notation_reading read_letters(std::string_view text,
+                              const std::vector<parsed_dependency>& parsed) {
+  for (const parsed_dependency& d : parsed) {
+    for (const side* s : {&d.lhs, &d.rhs}) {
+      for (const token* word : s->words) {
+        for (std::size_t i = 0; i < word->text.size(); ++i) {
+          const char c = word->text[i];
+          if (c >= 'A' && c <= 'Z') continue;
+          const std::string what =
+              c >= 'a' && c <= 'z'
+                  ? "lowercase " + quoted_byte(c)
+                  : quoted_byte(c) + " is not a capital letter";
+          return failed(text, notation_kind::letters,
+                        {word->at + i,
+                         what + ": in the letters notation each attribute is "
+                                "one capital letter (AB is {A,B}); for names "
+                                "use --notation names"});
+        }
+      }
+    }
+  }
+  const auto letters = [](std::string_view word) {
+    std::vector<std::string> names;
+    for (char c : word) names.emplace_back(1, c);
+    return names;
+  };
+  notation_reading reading;
+  reading.kind = notation_kind::letters;
+  reading.braces_text = braces_text(parsed, letters);
+  std::string example = "AB is {A,B}";
+  // The first side of two letters or more, as typed and as read.
+  for (const parsed_dependency& d : parsed) {
+    bool found = false;
+    for (const side* s : {&d.lhs, &d.rhs}) {
+      const std::vector<std::string> names = side_names(*s, letters);
+      if (names.size() < 2) continue;
+      std::string typed;
+      for (const std::string& n : names) typed += n;
+      example = typed + " is " + braced(names);
+      found = true;
+      break;
+    }
+    if (found) break;
+  }
+  reading.summary = "read as single-letter attributes: " + example;
+  return reading;
+}
+
+notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
+  std::vector<std::string> originals;
+  std::map<std::string_view, std::size_t> index;
+  for (const parsed_dependency& d : parsed) {
+    for (const side* s : {&d.lhs, &d.rhs}) {
+      for (const token* word : s->words) {
+        if (index.emplace(word->text, originals.size()).second) {
+          originals.emplace_back(word->text);
+        }
+      }
+    }
+  }
+  // Words that are notation names already go first, so that they keep
+  // their names and a clash numbers the word that changed anyway.
+  std::stable_partition(
+      originals.begin(), originals.end(),
+      [](const std::string& w) { return is_notation_name(w); });
+  const std::vector<std::string> mapped = notation_names(originals);
+  std::vector<std::string> names(originals.size());
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    const std::size_t at = index.at(originals[i]);
+    names[at] = mapped[i];
+  }
+  std::vector<std::string> words(originals.size());
+  for (const std::string& w : originals) words[index.at(w)] = w;
+  originals = std::move(words);
+  notation_reading reading;
+  reading.kind = notation_kind::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != originals[i])
+      reading.renamed.push_back({names[i], originals[i]});
+  }
+  const auto name_of = [&](std::string_view word) {
+    return std::vector<std::string>{names[index.at(word)]};
+  };
+  reading.braces_text = braces_text(parsed, name_of);
+  reading.summary = "read as names separated by commas or blanks";
+  for (const parsed_dependency& d : parsed) {
+    bool found = false;
+    for (const side* s : {&d.lhs, &d.rhs}) {
+      if (s->words.size() < 2) continue;
+      std::string typed;
+      for (const token* word : s->words) {
+        typed += typed.empty() ? "" : ", ";
+        typed += word->text;
+      }
+      reading.summary +=
+          ": " + typed + " is " + braced(side_names(*s, name_of));
+      found = true;
+      break;
+    }
+    if (found) break;
+  }
+  return reading;
+}
+
+}  // namespace
+
+const char* notation_word(notation_kind kind) {
+  switch (kind) {
+    case notation_kind::braces:
+      return "braces";
+    case notation_kind::letters:
+      return "letters";
+    case notation_kind::names:
+      return "names";
+  }
+  return "braces";
+}
+
+notation_reading read_notation(std::string_view text, std::string_view choice) {
+  if (choice == "braces") return {};
+  const bool automatic = choice != "letters" && choice != "names";
+  if (automatic) {
+    // Every text the braces reader reads today is read so still.
+    if (has_braced_set(text)) {
+      notation_reading reading;
+      if (!scan_notation(text).complete) {
+        // Read as ever (it ends early); the mixed notation is said in a
+        // warning beside that error.
+        if (const auto arrow = unbraced_arrow(text)) {
+          position_finder(text).place(*arrow, reading);
+          reading.hint =
+              "mixed notations: a dependency without braces beside sets in "
+              "braces; write every set in braces ({A,B} -> {C}) or none "
+              "(A,B -> C)";
+        }
+      }
+      return reading;
+    }
+    if (!has_arrow(text) || scan_notation(text).complete) return {};
+  }
+  std::vector<token> tokens;
+  std::vector<parsed_dependency> parsed;
+  const notation_kind asked =
+      choice == "letters" ? notation_kind::letters : notation_kind::names;
+  if (auto e = tokenize(text, tokens)) return failed(text, asked, *e);
+  if (auto e = parse(tokens, parsed)) return failed(text, asked, *e);
+  bool capitals = true;
+  for (const token& t : tokens) {
+    if (t.kind == token_kind::word && !is_capitals(t.text)) capitals = false;
+  }
+  if (choice == "letters" || (automatic && capitals)) {
+    return read_letters(text, parsed);
+  }
+  return read_names(parsed);
+}
+
+std::string renaming_line(const std::vector<renamed_attribute>& renamed,
+                          std::size_t shown) {
+  if (renamed.empty()) return "";
+  std::string out = "names in the braces notation: ";
+  for (std::size_t i = 0; i < renamed.size() && i < shown; ++i) {
+    if (i > 0) out += ", ";
+    out += renamed[i].original + " is " + renamed[i].name;
+  }
+  if (renamed.size() > shown) {
+    out += " and " + std::to_string(renamed.size() - shown) + " more";
+  }
+  return out;
+}
+
+}  // namespace fdkeys

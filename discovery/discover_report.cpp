@@ -1,0 +1,444 @@
+// discover_report.cpp - Indices to notation names, sorted in set order,
+// written.
+
+#include "discovery/discover_report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <tuple>
+
+#include "engine/notation_names.h"
+
+namespace fdkeys {
+namespace {
+
+using name_set = std::vector<std::string>;  // sorted by byte value
+
+// Names are distinct, so sets of names compare as the sets of their ranks
+// in byte order: the sorting compares integers, and a name is copied only
+// into the output.
+using rank_set = std::vector<std::uint32_t>;  // ascending
+
+// A left side is a run of one shared array: thousands of dependencies
+// cost no allocation each.
+struct ranked_dependency {
+  std::uint32_t lhs_begin, lhs_size;  // in named_result::members
+  std::uint32_t rhs;
+  std::size_t rows_to_remove;
+};
+
+struct rank_view {
+  const std::uint32_t* first;
+  std::size_t size;
+  const std::uint32_t* begin() const { return first; }
+  const std::uint32_t* end() const { return first + size; }
+  friend bool operator==(const rank_view& x, const rank_view& y) {
+    return x.size == y.size && std::equal(x.begin(), x.end(), y.begin());
+  }
+};
+
+struct named_result {
+  std::vector<std::string> by_rank;             // the names, sorted
+  std::vector<std::uint32_t> members;           // the left sides, one run each
+  std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
+  std::vector<rank_set> keys;                   // sorted
+  std::vector<std::pair<rank_set, std::size_t>> approximate_keys;  // sorted
+  std::vector<std::uint32_t> rank;  // by column index
+  [[nodiscard]] rank_view lhs(const ranked_dependency& d) const {
+    return {members.data() + d.lhs_begin, d.lhs_size};
+  }
+  void add(const rank_set& lhs, std::uint32_t rhs, std::size_t removed) {
+    dependencies.push_back({static_cast<std::uint32_t>(members.size()),
+                            static_cast<std::uint32_t>(lhs.size()), rhs,
+                            removed});
+    members.insert(members.end(), lhs.begin(), lhs.end());
+  }
+  [[nodiscard]] name_set names_of(rank_view set) const {
+    name_set out;
+    out.reserve(set.size);
+    for (std::uint32_t r : set) out.push_back(by_rank[r]);
+    return out;
+  }
+};
+
+rank_set ranks_of(const std::vector<std::size_t>& columns,
+                  const std::vector<std::uint32_t>& rank) {
+  rank_set out;
+  out.reserve(columns.size());
+  for (std::size_t c : columns) out.push_back(rank[c]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// For at most 64 names a rank set is a word, and two sets compare as their
+// lists would: up to the lowest rank m in one set only the lists agree, and
+// the set holding m is the smaller unless the other has nothing after m.
+bool mask_less(std::uint64_t x, std::uint64_t y) {
+  if (x == y) return false;
+  const std::uint64_t differ = x ^ y;
+  const std::uint64_t m = differ & (0 - differ);
+  const bool x_holds = (x & m) != 0;
+  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
+  return x_holds == other_goes_on;
+}
+
+// The dependencies, sorted by left side, then right side, into OUT.
+void sort_by_masks(const std::vector<discovered_dependency>& found,
+                   const std::vector<std::uint32_t>& rank, named_result& out) {
+  struct masked {
+    std::uint64_t lhs;
+    std::uint32_t rhs;
+    std::size_t rows_to_remove;
+  };
+  std::vector<masked> all;
+  all.reserve(found.size());
+  for (const discovered_dependency& d : found) {
+    std::uint64_t lhs = 0;
+    for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
+    all.push_back({lhs, rank[d.rhs], d.rows_to_remove});
+  }
+  std::sort(all.begin(), all.end(), [](const masked& x, const masked& y) {
+    return x.lhs != y.lhs ? mask_less(x.lhs, y.lhs) : x.rhs < y.rhs;
+  });
+  out.dependencies.reserve(all.size());
+  for (const masked& d : all) {
+    const auto begin = static_cast<std::uint32_t>(out.members.size());
+    for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
+      out.members.push_back(static_cast<std::uint32_t>(__builtin_ctzll(bits)));
+    out.dependencies.push_back(
+        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs,
+         d.rows_to_remove});
+  }
+}
+
+named_result named(const discovery_report& report,
+                   const std::vector<std::string>& names) {
+  named_result out;
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return names[x] < names[y];
+  });
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) {
+    rank[order[r]] = r;
+    out.by_rank.push_back(names[order[r]]);
+  }
+  if (names.size() <= 64) {
+    sort_by_masks(report.result.dependencies, rank, out);
+  } else {
+    std::vector<std::tuple<rank_set, std::uint32_t, std::size_t>> all;
+    all.reserve(report.result.dependencies.size());
+    for (const discovered_dependency& d : report.result.dependencies) {
+      all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs], d.rows_to_remove);
+    }
+    std::sort(all.begin(), all.end());
+    for (const auto& [lhs, rhs, removed] : all) out.add(lhs, rhs, removed);
+  }
+  for (const std::vector<std::size_t>& k : report.result.keys) {
+    out.keys.push_back(ranks_of(k, rank));
+  }
+  std::sort(out.keys.begin(), out.keys.end());
+  for (const approximate_key& k : report.approximate_keys) {
+    out.approximate_keys.emplace_back(ranks_of(k.columns, rank),
+                                      k.rows_to_remove);
+  }
+  std::sort(out.approximate_keys.begin(), out.approximate_keys.end());
+  out.rank = std::move(rank);
+  return out;
+}
+
+void append_set(std::string& out, rank_view set, const named_result& found) {
+  out += '{';
+  for (std::size_t i = 0; i < set.size; ++i) {
+    if (i > 0) out += ',';
+    out += found.by_rank[set.first[i]];
+  }
+  out += '}';
+}
+
+// The prose may hold any name, but no '{' (the notation's first set would
+// start there) and no line break.
+std::string prose_safe(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '{') {
+      out += '(';
+    } else if (c == '}') {
+      out += ')';
+    } else {
+      out += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+  }
+  return out;
+}
+
+std::string count_text(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+double fraction(std::size_t part, std::size_t whole) {
+  return whole == 0 ? 0.0
+                    : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The right sides that hold but for some rows, as the text shows them after
+// the dependency: no '{', '}' or '.', so fdnormal reads past it.
+std::string removal_note(const named_result& found, std::size_t first,
+                         std::size_t last) {
+  std::string note;
+  for (std::size_t i = first; i < last; ++i) {
+    const ranked_dependency& d = found.dependencies[i];
+    if (d.rows_to_remove == 0) continue;
+    note += note.empty() ? "  but for " : ", ";
+    note += count_text(d.rows_to_remove, "row", "rows") + " in " +
+            found.by_rank[d.rhs];
+  }
+  return note;
+}
+
+std::string percent_text(std::size_t part, std::size_t whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g%%", 100.0 * fraction(part, whole));
+  return text;
+}
+
+std::string shown_value(const cell_text& value) {
+  if (!value) return "NULL";
+  std::string out = "\"";
+  for (char c : *value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"') {
+      out += "\"\"";
+    } else {
+      out += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+  }
+  return out + '"';
+}
+
+std::string shown_names(const std::vector<std::size_t>& columns,
+                        const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t c : columns) {
+    if (!out.empty()) out += ", ";
+    out += prose_safe(names[c]);
+  }
+  return out;
+}
+
+std::string check_text(const discovery_report& report) {
+  const std::vector<std::string>& names = report.originals;
+  std::string out;
+  for (const check_result& c : report.checks) {
+    const check_request& q = c.request;
+    out += "Check of " +
+           (q.lhs.empty() ? std::string("{}") : shown_names(q.lhs, names)) +
+           " -> " + prose_safe(names[q.rhs]) + " on " +
+           prose_safe(report.source.prose) + " (" +
+           count_text(c.rows, "row", "rows") + "; " +
+           (report.nulls == null_rule::equal ? "NULL equals NULL"
+                                             : "every NULL distinct") +
+           "): ";
+    if (c.holds()) {
+      out += "holds\n";
+      continue;
+    }
+    out += "does not hold; " + count_text(c.rows_to_remove, "row", "rows") +
+           " to remove (" + percent_text(c.rows_to_remove, c.rows) + "), " +
+           count_text(c.groups.size(), "group breaks", "groups break") +
+           " it\n";
+    for (const breaking_group& g : c.groups) {
+      out += " ";
+      for (std::size_t i = 0; i < q.lhs.size(); ++i) {
+        out += (i == 0 ? " " : ", ") + prose_safe(names[q.lhs[i]]) + " = " +
+               shown_value(g.lhs_values[i]);
+      }
+      out += q.lhs.empty() ? " every row:" : ":";
+      for (std::size_t i = 0; i < g.rhs_values.size(); ++i) {
+        const value_rows& v = g.rhs_values[i];
+        out += (i == 0 ? " " : "; ") + prose_safe(names[q.rhs]) + " = " +
+               shown_value(v.value) + " in " +
+               count_text(v.count, "row", "rows") + " (";
+        for (std::size_t k = 0; k < v.rows.size(); ++k)
+          out += (k == 0 ? "" : ", ") + std::to_string(v.rows[k]);
+        out += v.rows.size() < v.count ? ", ...)" : ")";
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+nlohmann::ordered_json value_json(const cell_text& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+}  // namespace
+
+std::string incomplete_reason(const discovery_report& report) {
+  if (report.max_lhs == 0) return "the search was stopped";
+  return "only left sides and keys of at most " +
+         count_text(report.max_lhs, "column", "columns") +
+         ", as --max-lhs asks";
+}
+
+std::string text_output(const discovery_report& report) {
+  if (!report.checks.empty()) return check_text(report);
+  const std::vector<std::string> names = notation_names(report.originals);
+  const named_result found = named(report, names);
+  std::string out;
+  if (report.keys_only && report.approximate) {
+    for (const auto& [k, removed] : found.approximate_keys) {
+      append_set(out, {k.data(), k.size()}, found);
+      if (removed > 0) out += "  but for " + count_text(removed, "row", "rows");
+      out += '\n';
+    }
+    if (found.approximate_keys.empty() && report.result.complete) {
+      out += "# no key: more rows are equal than may be removed\n";
+    }
+    if (!report.result.complete) {
+      out += "# incomplete: " + incomplete_reason(report) + "\n";
+    }
+    return out;
+  }
+  if (report.keys_only) {
+    for (const rank_set& k : found.keys) {
+      append_set(out, {k.data(), k.size()}, found);
+      out += '\n';
+    }
+    if (found.keys.empty() && report.result.complete) {
+      out += "# no key: two rows are equal\n";
+    }
+    if (!report.result.complete) {
+      out += "# incomplete: " + incomplete_reason(report) + "\n";
+    }
+    return out;
+  }
+  out = "Minimal dependencies of " + prose_safe(report.source.prose) + " (" +
+        count_text(report.rows, "row", "rows") + ", " +
+        count_text(report.originals.size(), "column", "columns") + "; " +
+        (report.nulls == null_rule::equal ? "NULL equals NULL"
+                                          : "every NULL distinct");
+  if (report.approximate && report.bound.numerator > 0) {  // not --error 0
+    out += "; each holding but for at most " +
+           count_text(report.rows_allowed, "row", "rows");
+  }
+  if (report.checked_in_server) out += "; each checked in the server";
+  if (!report.result.complete) out += "; " + incomplete_reason(report);
+  out += ")\n";
+  // Equal left sides merged, in set order; then the columns of no line.
+  std::vector<bool> used(names.size(), false);
+  rank_set rhs;
+  for (std::size_t i = 0; i < found.dependencies.size();) {
+    std::size_t j = i;
+    rhs.clear();
+    const rank_view lhs = found.lhs(found.dependencies[i]);
+    while (j < found.dependencies.size() &&
+           found.lhs(found.dependencies[j]) == lhs) {
+      rhs.push_back(found.dependencies[j].rhs);
+      ++j;
+    }
+    for (std::uint32_t r : lhs) used[r] = true;
+    for (std::uint32_t r : rhs) used[r] = true;
+    append_set(out, lhs, found);
+    out += " -> ";
+    append_set(out, {rhs.data(), rhs.size()}, found);
+    out += removal_note(found, i, j);
+    out += '\n';
+    i = j;
+  }
+  rank_set rest;
+  for (std::uint32_t r = 0; r < names.size(); ++r) {
+    if (!used[r]) rest.push_back(r);
+  }
+  if (!rest.empty()) {
+    append_set(out, {rest.data(), rest.size()}, found);
+    out += " -> ";
+    append_set(out, {rest.data(), rest.size()}, found);
+    out += '\n';
+  }
+  return out + ".\n";
+}
+
+std::string json_output(const discovery_report& report) {
+  using json = nlohmann::ordered_json;
+  const std::vector<std::string> names = notation_names(report.originals);
+  const named_result found = named(report, names);
+  json columns = json::array();
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    columns.push_back({{"name", names[c]}, {"original", report.originals[c]}});
+  }
+  json out = json::object();
+  out["source"] = {{"kind", report.source.kind},
+                   {"name", report.source.name},
+                   {"rows", report.rows},
+                   {"columns", columns}};
+  out["nulls"] = null_rule_name(report.nulls);
+  if (!report.checks.empty()) {
+    json checks = json::array();
+    for (const check_result& c : report.checks) {
+      const check_request& q = c.request;
+      json lhs = json::array();
+      for (std::size_t column : q.lhs)
+        lhs.push_back(found.by_rank[found.rank[column]]);
+      json groups = json::array();
+      for (const breaking_group& g : c.groups) {
+        json lhs_values = json::array();
+        for (const cell_text& v : g.lhs_values)
+          lhs_values.push_back(value_json(v));
+        json rhs_values = json::array();
+        for (const value_rows& v : g.rhs_values) {
+          rhs_values.push_back({{"value", value_json(v.value)},
+                                {"count", v.count},
+                                {"rows", v.rows}});
+        }
+        groups.push_back(
+            {{"lhs_values", lhs_values}, {"rhs_values", rhs_values}});
+      }
+      checks.push_back(
+          {{"lhs", lhs},
+           {"rhs", json::array({found.by_rank[found.rank[q.rhs]]})},
+           {"holds", c.holds()},
+           {"error", fraction(c.rows_to_remove, c.rows)},
+           {"rows_to_remove", c.rows_to_remove},
+           {"groups", groups}});
+    }
+    out["checks"] = checks;
+    return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  }
+  if (report.approximate) out["error_bound"] = report.bound.value();
+  if (!report.keys_only) {
+    json dependencies = json::array();
+    for (const ranked_dependency& d : found.dependencies) {
+      dependencies.push_back(
+          {{"lhs", found.names_of(found.lhs(d))},
+           {"rhs", json::array({found.by_rank[d.rhs]})},
+           {"error", fraction(d.rows_to_remove, report.rows)},
+           {"rows_to_remove", d.rows_to_remove}});
+    }
+    out["dependencies"] = dependencies;
+  }
+  json keys = json::array();
+  for (const rank_set& k : found.keys)
+    keys.push_back(found.names_of({k.data(), k.size()}));
+  out["keys"] = keys;
+  if (report.approximate) {
+    json approximate = json::array();
+    for (const auto& [k, removed] : found.approximate_keys) {
+      approximate.push_back(
+          {{"attributes", found.names_of({k.data(), k.size()})},
+           {"error", fraction(removed, report.rows)},
+           {"rows_to_remove", removed}});
+    }
+    out["approximate_keys"] = approximate;
+  }
+  out["complete"] = report.result.complete;
+  return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace fdkeys

@@ -1,0 +1,58 @@
+// discover_report.h - What one run found, and the two ways of writing it: the
+// notation (so that fdnormal reads it as it is) and one JSON object.
+//
+// The writers compute nothing beyond names and order: columns become
+// notation names by the engine's one rule (notation_names.h), and every set
+// and list is written in set order of those names.
+
+#ifndef FDKEYS_DISCOVERY_DISCOVER_REPORT_H_
+#define FDKEYS_DISCOVERY_DISCOVER_REPORT_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
+#include "discovery/discovery.h"
+#include "discovery/table.h"
+
+namespace fdkeys {
+
+struct source_description {
+  std::string kind;   // "csv", "sqlite" or "postgres"
+  std::string name;   // the file as given ("<stdin>"), or the table
+  std::string prose;  // how the text names it: "orders.csv", "table t of x.db"
+};
+
+struct discovery_report {
+  source_description source;
+  std::size_t rows = 0;
+  std::vector<std::string> originals;  // column names as the source has them
+  null_rule nulls = null_rule::equal;
+  bool keys_only = false;  // --keys: no dependencies written
+  std::size_t max_lhs = 0;
+  bool checked_in_server = false;  // found from a sample, every one checked
+  discovery_result result;         // each dependency with its rows to remove
+  /// --error: the bound, and the keys within it (result.keys stays exact).
+  bool approximate = false;
+  error_bound bound;
+  std::size_t rows_allowed = 0;
+  std::vector<approximate_key> approximate_keys;
+  /// --check: only these are written.
+  std::vector<check_result> checks;
+};
+
+/// The dependencies in the notation, a line of prose first and '.' last; or,
+/// with keys_only, the keys one a line as fdnormal --keys writes them.
+std::string text_output(const discovery_report& report);
+
+/// One JSON object and a line break.
+std::string json_output(const discovery_report& report);
+
+/// The prose line's words for the limit, when complete is false.
+std::string incomplete_reason(const discovery_report& report);
+
+}  // namespace fdkeys
+
+#endif  // FDKEYS_DISCOVERY_DISCOVER_REPORT_H_

@@ -1,0 +1,169 @@
+// sqlite_source.cpp - One read-only connection, the columns from
+// pragma_table_info with bound names, the rows cast to text.
+
+#include <memory>
+
+#include "discovery/sources/sql_source.h"
+#include "discovery/sources/sqlite_loader.h"
+
+namespace fdkeys {
+namespace {
+
+struct database_closer {
+  void operator()(sqlite3* db) const { sqlite().sqlite3_close(db); }
+};
+struct statement_finaliser {
+  void operator()(sqlite3_stmt* s) const { sqlite().sqlite3_finalize(s); }
+};
+using database = std::unique_ptr<sqlite3, database_closer>;
+using statement = std::unique_ptr<sqlite3_stmt, statement_finaliser>;
+
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool split_table_name(const std::string& text, table_name& out) {
+  const std::size_t dot = text.find('.');
+  table_name t;
+  if (dot == std::string::npos) {
+    t.name = text;
+  } else {
+    t.schema = text.substr(0, dot);
+    t.name = text.substr(dot + 1);
+    if (t.schema.empty()) return false;
+  }
+  if (t.name.empty()) return false;
+  out = t;
+  return true;
+}
+
+std::string quoted_table(const table_name& table) {
+  return table.schema.empty() ? quote_identifier(table.name)
+                              : quote_identifier(table.schema) + "." +
+                                    quote_identifier(table.name);
+}
+
+sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
+                              null_rule nulls, std::size_t memory_limit,
+                              const row_progress& progress, bool keep_values) {
+  sql_outcome out;
+  if (!load_sqlite(out.error)) return out;
+  const std::string shown_table = one_line(
+      table.schema.empty() ? table.name : table.schema + "." + table.name);
+  sqlite3* raw = nullptr;
+  const int opened = sqlite().sqlite3_open_v2(path.c_str(), &raw,
+                                              SQLITE_OPEN_READONLY, nullptr);
+  database db(raw);
+  if (opened != SQLITE_OK) {
+    out.error = "cannot open SQLite database " + one_line(path) + ": " +
+                (db ? sqlite().sqlite3_errmsg(db.get())
+                    : sqlite().sqlite3_errstr(opened));
+    return out;
+  }
+  const auto failed = [&](const char* what) {
+    out.error =
+        one_line(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
+    return out;
+  };
+
+  // The columns, found by bound name: a missing table has none.
+  sqlite3_stmt* raw_statement = nullptr;
+  const char* columns_sql = table.schema.empty()
+                                ? "SELECT name FROM pragma_table_info(?1)"
+                                : "SELECT name FROM pragma_table_info(?1, ?2)";
+  if (sqlite().sqlite3_prepare_v2(db.get(), columns_sql, -1, &raw_statement,
+                                  nullptr) != SQLITE_OK) {
+    return failed("cannot read the table list");
+  }
+  statement columns(raw_statement);
+  sqlite().sqlite3_bind_text(columns.get(), 1, table.name.c_str(),
+                             static_cast<int>(table.name.size()),
+                             SQLITE_TRANSIENT);
+  if (!table.schema.empty()) {
+    sqlite().sqlite3_bind_text(columns.get(), 2, table.schema.c_str(),
+                               static_cast<int>(table.schema.size()),
+                               SQLITE_TRANSIENT);
+  }
+  int step = 0;
+  while ((step = sqlite().sqlite3_step(columns.get())) == SQLITE_ROW) {
+    const unsigned char* text = sqlite().sqlite3_column_text(columns.get(), 0);
+    out.table.names.emplace_back(
+        text == nullptr ? "" : reinterpret_cast<const char*>(text),
+        static_cast<std::size_t>(
+            sqlite().sqlite3_column_bytes(columns.get(), 0)));
+  }
+  if (step != SQLITE_DONE) return failed("cannot read the table list");
+  if (out.table.names.empty()) {
+    out.error = "no table " + shown_table + " in " + one_line(path);
+    return out;
+  }
+
+  std::string select = "SELECT ";
+  for (std::size_t c = 0; c < out.table.names.size(); ++c) {
+    if (c > 0) select += ", ";
+    select += "CAST(" + quote_identifier(out.table.names[c]) + " AS TEXT)";
+  }
+  const std::string from = " FROM " + quoted_table(table);
+  const std::size_t width = out.table.names.size();
+  table_builder builder(width, nulls, memory_limit);
+
+  // The row count first: a table that cannot fit is refused unread.
+  if (sqlite().sqlite3_prepare_v2(db.get(), ("SELECT count(*)" + from).c_str(),
+                                  -1, &raw_statement, nullptr) != SQLITE_OK) {
+    return failed("cannot read the table");
+  }
+  statement count(raw_statement);
+  if (sqlite().sqlite3_step(count.get()) != SQLITE_ROW)
+    return failed("cannot read the table");
+  const sqlite3_int64 rows = sqlite().sqlite3_column_int64(count.get(), 0);
+  const std::string too_large = shown_table +
+                                " needs more memory than --memory allows (" +
+                                memory_size_text(memory_limit) + ")";
+  if (!builder.reserve(static_cast<std::size_t>(rows))) {
+    out.error = too_large + ": " + std::to_string(rows) + " rows of " +
+                std::to_string(width) + " columns";
+    return out;
+  }
+
+  if (sqlite().sqlite3_prepare_v2(db.get(), (select + from).c_str(), -1,
+                                  &raw_statement, nullptr) != SQLITE_OK) {
+    return failed("cannot read the table");
+  }
+  statement cells(raw_statement);
+  std::size_t read = 0;
+  while ((step = sqlite().sqlite3_step(cells.get())) == SQLITE_ROW) {
+    for (std::size_t c = 0; c < width; ++c) {
+      const int column = static_cast<int>(c);
+      bool ok = true;
+      if (sqlite().sqlite3_column_type(cells.get(), column) == SQLITE_NULL) {
+        ok = builder.add_null(c);
+      } else {
+        const unsigned char* text =
+            sqlite().sqlite3_column_text(cells.get(), column);
+        const std::size_t size = static_cast<std::size_t>(
+            sqlite().sqlite3_column_bytes(cells.get(), column));
+        ok = builder.add(
+            c, std::string_view(reinterpret_cast<const char*>(text), size));
+      }
+      if (!ok) {
+        out.error = too_large + "; stopped at row " + std::to_string(read + 1);
+        return out;
+      }
+    }
+    ++read;
+    if (progress && (read & 0xFFFF) == 0) progress(read);
+  }
+  if (step != SQLITE_DONE) return failed("cannot read the table");
+  out.table.cells = builder.finish(keep_values ? &out.table.values : nullptr);
+  out.ok = true;
+  return out;
+}
+
+}  // namespace fdkeys

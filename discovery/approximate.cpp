@@ -79,28 +79,24 @@ struct stripped {
   [[nodiscard]] std::size_t surplus() const { return rows.size() - groups(); }
 };
 
-// One worker's tables by code; an epoch marks the entries of the current
-// group, so nothing is cleared between groups.
+// One worker's tables by code. `tally` is all zero between groups: a
+// group counts its values into it, then clears what it counted, with no
+// test a row.
 struct scratch {
-  std::vector<std::uint32_t> stamp, count, slot;
+  std::vector<std::uint32_t> tally, slot;
   std::vector<std::uint32_t> used;
-  std::uint32_t epoch = 0;
-  explicit scratch(std::size_t codes)
-      : stamp(codes, 0), count(codes, 0), slot(codes, 0) {}
-  void next_group() {
-    if (++epoch == 0) {
-      std::fill(stamp.begin(), stamp.end(), 0);
-      epoch = 1;
-    }
-  }
+  explicit scratch(std::size_t codes) : tally(codes, 0), slot(codes, 0) {}
 };
 
-// OUT: the groups of IN split by CODES.
+// OUT: the groups of IN split by CODES, each in the order of its first row.
 void refine(const stripped& in, const std::uint32_t* codes, stripped& out,
             scratch& s) {
   out.rows.clear();
   out.begin.assign(1, 0);
   out.rows.reserve(in.rows.size());
+  std::uint32_t* tally = s.tally.data();  // zero between groups
+  std::uint32_t* slot = s.slot.data();
+  std::vector<std::uint32_t>& used = s.used;
   for (std::size_t g = 0; g < in.groups(); ++g) {
     const row_id* first = in.rows.data() + in.begin[g];
     const row_id* last = in.rows.data() + in.begin[g + 1];
@@ -112,31 +108,27 @@ void refine(const stripped& in, const std::uint32_t* codes, stripped& out,
       }
       continue;
     }
-    s.next_group();
-    s.used.clear();
+    used.clear();
     for (const row_id* r = first; r != last; ++r) {
       const std::uint32_t c = codes[*r];
-      if (s.stamp[c] != s.epoch) {
-        s.stamp[c] = s.epoch;
-        s.count[c] = 0;
-        s.used.push_back(c);
-      }
-      ++s.count[c];
+      if (tally[c]++ == 0) used.push_back(c);
     }
     auto at = static_cast<std::uint32_t>(out.rows.size());
-    for (std::uint32_t c : s.used) {
-      if (s.count[c] >= 2) {
-        s.slot[c] = at;
-        at += s.count[c];
+    for (std::uint32_t c : used) {
+      if (tally[c] >= 2) {
+        slot[c] = at;
+        at += tally[c];
         out.begin.push_back(at);
       } else {
-        s.slot[c] = no_slot;
+        slot[c] = no_slot;
       }
+      tally[c] = 0;
     }
     out.rows.resize(at);
+    row_id* place = out.rows.data();
     for (const row_id* r = first; r != last; ++r) {
-      std::uint32_t& slot = s.slot[codes[*r]];
-      if (slot != no_slot) out.rows[slot++] = *r;
+      std::uint32_t& where = slot[codes[*r]];
+      if (where != no_slot) place[where++] = *r;
     }
   }
   // A level holds thousands of these: no capacity beyond the rows.
@@ -144,31 +136,34 @@ void refine(const stripped& in, const std::uint32_t* codes, stripped& out,
   out.begin.shrink_to_fit();
 }
 
-// The rows to remove for "the groups of P determine CODES"; once past
-// BOUND, some count past it.
+// The rows to remove for "the groups of P determine CODES", each row
+// counted by WEIGHT (or 1); once past BOUND, some count past it.
+template <bool WEIGHTED>
 std::size_t rows_to_remove(const stripped& p, const std::uint32_t* codes,
-                           std::size_t bound, scratch& s) {
+                           const std::uint32_t* weight, std::size_t bound,
+                           scratch& s) {
+  std::uint32_t* tally = s.tally.data();  // zero between groups
+  const row_id* rows = p.rows.data();
+  const std::uint32_t* begin = p.begin.data();
+  const std::size_t groups = p.groups();
   std::size_t total = 0;
-  for (std::size_t g = 0; g < p.groups(); ++g) {
-    const row_id* first = p.rows.data() + p.begin[g];
-    const row_id* last = p.rows.data() + p.begin[g + 1];
+  for (std::size_t g = 0; g < groups; ++g) {
+    const row_id* first = rows + begin[g];
+    const row_id* last = rows + begin[g + 1];
     if (last - first == 2) {
-      total += codes[first[0]] != codes[first[1]] ? 1 : 0;
-    } else {
-      s.next_group();
-      std::uint32_t best = 0;
-      for (const row_id* r = first; r != last; ++r) {
-        const std::uint32_t c = codes[*r];
-        std::uint32_t n = 1;
-        if (s.stamp[c] != s.epoch) {
-          s.stamp[c] = s.epoch;
-          s.count[c] = 1;
-        } else {
-          n = ++s.count[c];
-        }
-        best = std::max(best, n);
+      if (codes[first[0]] != codes[first[1]]) {
+        total += WEIGHTED ? std::min(weight[first[0]], weight[first[1]]) : 1;
       }
-      total += static_cast<std::size_t>(last - first) - best;
+    } else {
+      std::uint32_t best = 0, sum = 0;
+      for (const row_id* r = first; r != last; ++r) {
+        const std::uint32_t w = WEIGHTED ? weight[*r] : 1;
+        const std::uint32_t n = tally[codes[*r]] += w;
+        sum += w;
+        best = n > best ? n : best;
+      }
+      for (const row_id* r = first; r != last; ++r) tally[codes[*r]] = 0;
+      total += sum - best;
     }
     if (total > bound) return total;
   }
@@ -262,22 +257,32 @@ class lattice {
       const bool keep_groups =
           options_.max_lhs == 0 || size + 1 < options_.max_lhs;
       std::atomic<bool> failed{false};
+      // One item a set, not a parent: the first levels have few parents
+      // and the most rows. A parent's groups go once its last child is
+      // visited; a parent without children, and a set holding the last
+      // column (it has none), keep none.
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
+      items.reserve(planned_sets);
+      std::vector<std::atomic<std::uint32_t>> waiting(level.size());
+      for (std::uint32_t p = 0; p < level.size(); ++p) {
+        next[p].visits.resize(next[p].plans.size());
+        waiting[p].store(static_cast<std::uint32_t>(next[p].plans.size()));
+        if (next[p].plans.empty()) counter_.release(p);
+        for (std::uint32_t i = 0; i < next[p].plans.size(); ++i)
+          items.emplace_back(p, i);
+      }
       pool_.run(
-          level.size(), planned_sets * 64,
-          [&](std::size_t p, unsigned worker) {
-            planned& n = next[p];
-            n.visits.resize(n.plans.size());
-            for (std::size_t i = 0; i < n.plans.size() && !failed.load(); ++i) {
-              visit& seen = n.visits[i];
-              if (!counter_.evaluate(static_cast<std::uint32_t>(p), n.plans[i],
-                                     seen, worker)) {
-                failed.store(true);
-              }
-              // Groups of a set not kept are freed at once.
-              if (!keep_groups || !kept(n.plans[i], seen))
-                seen.groups = stripped{};
-              checked_.fetch_add(1, std::memory_order_relaxed);
-            }
+          items.size(), planned_sets * 64,
+          [&](std::size_t item, unsigned worker) {
+            if (failed.load()) return;
+            const auto [p, i] = items[item];
+            const plan& z = next[p].plans[i];
+            visit& seen = next[p].visits[i];
+            if (!counter_.evaluate(p, z, seen, worker)) failed.store(true);
+            if (!keep_groups || z.added + 1 == columns_ || !kept(z, seen))
+              seen.groups = stripped{};
+            if (waiting[p].fetch_sub(1) == 1) counter_.release(p);
+            checked_.fetch_add(1, std::memory_order_relaxed);
           },
           [&] { return tick(); });
       if (failed.load() || stopped_) return fail(result);
@@ -479,10 +484,11 @@ class memory_counter {
     v.key_rows = duplicate_rows_ + v.groups.surplus();
     z.candidates.for_each([&](std::size_t a) {
       const std::uint32_t* codes = codes_[a].data();
-      const std::size_t rows = v.groups.groups() == 0 ? 0
-                               : weighted_
-                                   ? weighted_rows_to_remove(v.groups, codes, s)
-                                   : rows_to_remove(v.groups, codes, bound_, s);
+      const std::size_t rows =
+          v.groups.groups() == 0 ? 0
+          : weighted_
+              ? rows_to_remove<true>(v.groups, codes, weight_.data(), bound_, s)
+              : rows_to_remove<false>(v.groups, codes, nullptr, bound_, s);
       if (rows <= bound_)
         v.found.emplace_back(static_cast<std::uint32_t>(a), rows);
     });
@@ -493,6 +499,7 @@ class memory_counter {
     current_.swap(next_);
     next_.clear();
   }
+  void release(std::uint32_t parent) { current_[parent] = stripped{}; }
 
  private:
   static stripped all_rows(std::size_t rows) {
@@ -504,40 +511,6 @@ class memory_counter {
       out.begin.push_back(static_cast<std::uint32_t>(rows));
     }
     return out;
-  }
-
-  // rows_to_remove with each row counted by its weight.
-  std::size_t weighted_rows_to_remove(const stripped& p,
-                                      const std::uint32_t* codes,
-                                      scratch& s) const {
-    const std::uint32_t* weight = weight_.data();
-    std::size_t total = 0;
-    for (std::size_t g = 0; g < p.groups(); ++g) {
-      const row_id* first = p.rows.data() + p.begin[g];
-      const row_id* last = p.rows.data() + p.begin[g + 1];
-      if (last - first == 2) {
-        if (codes[first[0]] != codes[first[1]])
-          total += std::min(weight[first[0]], weight[first[1]]);
-      } else {
-        s.next_group();
-        std::uint32_t best = 0, sum = 0;
-        for (const row_id* r = first; r != last; ++r) {
-          const std::uint32_t c = codes[*r];
-          const std::uint32_t w = weight[*r];
-          sum += w;
-          if (s.stamp[c] != s.epoch) {
-            s.stamp[c] = s.epoch;
-            s.count[c] = w;
-          } else {
-            s.count[c] += w;
-          }
-          best = std::max(best, s.count[c]);
-        }
-        total += sum - best;
-      }
-      if (total > bound_) return total;
-    }
-    return total;
   }
 
   std::size_t bound_;
@@ -571,6 +544,7 @@ class asking_counter {
   }
   void keep(stripped&&) {}
   void start_level() {}
+  void release(std::uint32_t) {}
   std::size_t bound_ = 0;
   bool failed_ = false;
 

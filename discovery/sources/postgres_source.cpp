@@ -263,7 +263,8 @@ class postgres_run {
     const bool fits = out_.rows <= limit / width / 4;
     if (request_.hand_over) {
       table_builder builder(width, request_.nulls, limit);
-      if (!fits && (request_.approximate || !request_.checks.empty())) {
+      if ((!fits || request_.validate_in_server) &&
+          (request_.approximate || !request_.checks.empty())) {
         out_.counted_in_server = true;
         if (!(request_.checks.empty() ? count_approximate() : count_checks()))
           return false;

@@ -36,6 +36,10 @@ struct discover_command {
   std::size_t memory = 0;   // --memory LIMIT in bytes; 0: not given
   bool validate_in_server = false;
   bool quiet = false;
+  /// --notation: names (default; the columns as the table has them) or
+  /// braces (1.2's mapping to notation names).
+  bool braces = false;
+  std::string types_file;  // --types FILE: each column's SQL type written
   bool approximate = false;         // --error E given
   error_bound bound;                // E
   std::vector<std::string> checks;  // --check "X -> A", in order

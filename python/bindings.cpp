@@ -188,9 +188,9 @@ name_list closure_of(const name_list& attributes,
 }
 
 /// What holds in a table already encoded by the Python layer (codes[c][row],
-/// equal codes for cells counted equal). Columns get notation names by the
-/// engine's one rule; dependencies and keys come in the set order of those
-/// names, as fdnormal reads and writes them.
+/// equal codes for cells counted equal). Columns keep their names (distinct,
+/// checked by the Python layer); dependencies and keys come in the set
+/// order of those names (by byte value), as fddiscover --json writes them.
 py::dict discover_table(const name_list& originals,
                         std::vector<std::vector<std::uint32_t>> codes,
                         std::size_t rows, std::size_t max_lhs, unsigned threads,
@@ -205,7 +205,7 @@ py::dict discover_table(const name_list& originals,
   encoded_table table;
   table.rows = rows;
   table.columns = std::move(codes);
-  const name_list names = notation_names(originals);
+  const name_list& names = originals;
   const schema s(names);
   std::vector<attribute_id> id_of(names.size());
   for (std::size_t c = 0; c < names.size(); ++c) id_of[c] = *s.find(names[c]);
@@ -317,16 +317,16 @@ py::list check_table(const name_list& originals,
   encoded_table table;
   table.rows = rows;
   table.columns = std::move(codes);
-  const name_list names = notation_names(originals);
+  const name_list notation = notation_names(originals);
   std::vector<check_request> requests;
   std::string why;
-  if (!parse_check(text, originals, names, requests, why))
+  if (!parse_check(text, originals, notation, requests, why))
     throw py::value_error(text + ": " + why);
   py::list out;
   for (const check_request& q : requests) {
     const check_result c = check_dependency(table, {}, q);
     py::list lhs;
-    for (std::size_t column : q.lhs) lhs.append(names[column]);
+    for (std::size_t column : q.lhs) lhs.append(originals[column]);
     py::list groups;
     for (const breaking_group& g : c.groups) {
       py::list values;
@@ -343,7 +343,7 @@ py::list check_table(const name_list& originals,
     py::dict check;
     check["lhs"] = lhs;
     py::list rhs;
-    rhs.append(names[q.rhs]);
+    rhs.append(originals[q.rhs]);
     check["rhs"] = rhs;
     check["lhs_columns"] = q.lhs;
     check["rhs_column"] = q.rhs;

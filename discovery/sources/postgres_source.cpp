@@ -286,6 +286,7 @@ class postgres_run {
         return false;
       }
       out_.table.names = out_.names;
+      out_.table.types = builder.types();
       out_.table.cells = builder.finish(&out_.table.values);
       db_.run("COMMIT");
       out_.ok = true;
@@ -296,6 +297,7 @@ class postgres_run {
       builder.reserve(out_.rows);
       if (!load(builder)) return false;
       if (builder.rows() == out_.rows) {
+        out_.types = builder.types();
         out_.result = discover(builder.finish(), request_.discovery);
         db_.run("COMMIT");
         out_.ok = true;

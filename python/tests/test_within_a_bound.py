@@ -98,7 +98,7 @@ def test_check_groups_and_rows(seed, nulls):
     rows = seeded(seed)
     names = ["zip", "city name", "C2", "C3"]
     [c] = fdkeys.check(rows, "zip -> city name", names, nulls=nulls)
-    assert c["lhs"] == ["zip"] and c["rhs"] == ["CityName"]
+    assert c["lhs"] == ["zip"] and c["rhs"] == ["city name"]
     assert c["rows_to_remove"] == removal(rows, [0], 1, nulls)
     assert c["holds"] == (c["rows_to_remove"] == 0)
     want = []

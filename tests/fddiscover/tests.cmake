@@ -30,11 +30,12 @@ add_test(NAME fddiscover.pipe.fdnormal_keys
                  ${CMAKE_CURRENT_BINARY_DIR}/fddiscover
          WORKING_DIRECTORY ${fddiscover_dir}/cases)
 
-# What holds but for a few rows reads into fdnormal as if it held, without
-# a warning; --error 0 writes what the exact search writes.
+# What holds but for a few rows reads into fdnormal as if it held, in both
+# notations, with no warning; --error 0 writes what the exact search writes.
 add_test(NAME fddiscover.pipe.error_into_fdnormal
-         COMMAND sh -c "mkdir -p \"$2\" && \"$0\" --error 10% dirty.csv | \"$1\" --keys >\"$2/keys\" 2>\"$2/warnings\" && \
-test -s \"$2/keys\" && ! test -s \"$2/warnings\""
+         COMMAND sh -c "mkdir -p \"$2\" && for n in names braces; do \
+\"$0\" --error 10% --notation $n dirty.csv | \"$1\" --keys >\"$2/keys\" 2>\"$2/notes\" && \
+test -s \"$2/keys\" && ! grep -q 'warning\\|error' \"$2/notes\" || exit 1; done"
                  $<TARGET_FILE:fddiscover> $<TARGET_FILE:fdnormal>
                  ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_pipe
          WORKING_DIRECTORY ${fddiscover_dir}/cases)

@@ -206,8 +206,8 @@ class lattice {
   };
 
  public:
-  lattice(std::size_t columns, std::size_t rows, std::size_t duplicate_rows,
-          Counter& counter, const approximate_options& options)
+  lattice(std::size_t columns, std::size_t duplicate_rows, Counter& counter,
+          const approximate_options& options)
       : columns_(columns),
         counter_(counter),
         options_(options),
@@ -219,7 +219,6 @@ class lattice {
     const std::size_t bound = options.rows_allowed;
     keys_ = options.keys && duplicate_rows <= bound;
     exact_ = options.exact_keys && duplicate_rows == 0;
-    (void)rows;
   }
 
   approximate_result run() {
@@ -553,23 +552,20 @@ class asking_counter {
 };
 
 template <class Counter>
-approximate_result run_lattice(std::size_t columns, std::size_t rows,
-                               std::size_t duplicate_rows, Counter& counter,
+approximate_result run_lattice(std::size_t columns, std::size_t duplicate_rows,
+                               Counter& counter,
                                const approximate_options& options) {
   if (columns <= 64)
-    return lattice<1, Counter>(columns, rows, duplicate_rows, counter, options)
-        .run();
+    return lattice<1, Counter>(columns, duplicate_rows, counter, options).run();
   if (columns <= 128)
-    return lattice<2, Counter>(columns, rows, duplicate_rows, counter, options)
-        .run();
+    return lattice<2, Counter>(columns, duplicate_rows, counter, options).run();
   if (columns <= 256)
-    return lattice<4, Counter>(columns, rows, duplicate_rows, counter, options)
-        .run();
+    return lattice<4, Counter>(columns, duplicate_rows, counter, options).run();
   if (columns <= 1024)
-    return lattice<16, Counter>(columns, rows, duplicate_rows, counter, options)
+    return lattice<16, Counter>(columns, duplicate_rows, counter, options)
         .run();
   if (columns <= 4096)
-    return lattice<64, Counter>(columns, rows, duplicate_rows, counter, options)
+    return lattice<64, Counter>(columns, duplicate_rows, counter, options)
         .run();
   throw std::length_error("discovery: more than 4095 columns");
 }
@@ -596,13 +592,13 @@ approximate_result discover_approximate(const encoded_table& table,
   memory_counter counter(table, options.rows_allowed, threads);
   const std::size_t duplicates = counter.duplicate_rows();
 
-  approximate_result result = run_lattice(table.columns.size(), table.rows,
-                                          duplicates, counter, options);
+  approximate_result result =
+      run_lattice(table.columns.size(), duplicates, counter, options);
   sort_result(result);
   return result;
 }
 
-approximate_result search_counting(std::size_t columns, std::size_t rows,
+approximate_result search_counting(std::size_t columns,
                                    std::size_t duplicate_rows,
                                    removal_counter& counter,
                                    const approximate_options& options,
@@ -612,8 +608,7 @@ approximate_result search_counting(std::size_t columns, std::size_t rows,
   approximate_options one = options;
   one.threads = 1;  // one connection
   one.pool = nullptr;
-  approximate_result result =
-      run_lattice(columns, rows, duplicate_rows, asking, one);
+  approximate_result result = run_lattice(columns, duplicate_rows, asking, one);
   failed = !result.complete && asking.failed_;
   sort_result(result);
   return result;

@@ -87,7 +87,7 @@ class removal_counter {
 /// The same search with every count asked of COUNTER, one set at a time.
 /// DUPLICATE_ROWS: the rows beyond the first of each group of equal rows
 /// (no key is below it). FAILED tells a failure of COUNTER.
-approximate_result search_counting(std::size_t columns, std::size_t rows,
+approximate_result search_counting(std::size_t columns,
                                    std::size_t duplicate_rows,
                                    removal_counter& counter,
                                    const approximate_options& options,

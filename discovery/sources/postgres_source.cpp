@@ -762,7 +762,7 @@ class postgres_run {
     approximate_options options = *request_.approximate;
     options.rows_allowed = request_.bound.rows_allowed(out_.rows);
     out_.approximate =
-        search_counting(out_.names.size(), out_.rows,
+        search_counting(out_.names.size(),
                         std::stoull(libpq().PQgetvalue(duplicates.get(), 0, 0)),
                         counter, options, failed);
     if (failed) return fail();

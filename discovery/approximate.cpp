@@ -279,7 +279,12 @@ class lattice {
             visit& seen = next[p].visits[i];
             if (!counter_.evaluate(p, z, seen, worker)) failed.store(true);
             if (!keep_groups || z.added + 1 == columns_ || !kept(z, seen))
-              seen.groups = stripped{};
+              counter_.drop(seen.groups);
+            if (options_.memory_limit != 0 &&
+                counter_.held() > options_.memory_limit) {
+              out_of_memory_.store(true);
+              failed.store(true);
+            }
             if (waiting[p].fetch_sub(1) == 1) counter_.release(p);
             checked_.fetch_add(1, std::memory_order_relaxed);
           },
@@ -301,6 +306,7 @@ class lattice {
  private:
   approximate_result& fail(approximate_result& result) {
     result.complete = false;
+    result.out_of_memory = out_of_memory_.load();
     return result;
   }
 
@@ -393,6 +399,7 @@ class lattice {
   std::unique_ptr<workers> own_pool_;
   workers& pool_;
   std::atomic<std::size_t> checked_{0};
+  std::atomic<bool> out_of_memory_{false};
   std::chrono::steady_clock::time_point last_tick_{};
   bool stopped_ = false;
 };
@@ -479,6 +486,7 @@ class memory_counter {
     } else {
       refine(current_[parent], codes_[z.added].data(), v.groups, s);
     }
+    held_.fetch_add(bytes(v.groups), std::memory_order_relaxed);
     // Each distinct row beyond the first of a group, and each duplicate.
     v.key_rows = duplicate_rows_ + v.groups.surplus();
     z.candidates.for_each([&](std::size_t a) {
@@ -498,9 +506,21 @@ class memory_counter {
     current_.swap(next_);
     next_.clear();
   }
-  void release(std::uint32_t parent) { current_[parent] = stripped{}; }
+  void release(std::uint32_t parent) { drop(current_[parent]); }
+  void drop(stripped& groups) {
+    held_.fetch_sub(bytes(groups), std::memory_order_relaxed);
+    groups = stripped{};
+  }
+  /// Bytes of the groups held: the sets kept and those being visited.
+  [[nodiscard]] std::size_t held() const {
+    return held_.load(std::memory_order_relaxed);
+  }
 
  private:
+  static std::size_t bytes(const stripped& groups) {
+    return (groups.rows.capacity() + groups.begin.capacity()) *
+           sizeof(std::uint32_t);
+  }
   static stripped all_rows(std::size_t rows) {
     stripped out;
     if (rows >= 2) {
@@ -520,6 +540,7 @@ class memory_counter {
   std::vector<scratch> scratch_;
   stripped root_;
   std::vector<stripped> current_, next_;
+  std::atomic<std::size_t> held_{0};
 };
 
 // Counts asked of a removal_counter, one set at a time.
@@ -544,6 +565,8 @@ class asking_counter {
   void keep(stripped&&) {}
   void start_level() {}
   void release(std::uint32_t) {}
+  void drop(stripped&) {}
+  [[nodiscard]] std::size_t held() const { return 0; }
   std::size_t bound_ = 0;
   bool failed_ = false;
 

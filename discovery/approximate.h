@@ -55,6 +55,9 @@ struct approximate_options {
   /// Also the keys with nothing to remove (into exact_keys); the search
   /// then goes on above the approximate keys until it meets them.
   bool exact_keys = false;
+  /// Bytes the groups of the sets held may take (in memory); 0: no bound.
+  /// Past it the search stops, incomplete, with out_of_memory.
+  std::size_t memory_limit = 0;
   std::function<bool(const discovery_progress&)> progress;
   std::shared_ptr<workers> pool;
 };
@@ -66,7 +69,8 @@ struct approximate_result {
   /// Every minimal set with at most rows_allowed rows to remove.
   std::vector<approximate_key> keys;
   std::vector<std::vector<std::size_t>> exact_keys;  // with exact_keys
-  bool complete = true;  // false when max_lhs or a stop cut the search
+  bool complete = true;        // false when max_lhs or a stop cut the search
+  bool out_of_memory = false;  // memory_limit cut it
 };
 
 approximate_result discover_approximate(const encoded_table& table,

@@ -313,6 +313,11 @@ nlohmann::ordered_json value_json(const cell_text& value) {
 }  // namespace
 
 std::string incomplete_reason(const discovery_report& report) {
+  if (report.out_of_memory_at != 0) {
+    return "the search within the bound needed more memory than --memory "
+           "allows (" +
+           memory_size_text(report.out_of_memory_at) + ")";
+  }
   if (report.max_lhs == 0) return "the search was stopped";
   return "only left sides and keys of at most " +
          count_text(report.max_lhs, "column", "columns") +

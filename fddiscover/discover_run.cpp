@@ -109,8 +109,9 @@ std::string delimiter_warning(const std::vector<std::string>& names,
 // dependencies within --error's bound, or the exact ones. False with WHY
 // when a check does not read.
 bool search_table(const discover_command& command,
-                  const discovery_options& search, source_table&& table,
-                  discovery_report& report, std::string& why) {
+                  const discovery_options& search, std::size_t memory_limit,
+                  source_table&& table, discovery_report& report,
+                  std::string& why) {
   if (!command.checks.empty()) {
     const std::vector<std::string> notation = notation_names(table.names);
     std::vector<check_request> requests;
@@ -149,7 +150,14 @@ bool search_table(const discover_command& command,
   options.dependencies = search.dependencies;
   options.progress = search.progress;
   options.pool = search.pool;
+  // The groups may take what the table (held twice: as read and as its
+  // distinct rows) leaves of the limit.
+  const std::size_t table_bytes =
+      2 * table.cells.rows * table.cells.columns.size() * 4;
+  options.memory_limit =
+      memory_limit > table_bytes + 1 ? memory_limit - table_bytes : 1;
   approximate_result found = discover_approximate(table.cells, options);
+  if (found.out_of_memory) report.out_of_memory_at = memory_limit;
   report.result.dependencies = std::move(found.dependencies);
   report.result.keys = exact.keys;
   report.result.complete = exact.complete && found.complete;
@@ -225,7 +233,8 @@ discover_outcome run_discover(const discover_command& command,
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
       std::string why;
-      if (!search_table(command, search, std::move(read.table), report, why))
+      if (!search_table(command, search, limit, std::move(read.table), report,
+                        why))
         return failure(2, why);
       break;
     }
@@ -254,7 +263,8 @@ discover_outcome run_discover(const discover_command& command,
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
       std::string why;
-      if (!search_table(command, search, std::move(read.table), report, why))
+      if (!search_table(command, search, limit, std::move(read.table), report,
+                        why))
         return failure(2, why);
       break;
     }
@@ -315,7 +325,8 @@ discover_outcome run_discover(const discover_command& command,
           break;
         }
         std::string why;
-        if (!search_table(command, search, std::move(found.table), report, why))
+        if (!search_table(command, search, limit, std::move(found.table), report,
+                        why))
           return failure(2, why);
         break;
       }

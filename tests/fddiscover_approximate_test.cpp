@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "discovery/approximate.h"
-#include "discovery/sources/csv_reader.h"
 #include "discovery/dependency_check.h"
+#include "discovery/sources/csv_reader.h"
 
 namespace {
 
@@ -187,6 +187,22 @@ TEST(ApproximateSearch, MaxLhsCutsAndSaysSo) {
   EXPECT_EQ(r.dependencies.size() + r.keys.size(), small);
   for (const fdkeys::discovered_dependency& d : r.dependencies)
     EXPECT_LE(d.lhs.size(), 1U);
+}
+
+TEST(ApproximateSearch, MemoryLimitStopsWithWhatHolds) {
+  const fdkeys::source_table t = encoded(seeded(200, 2, 8), null_rule::equal);
+  fdkeys::approximate_options options;
+  options.rows_allowed = 2;
+  options.memory_limit = 1024;  // the first level's groups pass it
+  const fdkeys::approximate_result r =
+      fdkeys::discover_approximate(t.cells, options);
+  EXPECT_FALSE(r.complete);
+  EXPECT_TRUE(r.out_of_memory);
+  const found_set all = brute_force(t.cells, 2);
+  for (const fdkeys::discovered_dependency& d : r.dependencies)
+    EXPECT_EQ(all.count({d.lhs, d.rhs, d.rows_to_remove}), 1U);
+  options.memory_limit = std::size_t{1} << 30;
+  EXPECT_FALSE(fdkeys::discover_approximate(t.cells, options).out_of_memory);
 }
 
 struct bound_case {

@@ -325,8 +325,8 @@ discover_outcome run_discover(const discover_command& command,
           break;
         }
         std::string why;
-        if (!search_table(command, search, limit, std::move(found.table), report,
-                        why))
+        if (!search_table(command, search, limit, std::move(found.table),
+                          report, why))
           return failure(2, why);
         break;
       }

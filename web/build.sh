@@ -32,6 +32,9 @@ sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
 mapfile -t -O ${#sources[@]} sources < <(target_sources sql fdkeys_sql)
 mapfile -t -O ${#sources[@]} sources < <(target_sources analysis fdkeys_analysis)
 mapfile -t -O ${#sources[@]} sources < <(target_sources exercise fdkeys_exercise)
+# The discovery search and its writers, without the sources and threads of
+# the program (the page reads its CSV in bindings.cpp).
+mapfile -t -O ${#sources[@]} sources < <(target_sources discovery fdkeys_discovery)
 sources+=("$web/bindings.cpp")
 
 # The one version, as the top CMakeLists.txt sets it.
@@ -46,7 +49,7 @@ house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
 # One object per source, compiled in parallel; a source is rebuilt when it
 # or any header of the project is newer than its object.
 newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/sql/*.h \
-                 "$root"/analysis/*.h "$root"/exercise/*.h | head -n 1)"
+                 "$root"/analysis/*.h "$root"/exercise/*.h "$root"/discovery/*.h | head -n 1)"
 objects=()
 pids=()
 for src in "${sources[@]}"; do

@@ -74,7 +74,9 @@ constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
 struct stripped {
   std::vector<row_id> rows;
   std::vector<std::uint32_t> begin{0};  // group g: rows[begin[g], begin[g+1])
-  [[nodiscard]] std::size_t groups() const { return begin.size() - 1; }
+  [[nodiscard]] std::size_t groups() const {
+    return begin.empty() ? 0 : begin.size() - 1;
+  }
   /// Rows beyond the first of each group: a key's rows to remove.
   [[nodiscard]] std::size_t surplus() const { return rows.size() - groups(); }
 };
@@ -507,9 +509,11 @@ class memory_counter {
     next_.clear();
   }
   void release(std::uint32_t parent) { drop(current_[parent]); }
+  // Counted once: what is dropped holds nothing, not even the first begin.
   void drop(stripped& groups) {
     held_.fetch_sub(bytes(groups), std::memory_order_relaxed);
-    groups = stripped{};
+    std::vector<row_id>().swap(groups.rows);
+    std::vector<std::uint32_t>().swap(groups.begin);
   }
   /// Bytes of the groups held: the sets kept and those being visited.
   [[nodiscard]] std::size_t held() const {

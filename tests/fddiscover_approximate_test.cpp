@@ -132,11 +132,14 @@ found_set brute_force(const fdkeys::encoded_table& t, std::size_t bound) {
   return out;
 }
 
+// With a memory limit far above what a small table needs, so that its
+// count of the groups held is checked too (a miscount stops the search).
 found_set searched(const fdkeys::encoded_table& t, std::size_t bound,
                    unsigned threads) {
   fdkeys::approximate_options options;
   options.rows_allowed = bound;
   options.threads = threads;
+  options.memory_limit = std::size_t{1} << 40;
   const fdkeys::approximate_result r = fdkeys::discover_approximate(t, options);
   EXPECT_TRUE(r.complete);
   found_set out;

@@ -284,10 +284,11 @@ TEST(ApproximateDatasets, HepatitisPublishedCounts) {
     ASSERT_TRUE(fdkeys::parse_error_bound(text, bound));
     fdkeys::approximate_options options;
     options.rows_allowed = bound.rows_allowed(t.cells.rows);
-    EXPECT_EQ(
-        fdkeys::discover_approximate(t.cells, options).dependencies.size(),
-        count)
-        << text;
+    options.memory_limit = std::size_t{1} << 40;
+    const fdkeys::approximate_result r =
+        fdkeys::discover_approximate(t.cells, options);
+    EXPECT_TRUE(r.complete) << text;
+    EXPECT_EQ(r.dependencies.size(), count) << text;
   }
 }
 

@@ -46,8 +46,17 @@ add_test(NAME fddiscover.error_zero_is_exact
 cmp \"$2.$t.zero\" \"$2.$t.plain\" || exit 1; done"
                  $<TARGET_FILE:fddiscover> ${PROJECT_SOURCE_DIR}/tests/data/discovery
                  ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_zero)
+# The published counts through the whole program (memory limit, threads
+# and writer included), complete and without a note.
+add_test(NAME fddiscover.error_published_counts
+         COMMAND sh -c "for case in 0.01:14983 0.05:28789; do \
+\"$0\" --no-header --json --error \${case%:*} \"$1/hepatitis.csv\" >\"$2.json\" 2>\"$2.err\" && \
+test \"$(grep -o '\"rhs\"' \"$2.json\" | wc -l)\" = \${case#*:} && ! test -s \"$2.err\" || exit 1; done"
+                 $<TARGET_FILE:fddiscover> ${PROJECT_SOURCE_DIR}/tests/data/discovery
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_counts)
 set_tests_properties(fddiscover.pipe.error_into_fdnormal
-                     fddiscover.error_zero_is_exact PROPERTIES TIMEOUT 120)
+                     fddiscover.error_zero_is_exact
+                     fddiscover.error_published_counts PROPERTIES TIMEOUT 120)
 
 set(fddiscover_postgres ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/postgres)
 add_test(NAME fddiscover.postgres_start

@@ -726,22 +726,72 @@ class postgres_run {
            ") AS fddiscover_g";
   }
 
+  // Every count of a set in one scan: each row joins one row per count
+  // asked (k = 0 the key, k = i the right side rhs[i - 1], its value v),
+  // the rows are grouped by k, X and v, and then by k and X; a group of X
+  // loses its rows beyond its largest value group (beyond its first row
+  // for the key). Under `distinct` a NULL of a right side is a value of its
+  // own (w numbers it) and a row with a NULL in X a group of its own.
+  std::string set_counts_query(const std::vector<std::size_t>& lhs,
+                               const std::vector<std::size_t>& rhs) const {
+    const bool distinct = request_.nulls == null_rule::distinct;
+    std::string where;
+    const std::string group = group_of(lhs, where);
+    std::string values = distinct ? "(0, NULL::text, NULL::bigint)"
+                                  : "(0, NULL::text)";
+    for (std::size_t i = 0; i < rhs.size(); ++i) {
+      const std::string& a = column_texts_[rhs[i]];
+      values += ", (" + std::to_string(i + 1) + ", " + a +
+                (distinct ? ", CASE WHEN " + a +
+                                " IS NULL THEN fddiscover_t.fddiscover_r END"
+                          : std::string()) +
+                ")";
+    }
+    const std::string from =
+        distinct ? "(SELECT *, ROW_NUMBER() OVER () AS fddiscover_r FROM " +
+                       from_ + ") AS fddiscover_t"
+                 : from_ + " AS fddiscover_t";
+    std::string named, names;
+    for (std::size_t i = 0; i < lhs.size(); ++i) {
+      const std::string x = "fddiscover_x" + std::to_string(i + 1);
+      named += ", " + column_texts_[lhs[i]] + " AS " + x;
+      names += ", " + x;
+    }
+    return "SELECT fddiscover_k, COALESCE(SUM(fddiscover_all - CASE WHEN "
+           "fddiscover_k = 0 THEN 1 ELSE fddiscover_most END), 0) FROM "
+           "(SELECT fddiscover_k, SUM(fddiscover_n) AS fddiscover_all, "
+           "MAX(fddiscover_n) AS fddiscover_most FROM (SELECT fddiscover_k" +
+           named + ", COUNT(*) AS fddiscover_n FROM " + from +
+           " CROSS JOIN LATERAL (VALUES " + values + ") AS fddiscover_u(" +
+           (distinct ? "fddiscover_k, fddiscover_v, fddiscover_w"
+                     : "fddiscover_k, fddiscover_v") +
+           ")" + where + " GROUP BY fddiscover_k" +
+           (group.empty() ? "" : ", " + group) + ", fddiscover_v" +
+           (distinct ? ", fddiscover_w" : "") +
+           ") AS fddiscover_p GROUP BY fddiscover_k" + names +
+           ") AS fddiscover_g GROUP BY fddiscover_k";
+  }
+
   class server_counter : public removal_counter {
    public:
     explicit server_counter(postgres_run& run) : run_(run) {}
     bool count(const std::vector<std::size_t>& lhs,
                const std::vector<std::size_t>& rhs, std::size_t& key_rows,
                std::vector<std::size_t>& rows) override {
-      // One statement a set: the key's count and each right side's.
-      std::string sql = "SELECT (" + run_.key_rows_query(lhs) + ")";
-      for (std::size_t a : rhs) sql += ", (" + run_.removal_query(lhs, a) + ")";
-      result r = run_.db_.run(sql);
+      result r = run_.db_.run(run_.set_counts_query(lhs, rhs));
       if (!r) return false;
-      key_rows = std::stoull(libpq().PQgetvalue(r.get(), 0, 0));
-      rows.clear();
-      for (std::size_t i = 0; i < rhs.size(); ++i) {
-        rows.push_back(std::stoull(
-            libpq().PQgetvalue(r.get(), 0, static_cast<int>(i + 1))));
+      // A row per count asked (0: the key, i: rhs[i - 1]); none for a count
+      // of an empty table.
+      key_rows = 0;
+      rows.assign(rhs.size(), 0);
+      for (int i = 0; i < libpq().PQntuples(r.get()); ++i) {
+        const std::size_t k = std::stoull(libpq().PQgetvalue(r.get(), i, 0));
+        const std::size_t n = std::stoull(libpq().PQgetvalue(r.get(), i, 1));
+        if (k == 0) {
+          key_rows = n;
+        } else if (k <= rhs.size()) {
+          rows[k - 1] = n;
+        }
       }
       if (run_.request_.checking) run_.request_.checking(++sets_, 0);
       return true;

@@ -737,8 +737,8 @@ class postgres_run {
     const bool distinct = request_.nulls == null_rule::distinct;
     std::string where;
     const std::string group = group_of(lhs, where);
-    std::string values = distinct ? "(0, NULL::text, NULL::bigint)"
-                                  : "(0, NULL::text)";
+    std::string values =
+        distinct ? "(0, NULL::text, NULL::bigint)" : "(0, NULL::text)";
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       const std::string& a = column_texts_[rhs[i]];
       values += ", (" + std::to_string(i + 1) + ", " + a +

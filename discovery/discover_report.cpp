@@ -314,11 +314,6 @@ nlohmann::ordered_json value_json(const cell_text& value) {
 }  // namespace
 
 std::string incomplete_reason(const discovery_report& report) {
-  if (report.out_of_memory_at != 0) {
-    return "the search within the bound needed more memory than --memory "
-           "allows (" +
-           memory_size_text(report.out_of_memory_at) + ")";
-  }
   if (report.max_lhs == 0) return "the search was stopped";
   return "only left sides and keys of at most " +
          count_text(report.max_lhs, "column", "columns") +
@@ -513,11 +508,15 @@ std::string json_output(const discovery_report& report) {
 
 namespace {
 
-// A name for a one-line message: control characters as '?'.
+// A name for a one-line message: control characters as '?', and at most
+// 80 characters, then "..." (a header field may be megabytes long).
 std::string printable_line(const std::string& text) {
+  constexpr std::size_t kShown = 80;
   std::string out;
+  std::size_t characters = 0;
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) != 0x80 && characters++ == kShown) return out + "...";
     out += u < 0x20 || u == 0x7f ? '?' : c;
   }
   return out;

@@ -44,8 +44,6 @@ struct discovery_report {
   error_bound bound;
   std::size_t rows_allowed = 0;
   std::vector<approximate_key> approximate_keys;
-  /// The bounded search stopped at this many bytes (--memory); 0: it did not.
-  std::size_t out_of_memory_at = 0;
   /// --check: only these are written.
   std::vector<check_result> checks;
 };

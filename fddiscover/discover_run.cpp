@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <thread>
 
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
 #include "discovery/approximate.h"
 #include "discovery/dependency_check.h"
 #include "discovery/discover_report.h"
+#include "discovery/memory_budget.h"
 #include "discovery/sources/source.h"
 #include "engine/notation_names.h"
 
@@ -72,11 +75,61 @@ std::string delimiter_warning(const std::vector<std::string>& names,
   return "";
 }
 
+std::size_t table_bytes(const encoded_table& table) {
+  return table.rows * table.columns.size() * sizeof(std::uint32_t);
+}
+
+// About what the report's text or JSON takes: every name of every line.
+std::size_t output_bytes(const discovery_report& report) {
+  std::size_t bytes = 0;
+  const auto line = [&](const std::vector<std::size_t>& columns) {
+    bytes += 16;
+    for (std::size_t c : columns)
+      bytes +=
+          4 + (c < report.originals.size() ? report.originals[c].size() : 0);
+  };
+  for (const discovered_dependency& d : report.result.dependencies) {
+    line(d.lhs);
+    bytes += 4 + report.originals[d.rhs].size();
+  }
+  for (const std::vector<std::size_t>& key : report.result.keys) line(key);
+  return 2 * bytes;  // the text, and its copy into the outcome
+}
+
+std::string search_memory_text(const discover_command& command,
+                               std::size_t limit) {
+  std::string text = "the search needs more memory than --memory allows (" +
+                     memory_size_text(limit) + "); try ";
+  if (command.max_lhs != 0) {
+    text += "a smaller --max-lhs";
+  } else {
+    text += "--max-lhs N";
+  }
+  if (!command.keys_only) text += " or --keys";
+  return text;
+}
+
+// What an interrupt cut: nothing is written, since the output comes whole
+// at the end.
+discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
+                                     std::size_t candidates) {
+  discover_outcome out;
+  out.status = interrupted_status();
+  std::string what = std::string("interrupted while ") + phase;
+  if (candidates != 0) {
+    what += ", after " + count_text(candidates) + " candidates checked";
+  } else if (rows != 0) {
+    what += ", after " + count_text(rows) + " rows";
+  }
+  out.notes = "fddiscover: " + what + "; nothing was written\n";
+  return out;
+}
+
 // The search a table in memory is given: the checks asked, or the
 // dependencies within --error's bound, or the exact ones. False with WHY
 // when a check does not read.
 bool search_table(const discover_command& command,
-                  const discovery_options& search, std::size_t memory_limit,
+                  const discovery_options& search, memory_budget& budget,
                   source_table&& table, discovery_report& report,
                   std::string& why) {
   if (!command.checks.empty()) {
@@ -117,35 +170,28 @@ bool search_table(const discover_command& command,
   options.dependencies = search.dependencies;
   options.progress = search.progress;
   options.pool = search.pool;
-  // The groups may take what the table (held twice: as read and as its
-  // distinct rows) leaves of the limit.
-  const std::size_t table_bytes =
-      2 * table.cells.rows * table.cells.columns.size() * 4;
-  options.memory_limit =
-      memory_limit > table_bytes + 1 ? memory_limit - table_bytes : 1;
+  // The groups may take what the budget leaves beside the table, which the
+  // search holds a second time as its distinct rows.
+  const std::size_t held = budget.used() + table_bytes(table.cells);
+  options.memory_limit = budget.limit() > held ? budget.limit() - held : 1;
   approximate_result found = discover_approximate(table.cells, options);
-  if (found.out_of_memory) report.out_of_memory_at = memory_limit;
   report.result.dependencies = std::move(found.dependencies);
   report.result.keys = exact.keys;
   report.result.complete = exact.complete && found.complete;
+  report.result.out_of_memory = exact.out_of_memory || found.out_of_memory;
   report.approximate_keys = std::move(found.keys);
   return true;
 }
 
 }  // namespace
 
-std::size_t default_memory_limit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return std::size_t{1} << 32;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
-}
-
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress) {
   return_large_blocks_when_freed();
   const std::size_t limit =
       command.memory != 0 ? command.memory : default_memory_limit();
+  // The search's share: what the table leaves of the limit.
+  memory_budget budget(limit);
   std::size_t rows_read = 0;
   const auto reading = [&progress, &rows_read](std::size_t rows) {
     rows_read = rows;
@@ -156,10 +202,17 @@ discover_outcome run_discover(const discover_command& command,
   search.threads = command.threads;
   search.dependencies = !command.keys_only;
   search.keys = true;
-  search.progress = [&progress, &rows_read](const discovery_progress& p) {
+  search.budget = &budget;
+  // What an interrupt would cut.
+  std::size_t candidates_checked = 0;
+  const char* phase = "reading";
+  search.progress = [&progress, &rows_read, &candidates_checked,
+                     &phase](const discovery_progress& p) {
+    candidates_checked = p.candidates_checked;
+    phase = "searching";
     progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
                     p.candidates_checked, true);
-    return true;
+    return !interrupted();
   };
   // The search's threads start while the table is read.
   if (command.threads != 1)
@@ -183,6 +236,7 @@ discover_outcome run_discover(const discover_command& command,
               : std::max(1u, std::thread::hardware_concurrency());
       csv_outcome read = read_csv_file(command.file, format, command.nulls,
                                        limit, reading, threads);
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       if (read.table.names.size() > discovery_column_limit) {
@@ -199,8 +253,11 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       std::string why;
-      if (!search_table(command, search, limit, std::move(read.table), report,
+      if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
         return failure(2, why);
       break;
@@ -214,6 +271,7 @@ discover_outcome run_discover(const discover_command& command,
       sql_outcome read =
           read_sqlite_table(command.database, table, command.nulls, limit,
                             reading, !command.checks.empty());
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
         return failure(
@@ -229,8 +287,11 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       std::string why;
-      if (!search_table(command, search, limit, std::move(read.table), report,
+      if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
         return failure(2, why);
       break;
@@ -247,8 +308,10 @@ discover_outcome run_discover(const discover_command& command,
       request.validate_in_server = command.validate_in_server;
       request.discovery = search;
       request.progress = reading;
-      request.checking = [&progress, &rows_read](std::size_t checked,
-                                                 std::size_t) {
+      request.checking = [&progress, &rows_read, &candidates_checked, &phase](
+                             std::size_t checked, std::size_t) {
+        candidates_checked = checked;
+        phase = "checking in the server";
         progress.update("checking in the server", rows_read, checked, true);
       };
       request.hand_over = command.approximate || !command.checks.empty();
@@ -259,11 +322,15 @@ discover_outcome run_discover(const discover_command& command,
         in_server.max_lhs = command.max_lhs;
         in_server.dependencies = !command.keys_only;
         in_server.exact_keys = true;
+        in_server.progress = search.progress;  // stops between sets
         request.approximate = &in_server;
       }
       request.checks = command.checks;
       request.bound = command.bound;
       postgres_outcome found = discover_postgres_table(request);
+      if (interrupted()) {
+        return interrupted_outcome(phase, rows_read, candidates_checked);
+      }
       if (!found.ok) return failure(2, found.error);
       const std::string bad = column_names_error(found.names, !command.braces,
                                                  one_line(command.table));
@@ -292,7 +359,10 @@ discover_outcome run_discover(const discover_command& command,
           break;
         }
         std::string why;
-        if (!search_table(command, search, limit, std::move(found.table),
+        if (!budget.charge(table_bytes(found.table.cells))) {
+          return failure(2, search_memory_text(command, limit));
+        }
+        if (!search_table(command, search, budget, std::move(found.table),
                           report, why))
           return failure(2, why);
         break;
@@ -308,6 +378,14 @@ discover_outcome run_discover(const discover_command& command,
     }
   }
   progress.finish();
+  if (interrupted()) {
+    return interrupted_outcome("searching", rows_read, candidates_checked);
+  }
+  // The text written is charged too: a table of equal columns has millions
+  // of dependencies of one column each.
+  if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {
+    return failure(2, search_memory_text(command, limit));
+  }
 
   discover_outcome out;
   out.output = command.json ? json_output(report) : text_output(report);

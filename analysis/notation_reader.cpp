@@ -38,7 +38,7 @@ std::string shortened_word(std::string_view word) {
 constexpr std::string_view kRightArrow = "\xE2\x86\x92";  // U+2192
 constexpr std::string_view kEmptySet = "\xE2\x88\x85";    // U+2205
 
-enum class token_kind { word, arrow, comma, semicolon, line_break, empty };
+enum class token_kind { word, arrow, comma, empty };
 
 // Views into the input (10^6 dependencies make about 10^7 tokens): only a
 // quoted name with a doubled '"' keeps its own copy, in the tokens' store.
@@ -54,7 +54,7 @@ struct token {
 };
 
 struct token_list {
-  std::vector<token> tokens;
+  std::vector<token> tokens;  // the statement being read
   std::vector<token> columns;
   std::deque<std::string> unquoted;  // names whose quotes held a '"'
 };
@@ -96,22 +96,27 @@ bool is_capitals(std::string_view word) {
                      [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The tokens up to the closing '.' or the end; an error for a byte no
-// notation reads there.
+// The tokens up to the closing '.' or the end, handed to `end_statement`
+// a statement (the tokens between line breaks or ';') at a time; an error
+// for a byte no notation reads there.
 // `columns` receives the names of a "# columns:" line, which gives the
 // order of a table's columns.
-std::optional<read_error> tokenize(std::string_view text, token_list& list) {
+template <class EndStatement>
+std::optional<read_error> tokenize(std::string_view text, token_list& list,
+                                   EndStatement& end_statement) {
   std::vector<token>& tokens = list.tokens;
   std::vector<token>& columns = list.columns;
-  // About one token every four bytes in "attr_1, attr_2 -> attr_3" lines.
-  tokens.reserve(text.size() / 4 + 16);
+  const auto statement_ends = [&] {
+    end_statement(tokens);
+    tokens.clear();
+  };
   std::size_t i = 0;
   std::vector<token>* out = &tokens;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\n') {
       out = &tokens;
-      tokens.push_back({token_kind::line_break, i, text.substr(i, 1)});
+      statement_ends();
       ++i;
     } else if (c == '#' && out == &tokens) {
       if (starts_with(text, i, kColumnsComment) && columns.empty()) {
@@ -186,7 +191,7 @@ std::optional<read_error> tokenize(std::string_view text, token_list& list) {
       out->push_back({token_kind::comma, i, text.substr(i, 1)});
       ++i;
     } else if (c == ';') {
-      tokens.push_back({token_kind::semicolon, i, text.substr(i, 1)});
+      statement_ends();
       ++i;
     } else if (c == '.') {
       for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
@@ -197,6 +202,7 @@ std::optional<read_error> tokenize(std::string_view text, token_list& list) {
                             "line break)"};
         }
       }
+      statement_ends();
       return std::nullopt;
     } else if (is_word_byte(text, i)) {
       const std::size_t start = i;
@@ -210,12 +216,13 @@ std::optional<read_error> tokenize(std::string_view text, token_list& list) {
                  "';', a line break or the closing '.'"};
     }
   }
+  statement_ends();
   return std::nullopt;
 }
 
 // The words of every side, one after another, so that a side is a range
 // of them and 10^6 dependencies make no 2*10^6 vectors.
-using word_list = std::vector<const token*>;
+using word_list = std::vector<token>;
 
 struct side {
   std::size_t first = 0;  // [first, last) in the word list; empty: the
@@ -236,14 +243,14 @@ struct parsed_text {
 
 // A side's words, for range-for.
 struct side_words {
-  const token* const* first;
-  const token* const* last;
-  const token* const* begin() const { return first; }
-  const token* const* end() const { return last; }
+  const token* first;
+  const token* last;
+  const token* begin() const { return first; }
+  const token* end() const { return last; }
 };
 
 side_words words_of(const parsed_text& parsed, const side& s) {
-  const token* const* base = parsed.words.data();
+  const token* base = parsed.words.data();
   return {base + s.first, base + s.last};
 }
 
@@ -271,7 +278,7 @@ std::optional<read_error> read_side(const std::vector<const token*>& tokens,
   for (std::size_t i = first; i < last; ++i) {
     const token& t = *tokens[i];
     if (t.kind == token_kind::word) {
-      words.push_back(&t);
+      words.push_back(t);
       ++out.last;
       want_word = false;
     } else if (t.kind == token_kind::comma && !want_word) {
@@ -344,27 +351,20 @@ std::optional<read_error> read_statement(
   return std::nullopt;
 }
 
-std::optional<read_error> parse(const std::vector<token>& tokens,
-                                parsed_text& out) {
+// Reads each statement as the tokenizer ends it, up to the first error.
+struct statement_reader {
+  explicit statement_reader(parsed_text& parsed) : out(parsed) {}
+  void operator()(const std::vector<token>& tokens) {
+    if (error || tokens.empty()) return;
+    statement.clear();
+    for (const token& t : tokens) statement.push_back(&t);
+    error = read_statement(statement, arrows, out);
+  }
+  parsed_text& out;
+  std::optional<read_error> error;
   std::vector<const token*> statement;
   std::vector<std::size_t> arrows;
-  // Nearly every token but a line break's and a comma's is a word.
-  out.words.reserve(tokens.size() / 2 + 1);
-  for (std::size_t i = 0; i <= tokens.size(); ++i) {
-    const bool ends = i == tokens.size() ||
-                      tokens[i].kind == token_kind::line_break ||
-                      tokens[i].kind == token_kind::semicolon;
-    if (!ends) {
-      statement.push_back(&tokens[i]);
-      continue;
-    }
-    if (!statement.empty()) {
-      if (auto e = read_statement(statement, arrows, out)) return e;
-    }
-    statement.clear();
-  }
-  return std::nullopt;
-}
+};
 
 // Braces auto-detection: a '{' followed by anything but '}'.
 bool has_braced_set(std::string_view text) {
@@ -488,8 +488,8 @@ template <class NameOf>
 std::vector<std::string> side_names(const parsed_text& parsed, const side& s,
                                     NameOf name_of) {
   std::vector<std::string> names;
-  for (const token* word : words_of(parsed, s)) {
-    for (std::string& name : name_of(word->name)) names.push_back(name);
+  for (const token& word : words_of(parsed, s)) {
+    for (std::string& name : name_of(word.name)) names.push_back(name);
   }
   return names;
 }
@@ -508,18 +508,18 @@ std::string braces_text(const parsed_text& parsed, NameOf name_of) {
 
 notation_reading read_letters(std::string_view text,
                               const parsed_text& parsed) {
-  for (const token* word : parsed.words) {
-    for (std::size_t i = 0; i < word->text.size(); ++i) {
-      const char c = word->text[i];
+  for (const token& word : parsed.words) {
+    for (std::size_t i = 0; i < word.text.size(); ++i) {
+      const char c = word.text[i];
       if (c >= 'A' && c <= 'Z') continue;
       const std::string what =
           c >= 'a' && c <= 'z' ? "lowercase " + quoted_byte(c)
                                : quoted_byte(c) + " is not a capital letter";
       return failed(
           text, notation_kind::letters,
-          {word->at + i, what + ": in the letters notation each attribute is "
-                                "one capital letter (AB is {A,B}); for names "
-                                "use --notation names"});
+          {word.at + i, what + ": in the letters notation each attribute is "
+                               "one capital letter (AB is {A,B}); for names "
+                               "use --notation names"});
     }
   }
   const auto letters = [](std::string_view word) {
@@ -568,7 +568,7 @@ notation_reading read_names(std::string_view text, const parsed_text& parsed,
   }
   std::vector<std::size_t> number(parsed.words.size());
   for (std::size_t k = 0; k < parsed.words.size(); ++k) {
-    number[k] = meet(parsed.words[k]->name);
+    number[k] = meet(parsed.words[k].name);
   }
   std::vector<bool> used(source_order.size(), columns.empty());
   for (const std::size_t n : number) used[n] = true;
@@ -620,13 +620,13 @@ notation_reading read_names(std::string_view text, const parsed_text& parsed,
     for (const side* s : {&d.lhs, &d.rhs}) {
       if (s->size() < 2) continue;
       std::string typed;
-      for (const token* word : words_of(parsed, *s)) {
+      for (const token& word : words_of(parsed, *s)) {
         typed += typed.empty() ? "" : ", ";
-        typed += shortened_word(word->text);
+        typed += shortened_word(word.text);
       }
       std::vector<std::string> written;
-      for (const token* word : words_of(parsed, *s)) {
-        const std::string name(word->name);
+      for (const token& word : words_of(parsed, *s)) {
+        const std::string name(word.name);
         written.push_back(is_notation_name(name) ? name
                                                  : names_notation_text(name));
       }
@@ -684,7 +684,8 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
   parsed_text parsed;
   const notation_kind asked =
       choice == "letters" ? notation_kind::letters : notation_kind::names;
-  if (auto e = tokenize(text, list)) return failed(text, asked, *e);
+  statement_reader reader(parsed);
+  if (auto e = tokenize(text, list, reader)) return failed(text, asked, *e);
   const std::vector<token>& columns = list.columns;
   for (const token& t : columns) {
     if (t.kind != token_kind::word && t.kind != token_kind::comma) {
@@ -694,12 +695,11 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
                      "commas"});
     }
   }
-  if (auto e = parse(list.tokens, parsed)) return failed(text, asked, *e);
+  if (reader.error) return failed(text, asked, *reader.error);
+  // Read to the end, every word is on a side.
   bool capitals = true;
-  for (const token& t : list.tokens) {
-    if (t.kind == token_kind::word && (t.quoted || !is_capitals(t.text))) {
-      capitals = false;
-    }
+  for (const token& t : parsed.words) {
+    if (t.quoted || !is_capitals(t.text)) capitals = false;
   }
   // A table's "# columns:" line marks names, whatever their letters.
   if (!columns.empty()) capitals = false;
@@ -715,8 +715,9 @@ notation_reading read_notation_named(
   if (kind == notation_kind::braces || has_braced_set(text)) return {};
   token_list list;  // a second set's column order changes nothing
   parsed_text parsed;
-  if (auto e = tokenize(text, list)) return failed(text, kind, *e);
-  if (auto e = parse(list.tokens, parsed)) return failed(text, kind, *e);
+  statement_reader reader(parsed);
+  if (auto e = tokenize(text, list, reader)) return failed(text, kind, *e);
+  if (reader.error) return failed(text, kind, *reader.error);
   if (kind == notation_kind::letters) return read_letters(text, parsed);
   notation_reading reading;
   reading.kind = notation_kind::names;

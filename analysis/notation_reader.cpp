@@ -11,6 +11,7 @@
 #include "analysis/notation_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -82,13 +83,15 @@ std::size_t arrow_length(std::string_view text, std::size_t at) {
 
 bool is_word_byte(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+      (c >= '0' && c <= '9') || c == '_') {
+    return true;
+  }
   if (c >= 0x80) {
     return !starts_with(text, at, kRightArrow) &&
            !starts_with(text, at, kEmptySet);
   }
-  if (c == '-') return !starts_with(text, at, "->");
-  return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
+  return c == '-' && !starts_with(text, at, "->");
 }
 
 bool is_capitals(std::string_view word) {
@@ -566,12 +569,12 @@ notation_reading read_names(std::string_view text, const parsed_text& parsed,
   for (const token& t : columns) {
     if (t.kind == token_kind::word) meet(t.name);
   }
-  std::vector<std::size_t> number(parsed.words.size());
+  std::vector<std::uint32_t> number(parsed.words.size());
   for (std::size_t k = 0; k < parsed.words.size(); ++k) {
-    number[k] = meet(parsed.words[k].name);
+    number[k] = static_cast<std::uint32_t>(meet(parsed.words[k].name));
   }
   std::vector<bool> used(source_order.size(), columns.empty());
-  for (const std::size_t n : number) used[n] = true;
+  for (const std::uint32_t n : number) used[n] = true;
   // Words that are notation names already go first, so that they keep
   // their names and a clash numbers the word that changed anyway.
   std::vector<std::size_t> order(source_order.size());

@@ -617,6 +617,28 @@ notation_reading read_names(std::string_view text, const parsed_text& parsed,
     out += '\n';
   }
   out += ".\n";
+  // Names the braces reader reads as they are (letters and digits, at most
+  // 80) need no second reading.
+  reading.has_lists = true;
+  std::vector<std::uint32_t> list_id(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!used[i]) continue;
+    if (!is_notation_name(names[i])) reading.has_lists = false;
+    list_id[i] = static_cast<std::uint32_t>(reading.lists.names.size());
+    reading.lists.names.push_back(names[i]);
+  }
+  if (reading.has_lists) {
+    dependency_lists& lists = reading.lists;
+    lists.ids.reserve(number.size());
+    for (const std::uint32_t n : number) lists.ids.push_back(list_id[n]);
+    lists.ends.reserve(2 * parsed.dependencies.size());
+    for (const parsed_dependency& d : parsed.dependencies) {
+      lists.ends.push_back(d.lhs.last);
+      lists.ends.push_back(d.rhs.last);
+    }
+  } else {
+    reading.lists = {};
+  }
   reading.summary = "read as names separated by commas or blanks";
   for (const parsed_dependency& d : parsed.dependencies) {
     bool found = false;

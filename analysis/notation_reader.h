@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/from_text.h"
+
 namespace fdkeys {
 
 enum class notation_kind { braces, letters, names };
@@ -49,6 +51,10 @@ struct notation_reading {
   /// written, in the order of the source: a "# columns:" line's order
   /// first, then the order of first appearance.
   std::vector<renamed_attribute> as_written;
+  /// Names notation: the dependencies by name, which give the schema that
+  /// braces_text gives, without reading that text again.
+  bool has_lists = false;
+  dependency_lists lists;
   /// Braces chosen by auto for a text that also holds a dependency without
   /// braces: what to say (at line, column) should the braces reader fail.
   std::string hint;

@@ -268,6 +268,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     read = schema_from_text(braces ? std::string_view(request.input)
                                    : std::string_view(reading.braces_text));
   }
+  std::string().swap(reading.braces_text);  // read: no need to hold it on
   outcome.reader_notices = std::move(read.notices);
   if (!read.complete) {
     if (!reading.hint.empty()) {

@@ -4,8 +4,10 @@
 //
 // Nothing is analysed here: the result is braces text, so every notation
 // goes through the one reader and the one report, and gives the same
-// analysis as its braces form. The braces notation itself is passed on
-// untouched. Errors carry the line and column of the text as typed.
+// analysis as its braces form (the names notation also hands its
+// dependencies over by name: the same schema, without reading that text
+// again). The braces notation itself is passed on untouched. Errors carry the
+// line and column of the text as typed.
 
 #ifndef FDKEYS_ANALYSIS_NOTATION_READER_H_
 #define FDKEYS_ANALYSIS_NOTATION_READER_H_

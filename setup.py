@@ -37,7 +37,7 @@ def target_sources(folder, target):
 
 def sources():
     found = [str(p.relative_to(root))
-             for folder in ("library", "engine")
+             for folder in ("library", "engine", "engine/decomposition")
              for p in sorted((root / folder).glob("*.cpp"))]
     return (found + target_sources("sql", "fdkeys_sql")
             + target_sources("analysis", "fdkeys_analysis")

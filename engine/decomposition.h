@@ -1,5 +1,8 @@
 // decomposition.h - 3NF synthesis, BCNF decomposition, and the checks of a
 // decomposition: lossless join (the chase) and dependency preservation.
+// Each algorithm has its own file in decomposition/ (synthesis.cpp,
+// bcnf.cpp, chase.cpp, preservation.cpp); the searches inside one part that
+// they share, and part_keys and part_normal_form, are in part_search.cpp.
 
 #ifndef FDKEYS_ENGINE_DECOMPOSITION_H_
 #define FDKEYS_ENGINE_DECOMPOSITION_H_

@@ -28,7 +28,7 @@ target_sources() {
     tr ' ()' '\n\n\n' | grep '\.cpp$' | sed "s|^|$root/$1/|"
 }
 
-sources=("$root"/library/*.cpp "$root"/engine/*.cpp)
+sources=("$root"/library/*.cpp "$root"/engine/*.cpp "$root"/engine/decomposition/*.cpp)
 mapfile -t -O ${#sources[@]} sources < <(target_sources sql fdkeys_sql)
 mapfile -t -O ${#sources[@]} sources < <(target_sources analysis fdkeys_analysis)
 mapfile -t -O ${#sources[@]} sources < <(target_sources exercise fdkeys_exercise)
@@ -45,7 +45,7 @@ house=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
 
 # One object per source, compiled in parallel; a source is rebuilt when it
 # or any header of the project is newer than its object.
-newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/sql/*.h \
+newest_header="$(ls -t "$root"/library/*.h "$root"/engine/*.h "$root"/engine/decomposition/*.h "$root"/sql/*.h \
                  "$root"/analysis/*.h "$root"/exercise/*.h | head -n 1)"
 objects=()
 pids=()

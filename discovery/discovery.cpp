@@ -28,6 +28,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "discovery/code_width.h"
 #include "discovery/column_bits.h"
 #include "discovery/discovery_tuning.h"
 #include "discovery/workers.h"
@@ -69,12 +70,6 @@ void with_codes(const code_column& column, const Body& body) {
       body(static_cast<const std::uint32_t*>(column.data));
       break;
   }
-}
-
-unsigned width_for(std::size_t code_limit) {
-  if (code_limit <= 256) return 1;
-  if (code_limit <= 65536) return 2;
-  return 4;
 }
 
 // Stable counting sort of ROWS by CODES (all below LIMIT); SPARE is scratch.
@@ -214,7 +209,7 @@ class search {
             limit = values.size();
           }
           code_limit_[c] = limit;
-          const unsigned width = width_for(limit);
+          const unsigned width = code_width(limit);
           codes_[c].width = width;
           if (width == 4 && renumbered.empty()) {
             codes_[c].data = column.data();

@@ -10,6 +10,8 @@
 #include <limits>
 #include <thread>
 
+#include "discovery/code_width.h"
+
 namespace fdkeys {
 namespace {
 
@@ -18,12 +20,6 @@ constexpr std::uint32_t kMaxCode = std::numeric_limits<std::uint32_t>::max();
 template <class T>
 std::size_t capacity_bytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
-}
-
-unsigned width_for(std::size_t code_limit) {
-  if (code_limit <= 256) return 1;
-  if (code_limit <= 65536) return 2;
-  return 4;
 }
 
 // What a list growing from CAPACITY to hold NEED items reserves: at least
@@ -63,14 +59,14 @@ std::size_t code_list::bytes() const {
 
 std::size_t code_list::growth_bytes(std::size_t count,
                                     std::size_t limit) const {
-  const unsigned width = std::max(width_, width_for(limit));
+  const unsigned width = std::max(width_, code_width(limit));
   const std::size_t need = size() + count;
   if (width == width_ && need <= capacity()) return 0;
   return grown_capacity(capacity(), need) * width;
 }
 
 void code_list::make_room(std::size_t count, std::size_t limit) {
-  const unsigned width = std::max(width_, width_for(limit));
+  const unsigned width = std::max(width_, code_width(limit));
   const std::size_t size = this->size();
   const std::size_t need = size + count;
   if (width == width_ && need <= capacity()) return;

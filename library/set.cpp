@@ -15,6 +15,7 @@ set::set(void* e) : sptr(new shead) {
 
 set::set(const set& s) noexcept : sptr(s.sptr) { ++sptr->refcount; }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): same storage first
 set& set::operator=(const set& s) noexcept {
   if (sptr == s.sptr) return *this;  // self, or already sharing
   ++s.sptr->refcount;                // take the new share first

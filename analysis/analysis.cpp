@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -164,12 +165,49 @@ std::string outside_relation(const ::func_dep_set& fs,
   return missing.empty() ? std::string() : *missing.begin();
 }
 
-// The names as a set of s, or the first name that is not an attribute.
+// Notation names of the names notation's words, to the names as written.
+using name_aliases = std::map<std::string, std::string>;
+
+// The relation over the names as written. Ids follow their byte order, as
+// for every schema, so sets are listed (and the dependencies, the cover and
+// the parts computed) in the order of the names the reader sees: a report
+// read back gives the same report.
+schema with_names_as_written(const schema& s, const name_aliases& aliases) {
+  std::vector<std::string> names;
+  names.reserve(s.attribute_count());
+  for (const std::string& name : s.names()) {
+    const auto written = aliases.find(name);
+    names.push_back(written == aliases.end() ? name : written->second);
+  }
+  schema out(names);
+  std::vector<attribute_id> id(names.size());
+  for (attribute_id a = 0; a < names.size(); ++a) id[a] = *out.find(names[a]);
+  dependency_list moved;
+  moved.reserve(s.dependencies().size());
+  for (const dependency& d : s.dependencies()) {
+    dependency copy{out.empty_set(), out.empty_set()};
+    for (attribute_id a : d.lhs.members()) copy.lhs.insert(id[a]);
+    for (attribute_id a : d.rhs.members()) copy.rhs.insert(id[a]);
+    moved.push_back(std::move(copy));
+  }
+  std::sort(moved.begin(), moved.end(), dependency_order());
+  out.reserve_dependencies(moved.size());
+  for (dependency& d : moved) out.add_dependency(d.lhs, d.rhs);
+  return out;
+}
+
+// The names as a set of s, or the first name that is not an attribute. A
+// notation name stands for its name as written.
 std::optional<attribute_set> to_set(const schema& s, const name_list& names,
-                                    std::string& unknown) {
+                                    std::string& unknown,
+                                    const name_aliases& aliases = {}) {
   attribute_set x = s.empty_set();
   for (const std::string& name : names) {
-    const auto id = s.find(name);
+    auto id = s.find(name);
+    if (!id) {
+      const auto written = aliases.find(name);
+      if (written != aliases.end()) id = s.find(written->second);
+    }
     if (!id) {
       unknown = name;
       return std::nullopt;
@@ -190,8 +228,8 @@ decomposition_limits limits_for(const schema& s) {
   while ((std::size_t{1} << log2_size) < s.attribute_count()) ++log2_size;
   decomposition_limits limits;
   limits.exact_part_size = std::max(
-      log2_size, std::clamp<std::size_t>(
-                     log2_size < 20 ? 20 - log2_size : 0, 10, 20));
+      log2_size,
+      std::clamp<std::size_t>(log2_size < 20 ? 20 - log2_size : 0, 10, 20));
   return limits;
 }
 
@@ -252,14 +290,22 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   if (options.relation) {
     const std::string missing = outside_relation(fs, *options.relation);
     if (!missing.empty()) {
-      return refuse(std::move(outcome),
-                    "the dependencies name " + missing +
-                        ", which is not in --relation");
+      return refuse(std::move(outcome), "the dependencies name " + missing +
+                                            ", which is not in --relation");
     }
   }
   schema relation = options.relation
                         ? schema_from_library(fs, *options.relation)
                         : schema_from_library(fs);
+  name_aliases aliases;
+  const bool names_notation = reading.kind == notation_kind::names;
+  if (names_notation) {
+    for (const renamed_attribute& a : reading.as_written) {
+      aliases.emplace(a.name, a.original);
+      options.sql.column_order.push_back(a.original);
+    }
+    relation = with_names_as_written(relation, aliases);
+  }
 
   report_request wanted;
   wanted.limits = limits_for(relation);
@@ -269,11 +315,11 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   wanted.progress = request.progress;
   std::string unknown;
   for (const name_list& names : options.closures) {
-    auto x = to_set(relation, names, unknown);
+    auto x = to_set(relation, names, unknown, aliases);
     if (!x) {
-      return refuse(std::move(outcome),
-                    "--closure: " + unknown +
-                        " is not an attribute of the relation");
+      return refuse(
+          std::move(outcome),
+          "--closure: " + unknown + " is not an attribute of the relation");
     }
     wanted.closures.push_back(std::move(*x));
   }
@@ -281,11 +327,11 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     std::vector<attribute_set> parts;
     attribute_set covered = relation.empty_set();
     for (const name_list& names : *options.check) {
-      auto x = to_set(relation, names, unknown);
+      auto x = to_set(relation, names, unknown, aliases);
       if (!x) {
-        return refuse(std::move(outcome),
-                      "--check: " + unknown +
-                          " is not an attribute of the relation");
+        return refuse(
+            std::move(outcome),
+            "--check: " + unknown + " is not an attribute of the relation");
       }
       covered |= *x;
       parts.push_back(std::move(*x));
@@ -308,17 +354,16 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // Column types name attributes: read against the relation, before the
   // report is computed.
   if (request.sql && request.sql_types) {
-    column_types types =
-        parse_column_types(*request.sql_types, request.sql_types_source,
-                           relation);
+    column_types types = parse_column_types(
+        *request.sql_types, request.sql_types_source, relation, &aliases);
     if (!types.error.empty()) {
       return refuse(std::move(outcome), std::move(types.error));
     }
     options.sql.types = std::move(types.types);
   }
   for (const auto& [lhs, rhs] : options.implications) {
-    auto x = to_set(relation, lhs, unknown);
-    auto y = x ? to_set(relation, rhs, unknown) : std::nullopt;
+    auto x = to_set(relation, lhs, unknown, aliases);
+    auto y = x ? to_set(relation, rhs, unknown, aliases) : std::nullopt;
     if (!y) {
       return refuse(
           std::move(outcome),
@@ -327,7 +372,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     wanted.implications.push_back({std::move(*x), std::move(*y)});
   }
   if (options.projection) {
-    auto x = to_set(relation, *options.projection, unknown);
+    auto x = to_set(relation, *options.projection, unknown, aliases);
     if (!x) {
       return refuse(
           std::move(outcome),
@@ -350,10 +395,12 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
                       "dependency set ends with a full stop)";
       return outcome;
     }
-    wanted.second = schema_from_library(second);
+    // FILE2 is braces: its notation names stand for the names as written.
+    wanted.second = with_names_as_written(schema_from_library(second), aliases);
   }
 
-  const report r = compute_report(std::move(relation), wanted);
+  report r = compute_report(std::move(relation), wanted);
+  r.names_notation = names_notation;
   outcome.keys_complete = r.keys.complete;
   if (request.sql) {
     sql_script script = write_sql(r, options.sql);

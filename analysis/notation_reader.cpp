@@ -1,9 +1,12 @@
 // notation_reader.cpp - Letters and names: tokens, dependencies, braces text.
 //
 // One tokenizer and one parser serve both notations: a word is a run of
-// letters (non-ASCII ones too), digits, '_' and '-'; the letters notation
-// then asks each word to be capitals only and splits it into letters, the
-// names notation maps each word to a notation name by the engine's rule.
+// letters (non-ASCII ones too), digits, '_' and '-', or any name in double
+// quotes ("Order Date", a '"' inside doubled); '#' starts a comment that
+// runs to the end of its line. The letters notation then asks each word to
+// be capitals only and splits it into letters, the names notation maps each
+// name to a notation name by the engine's rule, keeping the name as written
+// for the report.
 
 #include "analysis/notation_reader.h"
 
@@ -25,10 +28,21 @@ constexpr std::string_view kEmptySet = "\xE2\x88\x85";    // U+2205
 enum class token_kind { word, arrow, comma, semicolon, line_break, empty };
 
 struct token {
+  token(token_kind k, std::size_t position, std::string_view bytes,
+        std::string word = {}, bool in_quotes = false)
+      : kind(k),
+        at(position),
+        text(bytes),
+        name(std::move(word)),
+        quoted(in_quotes) {}
   token_kind kind;
   std::size_t at;  // byte offset of its first byte
   std::string_view text;
+  std::string name;     // a word: the name it stands for, quotes undone
+  bool quoted = false;  // a word written in double quotes
 };
+
+constexpr std::string_view kColumnsComment = "# columns:";
 
 // Where reading stopped and why; the position is a byte offset.
 struct read_error {
@@ -67,19 +81,61 @@ bool is_capitals(std::string_view word) {
 
 // The tokens up to the closing '.' or the end; an error for a byte no
 // notation reads there.
+// `columns` receives the names of a "# columns:" line, which gives the
+// order of a table's columns.
 std::optional<read_error> tokenize(std::string_view text,
-                                   std::vector<token>& tokens) {
+                                   std::vector<token>& tokens,
+                                   std::vector<token>& columns) {
   std::size_t i = 0;
+  std::vector<token>* out = &tokens;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\n') {
+      out = &tokens;
       tokens.push_back({token_kind::line_break, i, text.substr(i, 1)});
       ++i;
+    } else if (c == '#' && out == &tokens) {
+      if (starts_with(text, i, kColumnsComment) && columns.empty()) {
+        out = &columns;
+        i += kColumnsComment.size();
+      } else {
+        while (i < text.size() && text[i] != '\n') ++i;
+      }
+    } else if (c == '"') {
+      const std::size_t start = i;
+      std::string name;
+      for (++i;; ++i) {
+        if (i >= text.size()) {
+          return read_error{start,
+                            "a name in double quotes needs its closing '\"'"};
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) {
+          return read_error{i, quoted_byte(text[i]) +
+                                   " in a name: a quoted name holds no "
+                                   "control character"};
+        }
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            name += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        name += text[i];
+      }
+      if (name.empty()) {
+        return read_error{start, "\"\" is an empty name"};
+      }
+      out->push_back({token_kind::word, start, text.substr(start, i - start),
+                      std::move(name), true});
     } else if (is_blank(c)) {
       ++i;
     } else if (is_arrow_at(text, i)) {
       const std::size_t length = arrow_length(text, i);
-      tokens.push_back({token_kind::arrow, i, text.substr(i, length)});
+      out->push_back({token_kind::arrow, i, text.substr(i, length)});
       i += length;
     } else if (starts_with(text, i, kEmptySet)) {
       tokens.push_back({token_kind::empty, i, text.substr(i, 3)});
@@ -100,7 +156,7 @@ std::optional<read_error> tokenize(std::string_view text,
       tokens.push_back({token_kind::empty, i, text.substr(i, close + 1 - i)});
       i = close + 1;
     } else if (c == ',') {
-      tokens.push_back({token_kind::comma, i, text.substr(i, 1)});
+      out->push_back({token_kind::comma, i, text.substr(i, 1)});
       ++i;
     } else if (c == ';') {
       tokens.push_back({token_kind::semicolon, i, text.substr(i, 1)});
@@ -118,8 +174,8 @@ std::optional<read_error> tokenize(std::string_view text,
     } else if (is_word_byte(text, i)) {
       const std::size_t start = i;
       while (i < text.size() && is_word_byte(text, i)) ++i;
-      tokens.push_back(
-          {token_kind::word, start, text.substr(start, i - start)});
+      const std::string_view word = text.substr(start, i - start);
+      out->push_back({token_kind::word, start, word, std::string(word)});
     } else {
       return read_error{
           i, quoted_byte(c) +
@@ -265,6 +321,36 @@ bool has_braced_set(std::string_view text) {
   return false;
 }
 
+// The same outside quoted names and comments: a '{' there starts no set.
+// Only a text holding a '"' or a '#' can tell the two apart, so every
+// other text is read as it always was.
+bool has_braced_set_outside_names(std::string_view text) {
+  if (text.find_first_of("\"#") == std::string_view::npos) {
+    return has_braced_set(text);
+  }
+  std::string outside(text);
+  bool quoted = false;
+  bool comment = false;
+  for (char& c : outside) {
+    if (comment) {
+      if (c == '\n')
+        comment = false;
+      else
+        c = ' ';
+    } else if (quoted) {
+      if (c == '"') quoted = false;
+      c = ' ';
+    } else if (c == '"') {
+      quoted = true;
+      c = ' ';
+    } else if (c == '#') {
+      comment = true;
+      c = ' ';
+    }
+  }
+  return has_braced_set(outside);
+}
+
 // An arrow with a name written right beside it, outside braces: the
 // dependency there is not in braces.
 std::optional<std::size_t> unbraced_arrow(std::string_view text) {
@@ -333,7 +419,7 @@ template <class NameOf>
 std::vector<std::string> side_names(const side& s, NameOf name_of) {
   std::vector<std::string> names;
   for (const token* word : s.words) {
-    for (std::string& name : name_of(word->text)) names.push_back(name);
+    for (std::string& name : name_of(word->name)) names.push_back(name);
   }
   return names;
 }
@@ -372,7 +458,7 @@ notation_reading read_letters(std::string_view text,
       }
     }
   }
-  const auto letters = [](std::string_view word) {
+  const auto letters = [](const std::string& word) {
     std::vector<std::string> names;
     for (char c : word) names.emplace_back(1, c);
     return names;
@@ -399,16 +485,31 @@ notation_reading read_letters(std::string_view text,
   return reading;
 }
 
-notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
+notation_reading read_names(const std::vector<parsed_dependency>& parsed,
+                            const std::vector<token>& columns) {
   std::vector<std::string> originals;
-  std::map<std::string_view, std::size_t> index;
+  std::map<std::string, std::size_t> index;
+  std::vector<std::string> source_order;
+  const auto meet = [&](const std::string& name) {
+    if (index.emplace(name, originals.size()).second) {
+      originals.push_back(name);
+      source_order.push_back(name);
+    }
+  };
+  // A "# columns:" line names the table's order; only names that the
+  // dependencies use become attributes.
+  for (const token& t : columns) {
+    if (t.kind == token_kind::word) meet(t.name);
+  }
   for (const parsed_dependency& d : parsed) {
     for (const side* s : {&d.lhs, &d.rhs}) {
-      for (const token* word : s->words) {
-        if (index.emplace(word->text, originals.size()).second) {
-          originals.emplace_back(word->text);
-        }
-      }
+      for (const token* word : s->words) meet(word->name);
+    }
+  }
+  std::vector<bool> used(originals.size(), columns.empty());
+  for (const parsed_dependency& d : parsed) {
+    for (const side* s : {&d.lhs, &d.rhs}) {
+      for (const token* word : s->words) used[index.at(word->name)] = true;
     }
   }
   // Words that are notation names already go first, so that they keep
@@ -422,16 +523,15 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
     const std::size_t at = index.at(originals[i]);
     names[at] = mapped[i];
   }
-  std::vector<std::string> words(originals.size());
-  for (const std::string& w : originals) words[index.at(w)] = w;
-  originals = std::move(words);
   notation_reading reading;
   reading.kind = notation_kind::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != originals[i])
-      reading.renamed.push_back({names[i], originals[i]});
+    if (!used[i]) continue;
+    reading.as_written.push_back({names[i], source_order[i]});
+    if (names[i] != source_order[i])
+      reading.renamed.push_back({names[i], source_order[i]});
   }
-  const auto name_of = [&](std::string_view word) {
+  const auto name_of = [&](const std::string& word) {
     return std::vector<std::string>{names[index.at(word)]};
   };
   reading.braces_text = braces_text(parsed, name_of);
@@ -445,8 +545,13 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed) {
         typed += typed.empty() ? "" : ", ";
         typed += word->text;
       }
-      reading.summary +=
-          ": " + typed + " is " + braced(side_names(*s, name_of));
+      std::vector<std::string> written;
+      for (const token* word : s->words) {
+        written.push_back(is_notation_name(word->name)
+                              ? word->name
+                              : names_notation_text(word->name));
+      }
+      reading.summary += ": " + typed + " is " + braced(written);
       found = true;
       break;
     }
@@ -474,9 +579,14 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
   const bool automatic = choice != "letters" && choice != "names";
   if (automatic) {
     // Every text the braces reader reads today is read so still.
-    if (has_braced_set(text)) {
+    // Every text the braces reader reads to its '.' is braces, whatever
+    // else it holds; otherwise a '{' only inside quoted names or comments
+    // starts no set.
+    const bool braces_read = scan_notation(text).complete;
+    if (has_braced_set(text) &&
+        (braces_read || has_braced_set_outside_names(text))) {
       notation_reading reading;
-      if (!scan_notation(text).complete) {
+      if (!braces_read) {
         // Read as ever (it ends early); the mixed notation is said in a
         // warning beside that error.
         if (const auto arrow = unbraced_arrow(text)) {
@@ -489,22 +599,35 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
       }
       return reading;
     }
-    if (!has_arrow(text) || scan_notation(text).complete) return {};
+    if (!has_arrow(text) || braces_read) return {};
   }
   std::vector<token> tokens;
+  std::vector<token> columns;
   std::vector<parsed_dependency> parsed;
   const notation_kind asked =
       choice == "letters" ? notation_kind::letters : notation_kind::names;
-  if (auto e = tokenize(text, tokens)) return failed(text, asked, *e);
+  if (auto e = tokenize(text, tokens, columns)) return failed(text, asked, *e);
+  for (const token& t : columns) {
+    if (t.kind != token_kind::word && t.kind != token_kind::comma) {
+      return failed(text, asked,
+                    {t.at,
+                     "a \"# columns:\" line holds names apart by "
+                     "commas"});
+    }
+  }
   if (auto e = parse(tokens, parsed)) return failed(text, asked, *e);
   bool capitals = true;
   for (const token& t : tokens) {
-    if (t.kind == token_kind::word && !is_capitals(t.text)) capitals = false;
+    if (t.kind == token_kind::word && (t.quoted || !is_capitals(t.text))) {
+      capitals = false;
+    }
   }
+  // A table's "# columns:" line marks names, whatever their letters.
+  if (!columns.empty()) capitals = false;
   if (choice == "letters" || (automatic && capitals)) {
     return read_letters(text, parsed);
   }
-  return read_names(parsed);
+  return read_names(parsed, columns);
 }
 
 std::string renaming_line(const std::vector<renamed_attribute>& renamed,

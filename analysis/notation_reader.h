@@ -44,6 +44,10 @@ struct notation_reading {
   /// Names notation: each word that became another name, in the order
   /// first written.
   std::vector<renamed_attribute> renamed;
+  /// Names notation: every attribute, its notation name beside the name as
+  /// written, in the order of the source: a "# columns:" line's order
+  /// first, then the order of first appearance.
+  std::vector<renamed_attribute> as_written;
   /// Braces chosen by auto for a text that also holds a dependency without
   /// braces: what to say (at line, column) should the braces reader fail.
   std::string hint;

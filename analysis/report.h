@@ -128,6 +128,9 @@ struct report {
   std::optional<equivalence_section> equivalence;
   std::optional<projection_section> projection;
   hand_work work;  // with explain
+  /// Read in the names notation: the lines of sets and dependencies are
+  /// written in it, with the names as written.
+  bool names_notation = false;
 };
 
 /// Computes every section the request asks for. The sets in the request

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "analysis/wording.h"
+#include "engine/notation_names.h"
 
 namespace fdkeys {
 
@@ -73,11 +74,21 @@ class name_pool {
   std::set<std::string> taken_;
 };
 
-std::string table_name_for(const schema& s, const attribute_set& key) {
+// The members of x in the source's order.
+std::vector<attribute_id> in_source_order(
+    const attribute_set& x, const std::vector<std::size_t>& position) {
+  std::vector<attribute_id> out = x.members();
+  std::sort(out.begin(), out.end(), [&](attribute_id a, attribute_id b) {
+    return position[a] < position[b];
+  });
+  return out;
+}
+
+std::string table_name_for(const schema& s, const attribute_set& key,
+                           const std::vector<std::size_t>& position) {
   if (key.empty()) return "constants";
   std::string name;
-  for (attribute_id a = key.first(); a != attribute_set::npos;
-       a = key.next(a)) {
+  for (attribute_id a : in_source_order(key, position)) {
     if (!name.empty()) name += '_';
     name += s.name(a);
   }
@@ -130,9 +141,12 @@ class script_writer {
   std::string column(attribute_id a) const {
     return quote_identifier(schema_.name(a));
   }
+  std::vector<attribute_id> ordered(const attribute_set& x) const {
+    return in_source_order(x, plan_.position);
+  }
   std::string columns(const attribute_set& x, const char* prefix = "") const {
     std::string list;
-    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    for (attribute_id a : ordered(x)) {
       if (!list.empty()) list += ", ";
       list += prefix;
       list += column(a);
@@ -161,7 +175,7 @@ class script_writer {
             " of the relation as " + dialect +
             " tables, written by fdnormal.\n";
     out_ += "-- Filled from the table " +
-            comment_safe(quote_identifier(options_.table)) + "; the view " +
+            comment_safe(quoted_table(plan_.source)) + "; the view " +
             comment_safe(quote_identifier(plan_.view)) + " joins them back.\n";
     out_ +=
         "-- One transaction: run it whole, stopping at the first error "
@@ -203,8 +217,7 @@ class script_writer {
     }
     out_ += "CREATE TABLE " + quote_identifier(t.name) + " (\n";
     std::vector<std::string> lines;
-    for (attribute_id a = part.attributes.first(); a != attribute_set::npos;
-         a = part.attributes.next(a)) {
+    for (attribute_id a : ordered(part.attributes)) {
       const auto type = options_.types.find(schema_.name(a));
       std::string line = "  " + column(a) + " " +
                          (type == options_.types.end() ? "TEXT" : type->second);
@@ -266,7 +279,7 @@ class script_writer {
     // where its CAST would take the leading digits of '2026-06-04'.
     std::string values;
     const attribute_set& x = t.part->attributes;
-    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    for (attribute_id a : ordered(x)) {
       if (!values.empty()) values += ", ";
       const auto type = options_.types.find(schema_.name(a));
       if (type == options_.types.end() ||
@@ -278,7 +291,7 @@ class script_writer {
     }
     out_ += "INSERT INTO " + quote_identifier(t.name) + " (" + columns(x) +
             ")\nSELECT DISTINCT " + values + " FROM " +
-            quote_identifier(options_.table) + " AS s;\n";
+            quoted_table(plan_.source) + " AS s;\n";
   }
 
   // The natural join of the tables, starting from one whose closure is the
@@ -358,8 +371,7 @@ class script_writer {
       const sql_table& t = plan_.tables[order[position]];
       const std::string alias = "t" + std::to_string(position + 1);
       std::vector<std::string> conditions;
-      for (attribute_id a = t.part->attributes.first();
-           a != attribute_set::npos; a = t.part->attributes.next(a)) {
+      for (attribute_id a : ordered(t.part->attributes)) {
         if (giver[a] == count) {
           giver[a] = position;
           continue;
@@ -388,9 +400,7 @@ class script_writer {
       }
     }
     std::string select;
-    const attribute_set all = schema_.all();
-    for (attribute_id a = all.first(); a != attribute_set::npos;
-         a = all.next(a)) {
+    for (attribute_id a : ordered(schema_.all())) {
       select += select.empty() ? "SELECT " : ", ";
       select += "t" + std::to_string(giver[a] + 1) + "." + column(a);
     }
@@ -485,8 +495,15 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     plan.error = "--table: the source table needs a name";
     return plan;
   }
+  if (!split_table_name(options.table, plan.source)) {
+    plan.error =
+        "--table needs NAME or SCHEMA.NAME (a part with a '.' in "
+        "double quotes), not '" +
+        comment_safe(options.table) + "'";
+    return plan;
+  }
   const std::size_t table_bytes = kNameBytes - std::string(kViewSuffix).size();
-  if (options.table.size() > table_bytes) {
+  if (plan.source.name.size() > table_bytes) {
     plan.error = "--table: a name of at most " + std::to_string(table_bytes) +
                  " bytes, so that its view NAME" + kViewSuffix +
                  " fits PostgreSQL's 63";
@@ -497,10 +514,21 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     return plan;
   }
   if (options.dialect == sql_dialect::postgresql) {
+    // PostgreSQL would cut a longer name, and two names could become one;
+    // every table has these system columns.
+    static const std::set<std::string> system_columns = {
+        "tableoid", "xmin", "cmin", "xmax", "cmax", "ctid"};
     for (const std::string& name : s.names()) {
       if (name.size() > kNameBytes) {
-        plan.error = "--sql: the attribute " + name +
+        plan.error = "--sql: the attribute " +
+                     comment_safe(names_notation_text(name)) +
                      " is longer than PostgreSQL's names of 63 bytes";
+        return plan;
+      }
+      if (system_columns.count(name) > 0) {
+        plan.error = "--sql: the attribute " + name +
+                     " is the name of a system column in PostgreSQL, which "
+                     "no table can have as its own";
         return plan;
       }
     }
@@ -510,7 +538,9 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     for (const std::string& name : s.names()) {
       const auto [at, fresh] = folded.emplace(fold_case(name), &name);
       if (!fresh) {
-        plan.error = "--sql: the attributes " + *at->second + " and " + name +
+        plan.error = "--sql: the attributes " +
+                     comment_safe(names_notation_text(*at->second)) + " and " +
+                     comment_safe(names_notation_text(name)) +
                      " differ only in case, which SQLite does not tell apart";
         return plan;
       }
@@ -572,9 +602,26 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     }
   }
 
+  // The source's order: names listed first, the rest in set order.
+  plan.position.assign(s.attribute_count(), 0);
+  {
+    std::vector<bool> placed(s.attribute_count(), false);
+    std::size_t next = 0;
+    for (const std::string& name : options.column_order) {
+      const auto a = s.find(name);
+      if (a && !placed[*a]) {
+        placed[*a] = true;
+        plan.position[*a] = next++;
+      }
+    }
+    for (attribute_id a = 0; a < s.attribute_count(); ++a) {
+      if (!placed[a]) plan.position[a] = next++;
+    }
+  }
+
   name_pool names;
-  names.reserve(options.table);
-  plan.view = options.table + kViewSuffix;
+  names.reserve(plan.source.name);
+  plan.view = plan.source.name + kViewSuffix;
   names.reserve(plan.view);
   for (std::size_t i : order) {
     const relation_part& part = (*parts)[i];
@@ -586,7 +633,7 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     }
     for (std::size_t j : holds[i]) t.references.push_back(position[j]);
     std::sort(t.references.begin(), t.references.end());
-    t.name = names.take(table_name_for(s, t.primary_key));
+    t.name = names.take(table_name_for(s, t.primary_key, plan.position));
     plan.tables.push_back(std::move(t));
   }
   // Index names share the tables' name space in both databases.
@@ -608,9 +655,9 @@ sql_script write_sql(const report& r, const sql_options& options) {
   return script;
 }
 
-column_types parse_column_types(const std::string& text,
-                                const std::string& source_name,
-                                const schema& s) {
+column_types parse_column_types(
+    const std::string& text, const std::string& source_name, const schema& s,
+    const std::map<std::string, std::string>* aliases) {
   column_types result;
   std::size_t line_number = 0;
   std::size_t start = 0;
@@ -628,20 +675,51 @@ column_types parse_column_types(const std::string& text,
     };
     std::size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] == '#') continue;
-    const std::size_t name_end = line.find_first_of(" \t", i);
-    const std::string name = line.substr(i, name_end - i);
+    std::size_t name_end = std::string::npos;
+    std::string name;
+    if (line[i] == '"') {
+      // Quoted as the names notation writes a name: '"' inside doubled.
+      std::size_t at = i + 1;
+      for (;; ++at) {
+        if (at >= line.size()) {
+          return fail(i, "a name in double quotes needs its closing '\"'");
+        }
+        if (line[at] != '"') {
+          name += line[at];
+        } else if (at + 1 < line.size() && line[at + 1] == '"') {
+          name += '"';
+          ++at;
+        } else {
+          break;
+        }
+      }
+      name_end = at + 1;
+      if (name_end < line.size() && line[name_end] != ' ' &&
+          line[name_end] != '\t') {
+        return fail(name_end, "a blank after the quoted name was expected");
+      }
+      if (name_end >= line.size()) name_end = std::string::npos;
+    } else {
+      name_end = line.find_first_of(" \t", i);
+      name = line.substr(i, name_end - i);
+    }
+    if (!s.find(name) && aliases != nullptr) {
+      const auto written = aliases->find(name);
+      if (written != aliases->end()) name = written->second;
+    }
     if (!s.find(name)) {
       return fail(i,
                   comment_safe(name) + " is not an attribute of the relation");
     }
     if (result.types.count(name) > 0) {
-      return fail(i, name + " has a type already");
+      return fail(i, comment_safe(name) + " has a type already");
     }
     const std::size_t type_start =
         name_end == std::string::npos ? std::string::npos
                                       : line.find_first_not_of(" \t", name_end);
     if (type_start == std::string::npos) {
-      return fail(line.size(), "a type after " + name + " was expected");
+      return fail(line.size(),
+                  "a type after " + comment_safe(name) + " was expected");
     }
     std::size_t bad = 0;
     std::string type = read_type(line.substr(type_start), bad);

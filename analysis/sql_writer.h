@@ -32,8 +32,12 @@ std::optional<sql_dialect> dialect_named(std::string_view word);
 struct sql_options {
   sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
   sql_dialect dialect = sql_dialect::sqlite;
-  std::string table = "source";              // the source table, one identifier
+  /// The source table: NAME or SCHEMA.NAME (split_table_name).
+  std::string table = "source";
   std::map<std::string, std::string> types;  // attribute -> type; else TEXT
+  /// The order of the source's columns, by name: columns of every table and
+  /// of the view are written in it (names not listed after, in set order).
+  std::vector<std::string> column_order;
 };
 
 /// One table of the script, as it is created.
@@ -49,6 +53,9 @@ struct sql_table {
 
 /// The tables in creation order, named; what the script is written from.
 struct sql_plan {
+  table_name source;  // --table, split
+  /// Each attribute's place in the source's order.
+  std::vector<std::size_t> position;
   std::vector<sql_table> tables;
   std::string view;   // NAME_joined
   std::string error;  // one line when no script can be written
@@ -69,13 +76,15 @@ struct column_types {
 };
 
 /// Reads a --types file: a line per column, `NAME TYPE`; blank lines and
-/// lines starting with '#' are skipped. NAME must be an attribute of s,
-/// once; TYPE is words of letters, digits and '_' with at most one
-/// parenthesised list of whole numbers, such as INTEGER, VARCHAR(40),
-/// NUMERIC(10,2) or DOUBLE PRECISION.
-column_types parse_column_types(const std::string& text,
-                                const std::string& source_name,
-                                const schema& s);
+/// lines starting with '#' are skipped. NAME is written as the names
+/// notation writes it (double-quoted when it is not a word) and must be an
+/// attribute of s, once, or a notation name that `aliases` maps to one; TYPE is
+/// words of letters, digits and '_' with at most one parenthesised list of
+/// whole numbers, such as INTEGER, VARCHAR(40), NUMERIC(10,2) or DOUBLE
+/// PRECISION.
+column_types parse_column_types(
+    const std::string& text, const std::string& source_name, const schema& s,
+    const std::map<std::string, std::string>* aliases = nullptr);
 
 }  // namespace fdkeys
 

@@ -45,15 +45,29 @@ class text_report {
     out_ += text;
     out_ += '\n';
   }
+  // A set or a dependency on a line of its own is in the notation that was
+  // read, so that the lines read back with it.
+  void append_line_set(std::string& out, const attribute_set& x) const {
+    if (report_.names_notation) {
+      writer_.append_names_set(out, x);
+    } else {
+      writer_.append_set(out, x);
+    }
+  }
+  void append_line_dependency(std::string& out, const attribute_set& lhs,
+                              const attribute_set& rhs) const {
+    append_line_set(out, lhs);
+    out += " -> ";
+    append_line_set(out, rhs);
+  }
   void line_set(const attribute_set& x) {
-    writer_.append_set(out_, x);
+    append_line_set(out_, x);
     out_ += '\n';
   }
-  void dependency_set(const dependency_list& list,
-                      const char* indent = "") {
+  void dependency_set(const dependency_list& list, const char* indent = "") {
     for (const dependency& d : list) {
       out_ += indent;
-      writer_.append_dependency(out_, d);
+      append_line_dependency(out_, d.lhs, d.rhs);
       out_ += '\n';
     }
     out_ += indent;
@@ -148,8 +162,10 @@ class text_report {
     heading(std::string("Violations of ") + normal_form_name(violated));
     std::vector<std::string> reasons;
     for (const violation& v : result.violations) {
-      std::string text = writer_.set(v.lhs) + " -> {" + writer_.name(v.rhs) +
-                         "}";
+      std::string text;
+      attribute_set rhs = report_.relation.empty_set();
+      rhs.insert(v.rhs);
+      append_line_dependency(text, v.lhs, rhs);
       out_ += text;
       out_ += '\n';
       reasons.push_back(text + ": " + violation_reason(writer_, v) + ".");
@@ -190,10 +206,11 @@ class text_report {
     heading("BCNF decomposition (" + std::to_string(result.parts.size()) +
             (result.parts.size() == 1 ? " relation)" : " relations)"));
     if (!result.exact) {
-      line("not exact: a part was too large to search every subset of it "
-           "for a violation (2^" +
-           std::to_string(report_.limits.exact_part_size) +
-           " subsets at most), so a part listed may not be in BCNF");
+      line(
+          "not exact: a part was too large to search every subset of it "
+          "for a violation (2^" +
+          std::to_string(report_.limits.exact_part_size) +
+          " subsets at most), so a part listed may not be in BCNF");
     }
     parts(result.parts, false, false);
     heading(when_empty(result.lost.empty(), "Lost dependencies",

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "engine/notation_names.h"
+
 namespace fdkeys {
 
 void notation_writer::append_set(std::string& out,
@@ -12,10 +14,29 @@ void notation_writer::append_set(std::string& out,
   const char* separator = "";
   for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
     out += separator;
-    out += schema_.name(a);
+    append_name(out, a);
     separator = ",";
   }
   out += '}';
+}
+
+void notation_writer::append_name(std::string& out, attribute_id a) const {
+  const std::string& name = schema_.name(a);
+  out += is_notation_name(name) ? name : names_notation_text(name);
+}
+
+void notation_writer::append_names_set(std::string& out,
+                                       const attribute_set& x) const {
+  if (x.empty()) {
+    out += "{}";
+    return;
+  }
+  const char* separator = "";
+  for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+    out += separator;
+    out += names_notation_text(schema_.name(a));
+    separator = ", ";
+  }
 }
 
 void notation_writer::append_dependency(std::string& out,
@@ -41,10 +62,10 @@ std::string violation_reason(const notation_writer& w, const violation& v) {
   switch (v.form) {
     case normal_form::second:
       return w.set(v.lhs) + " is a proper subset of the key " + w.set(v.key) +
-             ", and " + w.name(v.rhs) + " is non-prime";
+             ", and " + w.written(v.rhs) + " is non-prime";
     case normal_form::third:
       return w.set(v.lhs) + " is not a superkey (" + w.set(v.lhs) +
-             "+ = " + w.set(v.closure) + "), and " + w.name(v.rhs) +
+             "+ = " + w.set(v.closure) + "), and " + w.written(v.rhs) +
              " is non-prime";
     case normal_form::first:
     case normal_form::boyce_codd:
@@ -120,7 +141,7 @@ std::vector<std::string> key_lines(const report& r) {
     if (i >= r.work.keys.size()) continue;
     for (const key_trial& trial : r.work.keys[i].trials) {
       lines.push_back(std::string(trial.dropped ? "  drop " : "  keep ") +
-                      w.name(trial.attribute) +
+                      w.written(trial.attribute) +
                       (trial.dropped ? ": the rest determines U; "
                                      : ": the rest does not determine U; ") +
                       trace_text(w, trial.closure));
@@ -172,7 +193,7 @@ std::vector<std::string> cover_lines(const report& r) {
                         ": trivial, its right side lies in its left side");
         break;
       case cover_step::kind::reduced_left:
-        lines.push_back(before + ": " + w.name(step.attribute) +
+        lines.push_back(before + ": " + w.written(step.attribute) +
                         " is extraneous, since " +
                         w.dependency_text(step.after) + " already follows" +
                         proof_of(w, step));
@@ -203,7 +224,7 @@ void violation_closures(const report& r, std::vector<std::string>& lines) {
   const std::vector<violation>& violations = r.normal_form.violations;
   for (std::size_t i = 0; i < violations.size(); ++i) {
     const violation& v = violations[i];
-    std::string line = w.set(v.lhs) + " -> {" + w.name(v.rhs) + "} breaks " +
+    std::string line = w.set(v.lhs) + " -> {" + w.written(v.rhs) + "} breaks " +
                        normal_form_name(v.form) + ": ";
     if (i >= r.work.violations.size()) {
       lines.push_back(
@@ -215,10 +236,10 @@ void violation_closures(const report& r, std::vector<std::string>& lines) {
     switch (v.form) {
       case normal_form::second:
         line += w.set(v.lhs) + " lies inside the key " + w.set(v.key) +
-                " and " + w.name(v.rhs) + " is non-prime";
+                " and " + w.written(v.rhs) + " is non-prime";
         break;
       case normal_form::third:
-        line += w.set(v.lhs) + " is not a superkey and " + w.name(v.rhs) +
+        line += w.set(v.lhs) + " is not a superkey and " + w.written(v.rhs) +
                 " is non-prime";
         break;
       case normal_form::first:

@@ -13,17 +13,28 @@
 
 namespace fdkeys {
 
-/// Writes the schema's sets and dependencies in the notation.
+/// Writes the schema's sets and dependencies in the notation. A name that
+/// is not a notation name (one read in the names notation) is written as
+/// the names notation writes it, quoted where it must be.
 class notation_writer {
  public:
   explicit notation_writer(const schema& s) : schema_(s) {}
 
+  void append_name(std::string& out, attribute_id a) const;
+  /// In the names notation: "a, b", the empty set "{}".
+  void append_names_set(std::string& out, const attribute_set& x) const;
   void append_set(std::string& out, const attribute_set& x) const;
   void append_dependency(std::string& out, const dependency& d) const;
   [[nodiscard]] std::string set(const attribute_set& x) const;  // {A,B}
   [[nodiscard]] std::string dependency_text(const dependency& d) const;
   [[nodiscard]] const std::string& name(attribute_id a) const {
     return schema_.name(a);
+  }
+  /// The name as prose writes it (append_name).
+  [[nodiscard]] std::string written(attribute_id a) const {
+    std::string out;
+    append_name(out, a);
+    return out;
   }
   [[nodiscard]] const schema& relation() const { return schema_; }
 

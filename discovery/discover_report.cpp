@@ -137,13 +137,43 @@ named_result named(const discovery_report& report,
   return out;
 }
 
-void append_set(std::string& out, rank_view set, const named_result& found) {
+// In braces ({A,B}), or in the names notation ("a b", c; the empty set
+// {}).
+void append_set(std::string& out, rank_view set, const named_result& found,
+                bool braces) {
+  if (!braces) {
+    if (set.size == 0) out += "{}";
+    for (std::size_t i = 0; i < set.size; ++i) {
+      if (i > 0) out += ", ";
+      out += names_notation_text(found.by_rank[set.first[i]]);
+    }
+    return;
+  }
   out += '{';
   for (std::size_t i = 0; i < set.size; ++i) {
     if (i > 0) out += ',';
     out += found.by_rank[set.first[i]];
   }
   out += '}';
+}
+
+std::vector<std::string> written_names(const discovery_report& report) {
+  return report.braces ? notation_names(report.originals) : report.originals;
+}
+
+const char* sql_type(column_type type) {
+  switch (type) {
+    case column_type::integer:
+      return "BIGINT";
+    case column_type::real:
+      return "DOUBLE PRECISION";
+    case column_type::date:
+      return "DATE";
+    case column_type::none:
+    case column_type::text:
+      break;
+  }
+  return "TEXT";
 }
 
 // The prose may hold any name, but no '{' (the notation's first set would
@@ -176,13 +206,27 @@ std::string incomplete_reason(const discovery_report& report) {
          ", as --max-lhs asks";
 }
 
+std::string types_output(const discovery_report& report) {
+  // Named as the text names them, so that fdnormal finds each column.
+  const std::vector<std::string> names = written_names(report);
+  std::string out;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    out += (report.braces ? names[c] : names_notation_text(names[c])) + " " +
+           sql_type(c < report.types.size() ? report.types[c]
+                                            : column_type::text) +
+           "\n";
+  }
+  return out;
+}
+
 std::string text_output(const discovery_report& report) {
-  const std::vector<std::string> names = notation_names(report.originals);
+  const std::vector<std::string> names = written_names(report);
+  const bool braces = report.braces;
   const named_result found = named(report, names);
   std::string out;
   if (report.keys_only) {
     for (const rank_set& k : found.keys) {
-      append_set(out, {k.data(), k.size()}, found);
+      append_set(out, {k.data(), k.size()}, found, braces);
       out += '\n';
     }
     if (found.keys.empty() && report.result.complete) {
@@ -193,14 +237,25 @@ std::string text_output(const discovery_report& report) {
     }
     return out;
   }
-  out = "Minimal dependencies of " + prose_safe(report.source.prose) + " (" +
-        count_text(report.rows, "row", "rows") + ", " +
-        count_text(report.originals.size(), "column", "columns") + "; " +
-        (report.nulls == null_rule::equal ? "NULL equals NULL"
-                                          : "every NULL distinct");
+  // In the names notation the prose is a comment, and a "# columns:" line
+  // gives fdnormal the table's order.
+  out = braces ? "" : "# ";
+  out += "Minimal dependencies of " + prose_safe(report.source.prose) + " (" +
+         count_text(report.rows, "row", "rows") + ", " +
+         count_text(report.originals.size(), "column", "columns") + "; " +
+         (report.nulls == null_rule::equal ? "NULL equals NULL"
+                                           : "every NULL distinct");
   if (report.checked_in_server) out += "; each checked in the server";
   if (!report.result.complete) out += "; " + incomplete_reason(report);
   out += ")\n";
+  if (!braces && !names.empty()) {
+    out += "# columns: ";
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) out += ", ";
+      out += names_notation_text(names[c]);
+    }
+    out += "\n";
+  }
   // Equal left sides merged, in set order; then the columns of no line.
   std::vector<bool> used(names.size(), false);
   rank_set rhs;
@@ -215,9 +270,9 @@ std::string text_output(const discovery_report& report) {
     }
     for (std::uint32_t r : lhs) used[r] = true;
     for (std::uint32_t r : rhs) used[r] = true;
-    append_set(out, lhs, found);
+    append_set(out, lhs, found, braces);
     out += " -> ";
-    append_set(out, {rhs.data(), rhs.size()}, found);
+    append_set(out, {rhs.data(), rhs.size()}, found, braces);
     out += '\n';
     i = j;
   }
@@ -226,9 +281,9 @@ std::string text_output(const discovery_report& report) {
     if (!used[r]) rest.push_back(r);
   }
   if (!rest.empty()) {
-    append_set(out, {rest.data(), rest.size()}, found);
+    append_set(out, {rest.data(), rest.size()}, found, braces);
     out += " -> ";
-    append_set(out, {rest.data(), rest.size()}, found);
+    append_set(out, {rest.data(), rest.size()}, found, braces);
     out += '\n';
   }
   return out + ".\n";
@@ -236,11 +291,15 @@ std::string text_output(const discovery_report& report) {
 
 std::string json_output(const discovery_report& report) {
   using json = nlohmann::ordered_json;
-  const std::vector<std::string> names = notation_names(report.originals);
+  const std::vector<std::string> names = written_names(report);
   const named_result found = named(report, names);
   json columns = json::array();
   for (std::size_t c = 0; c < names.size(); ++c) {
-    columns.push_back({{"name", names[c]}, {"original", report.originals[c]}});
+    json column = {{"name", names[c]}, {"original", report.originals[c]}};
+    if (c < report.types.size()) {
+      column["type"] = column_type_name(report.types[c]);
+    }
+    columns.push_back(std::move(column));
   }
   json out = json::object();
   out["source"] = {{"kind", report.source.kind},

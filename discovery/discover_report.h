@@ -1,9 +1,10 @@
 // discover_report.h - What one run found, and the two ways of writing it: the
 // notation (so that fdnormal reads it as it is) and one JSON object.
 //
-// The writers compute nothing beyond names and order: columns become
-// notation names by the engine's one rule (notation_names.h), and every set
-// and list is written in set order of those names.
+// The writers compute nothing beyond names and order: columns keep their
+// names as the table has them (with --notation braces they become notation
+// names by the engine's one rule, notation_names.h), and every set and list
+// is written in set order of those names: by byte value.
 
 #ifndef FDKEYS_DISCOVERY_DISCOVER_REPORT_H_
 #define FDKEYS_DISCOVERY_DISCOVER_REPORT_H_
@@ -27,6 +28,10 @@ struct discovery_report {
   source_description source;
   std::size_t rows = 0;
   std::vector<std::string> originals;  // column names as the source has them
+  std::vector<column_type> types;      // one per column; empty: unknown
+  /// Written with 1.2's notation names in braces; otherwise with the names
+  /// as the source has them, in the names notation.
+  bool braces = false;
   null_rule nulls = null_rule::equal;
   bool keys_only = false;  // --keys: no dependencies written
   std::size_t max_lhs = 0;
@@ -40,6 +45,11 @@ std::string text_output(const discovery_report& report);
 
 /// One JSON object and a line break.
 std::string json_output(const discovery_report& report);
+
+/// The file of --types: a line per column in the table's order, its name
+/// (with braces, its notation name) as the names notation writes it and its SQL type (BIGINT, DOUBLE
+/// PRECISION, DATE or TEXT; the same words in SQLite and PostgreSQL).
+std::string types_output(const discovery_report& report);
 
 /// The prose line's words for the limit, when complete is false.
 std::string incomplete_reason(const discovery_report& report);

@@ -307,7 +307,8 @@ table_builder::table_builder(std::size_t columns, null_rule nulls,
       values_(columns),
       next_code_(columns, 0),
       null_code_(columns, 0),
-      has_null_code_(columns, false) {}
+      has_null_code_(columns, false),
+      types_(columns, column_type::none) {}
 
 bool table_builder::reserve(std::size_t rows) {
   const std::size_t columns = cells_.size();
@@ -357,7 +358,9 @@ bool table_builder::add(std::size_t column, std::string_view value) {
   value_codes& values = values_[column];
   if (used_ + values.growth_bytes(value.size()) > limit_) return false;
   used_ -= values.bytes();
+  const std::uint32_t before = next_code_[column];
   const std::uint32_t code = values.code(value, next_code_[column]);
+  if (next_code_[column] != before) note_new(column, value);
   used_ += values.bytes();
   cells_[column].push_back(code);
   return true;
@@ -431,7 +434,9 @@ void table_builder::encode_unchecked(const row_batch& batch,
     }
     const std::string_view v(text.data() + start, ends[r] - start);
     start = ends[r];
+    const std::uint32_t before = next;
     codes[r] = values.code(v, hashes[r], next);
+    if (next != before) note_new(column, v);
   }
   cells_[column].append(codes.data(), rows, next);
 }
@@ -507,7 +512,9 @@ bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
         ok = make_room(c) && used_ + values.growth_bytes(v.size()) <= limit_;
         if (ok) {
           used_ -= values.bytes();
+          const std::uint32_t before = next_code_[c];
           const std::uint32_t code = values.code(v, hashes[r], next_code_[c]);
+          if (next_code_[c] != before) note_new(c, v);
           used_ += values.bytes();
           cells_[c].push_back(code);
         }
@@ -530,6 +537,88 @@ encoded_table table_builder::finish() {
     table.columns.push_back(column.release(table.rows));
   used_ = 0;
   return table;
+}
+
+const char* column_type_name(column_type type) {
+  switch (type) {
+    case column_type::integer:
+      return "integer";
+    case column_type::real:
+      return "real";
+    case column_type::date:
+      return "date";
+    case column_type::none:
+    case column_type::text:
+      break;
+  }
+  return "text";
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_calendar_day(std::string_view v) {
+  if (v.size() != 10 || v[4] != '-' || v[7] != '-') return false;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i != 4 && i != 7 && !is_digit(v[i])) return false;
+  }
+  const int year = (v[0] - '0') * 1000 + (v[1] - '0') * 100 +
+                   (v[2] - '0') * 10 + (v[3] - '0');
+  const int month = (v[5] - '0') * 10 + (v[6] - '0');
+  const int day = (v[8] - '0') * 10 + (v[9] - '0');
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
+column_type value_type(std::string_view v) {
+  if (is_calendar_day(v)) return column_type::date;
+  std::size_t i = 0;
+  if (i < v.size() && v[i] == '-') ++i;
+  const std::size_t digits_start = i;
+  while (i < v.size() && is_digit(v[i])) ++i;
+  const std::size_t whole = i - digits_start;
+  if (i == v.size()) {
+    if (whole == 0) return column_type::text;
+    if (v[digits_start] == '0' && (whole > 1 || digits_start > 0)) {
+      return column_type::text;  // 007, -0
+    }
+    // Within 64 bits: at most 19 digits, or 19 digits at most 2^63 - 1.
+    const std::string_view digits = v.substr(digits_start);
+    const std::string_view max =
+        digits_start > 0 ? "9223372036854775808" : "9223372036854775807";
+    if (digits.size() < 19 || (digits.size() == 19 && digits <= max)) {
+      return column_type::integer;
+    }
+    return column_type::text;
+  }
+  if (whole > 1 && v[digits_start] == '0') return column_type::text;
+  if (whole == 0) return column_type::text;
+  if (v[i] == '.') {
+    const std::size_t fraction_start = ++i;
+    while (i < v.size() && is_digit(v[i])) ++i;
+    if (i == fraction_start) return column_type::text;  // "1."
+  }
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    ++i;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    const std::size_t exponent_start = i;
+    while (i < v.size() && is_digit(v[i])) ++i;
+    if (i == exponent_start) return column_type::text;
+  }
+  return i == v.size() ? column_type::real : column_type::text;
+}
+
+column_type joined_type(column_type x, column_type y) {
+  if (x == column_type::none || x == y) return y;
+  if (y == column_type::none) return x;
+  const bool numbers = (x == column_type::integer || x == column_type::real) &&
+                       (y == column_type::integer || y == column_type::real);
+  return numbers ? column_type::real : column_type::text;
 }
 
 bool parse_memory_size(const std::string& text, std::size_t& bytes) {

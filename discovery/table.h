@@ -27,6 +27,21 @@ enum class null_rule { equal, distinct };
 
 const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
 
+/// The narrowest type every non-NULL value of a column parses as: integer
+/// (0 or -?[1-9][0-9]*, within 64 bits), real (a decimal number, with an
+/// optional exponent), date (YYYY-MM-DD, a day of the calendar), text
+/// (anything else, and a column of NULLs only). A number with a leading
+/// zero (007) is text: as a number it would not read back as written.
+enum class column_type { none, integer, real, date, text };
+
+/// "integer", "real", "date" or "text" (none is text).
+const char* column_type_name(column_type type);
+
+/// The type of one value, and two types joined (the narrowest holding
+/// both).
+column_type value_type(std::string_view value);
+column_type joined_type(column_type x, column_type y);
+
 /// The distinct values of one column and their codes. Each value is one
 /// entry in an arena of chunks that never move (its code, its length, its
 /// bytes), and a slot of the hash table holds a tag of the value's hash and
@@ -147,6 +162,8 @@ class table_builder {
   std::size_t columns() const { return cells_.size(); }
   std::size_t rows() const;  // complete rows: the shortest column's length
   std::size_t memory_used() const { return used_; }
+  /// Each column's type from its values so far (call before finish()).
+  std::vector<column_type> types() const { return types_; }
   std::size_t memory_limit() const { return limit_; }
   /// The codes; the dictionaries are freed first, then each column is
   /// widened to 32 bits and its narrow list freed.
@@ -156,6 +173,10 @@ class table_builder {
   bool make_room(std::size_t column);
   bool finished_fits(std::size_t rows) const;
   void encode_unchecked(const row_batch& batch, std::size_t column);
+  // Each distinct value is typed once, when it gets its code.
+  void note_new(std::size_t column, std::string_view value) {
+    types_[column] = joined_type(types_[column], value_type(value));
+  }
 
   null_rule nulls_;
   std::size_t limit_;
@@ -165,12 +186,14 @@ class table_builder {
   std::vector<std::uint32_t> next_code_;
   std::vector<std::uint32_t> null_code_;  // the NULL's code under `equal`
   std::vector<bool> has_null_code_;
+  std::vector<column_type> types_;
 };
 
 /// A table read from a source, ready for discovery.
 struct source_table {
   std::vector<std::string> names;  // as the source writes them
   encoded_table cells;
+  std::vector<column_type> types;  // from the values, one per column
 };
 
 /// Parses LIMIT as --memory takes it: digits with an optional K, M, G or T

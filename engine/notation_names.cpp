@@ -130,7 +130,36 @@ std::string joined_words(const std::string& original) {
   return out;
 }
 
+// What the names notation reads as part of a word (its reader's rule):
+// ASCII letters, digits, '_', '-' but for "->", and every byte beyond ASCII
+// but for the arrow U+2192 and the empty set U+2205.
+bool is_word_byte(const std::string& text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c >= 0x80) {
+    return text.compare(at, 3, "\xE2\x86\x92") != 0 &&
+           text.compare(at, 3, "\xE2\x88\x85") != 0;
+  }
+  if (c == '-') return text.compare(at, 2, "->") != 0;
+  return c == '_' || is_ascii_alnum(c);
+}
+
 }  // namespace
+
+std::string names_notation_text(const std::string& name) {
+  bool word = !name.empty();
+  bool capitals = name.size() >= 2;
+  for (std::size_t i = 0; i < name.size() && word; ++i) {
+    word = is_word_byte(name, i);
+    if (name[i] < 'A' || name[i] > 'Z') capitals = false;
+  }
+  if (word && !capitals) return name;
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
 
 bool is_notation_name(const std::string& name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;

@@ -29,6 +29,12 @@ namespace fdkeys {
 /// True when the notation reads `name` back as exactly one attribute.
 bool is_notation_name(const std::string& name);
 
+/// `name` as the names notation writes it: as it is when it reads back as
+/// one word, otherwise in double quotes with each '"' doubled ("Order
+/// Date", "a""b"). Capitals-only names of two letters or more are quoted
+/// too, so that a text of them is never taken for the letters notation.
+std::string names_notation_text(const std::string& name);
+
 /// The notation name of each original, in the same order, by the rule
 /// above; always distinct, each read back as itself.
 std::vector<std::string> notation_names(

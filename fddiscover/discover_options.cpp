@@ -46,6 +46,12 @@ std::string discover_usage_text() {
          "                   groups; distinct: every NULL differs from all\n"
          "                   else. An empty CSV field is NULL.\n\n"
          "Output:\n"
+         "  --notation names|braces\n"
+         "                   names (default): the columns as the table has\n"
+         "                   them, double-quoted where not a plain word;\n"
+         "                   braces: mapped to notation names (EmpNo)\n"
+         "  --types FILE     also write each column's SQL type, from its\n"
+         "                   values, to FILE for fdnormal --sql --types\n"
          "  --keys           only the minimal keys, one per line\n"
          "  --json           one JSON object instead of the text\n"
          "  --max-lhs N      only left sides and keys of at most N columns;\n"
@@ -78,7 +84,7 @@ discover_parse_result parse_discover_command_line(int argc,
   discover_command& c = result.options;
   bool no_header = false;
   std::string delimiter, sqlite, postgres, table, nulls, max_lhs, threads,
-      memory;
+      memory, notation;
   app.add_flag("--no-header", no_header);
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--json", c.json);
@@ -96,6 +102,8 @@ discover_parse_result parse_discover_command_line(int argc,
   CLI::Option* max_lhs_option = value("--max-lhs", max_lhs);
   CLI::Option* threads_option = value("--threads", threads);
   CLI::Option* memory_option = value("--memory", memory);
+  CLI::Option* notation_option = value("--notation", notation);
+  CLI::Option* types_option = value("--types", c.types_file);
   argument_manners manners;
   manners.empty_value_after_equals = true;
   const read_arguments_result read = reader.read(argc, argv, manners);
@@ -174,6 +182,16 @@ discover_parse_result parse_discover_command_line(int argc,
                     printable(threads) + "'");
     }
     c.threads = static_cast<unsigned>(thread_count);
+  }
+  if (notation_option->count() > 0) {
+    if (notation != "names" && notation != "braces") {
+      return refuse("--notation needs 'names' or 'braces', not '" +
+                    printable(notation) + "'");
+    }
+    c.braces = notation == "braces";
+  }
+  if (types_option->count() > 0 && c.types_file.empty()) {
+    return refuse("--types needs a FILE");
   }
   if (memory_option->count() > 0 && !parse_memory_size(memory, c.memory)) {
     return refuse("--memory needs a size such as 512M or 4G, not '" +

@@ -34,6 +34,10 @@ struct discover_command {
   std::size_t memory = 0;   // --memory LIMIT in bytes; 0: not given
   bool validate_in_server = false;
   bool quiet = false;
+  /// --notation: names (default; the columns as the table has them) or
+  /// braces (1.2's mapping to notation names).
+  bool braces = false;
+  std::string types_file;  // --types FILE: each column's SQL type written
 };
 
 using discover_parse_result = command_line_result<discover_command>;

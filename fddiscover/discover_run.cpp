@@ -10,6 +10,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <thread>
 
 #include "discovery/discover_report.h"
@@ -51,6 +53,55 @@ void return_large_blocks_when_freed() {
 #endif
 }
 
+// Why the columns' names cannot be the names of a report, or "": each must
+// be one line of text, distinct, and (in the names notation) not empty.
+std::string names_error(const std::vector<std::string>& names,
+                        bool names_notation, const std::string& where) {
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string& name = names[c];
+    for (char ch : name) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u < 0x20 || u == 0x7f) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", u);
+        return where + ": column " + std::to_string(c + 1) + " ('" +
+               one_line(name) + "') holds the control character " + byte +
+               " in its name";
+      }
+    }
+    if (name.empty() && names_notation) {
+      return where + ": column " + std::to_string(c + 1) +
+             " has no name (give it one, or use --notation braces)";
+    }
+    const auto [at, fresh] = seen.emplace(name, c);
+    if (!fresh) {
+      return where + ": columns " + std::to_string(at->second + 1) + " and " +
+             std::to_string(c + 1) + " have the same name '" + one_line(name) +
+             "'";
+    }
+  }
+  return "";
+}
+
+// A header of one column that holds a usual delimiter was most likely
+// read with the wrong one.
+std::string delimiter_warning(const std::vector<std::string>& names,
+                              char delimiter) {
+  if (names.size() != 1) return "";
+  for (const char c : {'\t', ';', '|'}) {
+    if (c == delimiter || names[0].find(c) == std::string::npos) continue;
+    const std::string shown = c == '\t' ? "a tab" : std::string("'") + c + "'";
+    const std::string option = c == '\t'
+                                   ? "--delimiter '\\t'"
+                                   : std::string("--delimiter '") + c + "'";
+    return "fddiscover: the header reads as one column but holds " + shown +
+           "; if its fields are separated by " + shown + ", give " + option +
+           "\n";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::size_t default_memory_limit() {
@@ -86,7 +137,9 @@ discover_outcome run_discover(const discover_command& command,
 
   discovery_report report;
   report.nulls = command.nulls;
+  report.braces = command.braces;
   report.keys_only = command.keys_only;
+  std::string notes;
   report.max_lhs = command.max_lhs;
   switch (command.source) {
     case source_kind::csv: {
@@ -104,10 +157,17 @@ discover_outcome run_discover(const discover_command& command,
       if (read.table.names.size() > discovery_column_limit) {
         return failure(2, too_wide(one_line(name), read.table.names.size()));
       }
+      if (format.header) {
+        const std::string bad = names_error(read.table.names, !command.braces,
+                                            one_line(name) + ": the header");
+        if (!bad.empty()) return failure(2, bad);
+        notes += delimiter_warning(read.table.names, command.delimiter);
+      }
       report.source = {"csv", name, one_line(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      report.types = std::move(read.table.types);
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -124,12 +184,16 @@ discover_outcome run_discover(const discover_command& command,
         return failure(
             2, too_wide(one_line(command.table), read.table.names.size()));
       }
+      const std::string bad = names_error(read.table.names, !command.braces,
+                                          one_line(command.table));
+      if (!bad.empty()) return failure(2, bad);
       report.source = {"sqlite", command.table,
                        "SQLite table " + one_line(command.table) + " of " +
                            one_line(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
+      report.types = std::move(read.table.types);
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -151,6 +215,10 @@ discover_outcome run_discover(const discover_command& command,
       };
       postgres_outcome found = discover_postgres_table(request);
       if (!found.ok) return failure(2, found.error);
+      const std::string bad =
+          names_error(found.names, !command.braces, one_line(command.table));
+      if (!bad.empty()) return failure(2, bad);
+      report.types = std::move(found.types);
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
                        "PostgreSQL table " + one_line(command.table)};
@@ -165,9 +233,11 @@ discover_outcome run_discover(const discover_command& command,
 
   discover_outcome out;
   out.output = command.json ? json_output(report) : text_output(report);
+  if (!command.types_file.empty()) out.types = types_output(report);
+  out.notes = std::move(notes);
   if (!report.result.complete) {
-    out.notes = "fddiscover: " + incomplete_reason(report) +
-                "; the result is incomplete\n";
+    out.notes += "fddiscover: " + incomplete_reason(report) +
+                 "; the result is incomplete\n";
   }
   return out;
 }

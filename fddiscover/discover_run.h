@@ -16,6 +16,7 @@ struct discover_outcome {
   int status = 0;      // 0, 1 or 2, as fdnormal's
   std::string output;  // for standard output; empty unless status is 0
   std::string notes;   // for standard error: each line names the program
+  std::string types;   // for --types FILE, when asked
 };
 
 /// The memory limit when --memory is not given: the machine's memory.

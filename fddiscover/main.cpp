@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -29,6 +30,17 @@ int run(int argc, char** argv) {
   progress.finish();
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
+  if (!parsed.options.types_file.empty()) {
+    std::ofstream types(parsed.options.types_file,
+                        std::ios::binary | std::ios::trunc);
+    types << outcome.types;
+    types.close();
+    if (!types) {
+      std::cerr << "fddiscover: cannot write --types "
+                << parsed.options.types_file << "\n";
+      return 2;
+    }
+  }
   std::cout << outcome.output;
   return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
 }

@@ -90,10 +90,6 @@ int run(int argc, char** argv) {
   if (!outcome.notation_summary.empty()) {
     std::cerr << "fdnormal: " << outcome.notation_summary << "\n";
   }
-  if (const std::string renamed = fdkeys::renaming_line(outcome.renamed);
-      !renamed.empty()) {
-    std::cerr << "fdnormal: " << renamed << "\n";
-  }
 
   // --keys speaks as keyfind does, on both streams: the reader's own
   // notices; the report warns with the place instead.

@@ -33,7 +33,7 @@ struct command_line {
   bool sql = false;                            // --sql
   sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
   sql_dialect dialect = sql_dialect::sqlite;
-  std::string table = "source";                // --table NAME
+  std::string table = "source";                // --table NAME or SCHEMA.NAME
   std::optional<std::string> types_file;       // --types FILE
   std::vector<std::string> implications;  // --implies "X -> Y", each
   std::optional<std::string> equivalent;  // --equivalent FILE2

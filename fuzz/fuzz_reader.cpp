@@ -6,7 +6,9 @@
 // writes out in a form that reads back as an equal set with no notice.
 // The textbook notations end too, auto reads every text the braces reader
 // reads as braces, and what they make of a text is braces text without
-// traps: read to its end, no notice, no warning, notation names only.
+// traps: read to its end, no notice, no warning, notation names only; the
+// names notation's names as written, quoted where they must be, read back
+// as the same names.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +120,29 @@ void set_of_sets(const std::string& text) {
   FUZZ_CHECK(notices().str().empty());
 }
 
+// The names as written, each as the names notation writes it, read back
+// to the same names in the same order.
+void names_read_back(const fdkeys::notation_reading& r) {
+  std::string text;
+  for (const fdkeys::renamed_attribute& n : r.as_written) {
+    FUZZ_CHECK(!n.original.empty());
+    for (char c : n.original) {
+      const auto u = static_cast<unsigned char>(c);
+      FUZZ_CHECK(u >= 0x20 && u != 0x7f);
+    }
+    text += text.empty() ? "" : ", ";
+    text += fdkeys::names_notation_text(n.original);
+  }
+  if (text.empty()) return;
+  text += " -> {}\n.";
+  const fdkeys::notation_reading again = fdkeys::read_notation(text, "names");
+  FUZZ_CHECK(again.ok && again.kind == fdkeys::notation_kind::names);
+  FUZZ_CHECK(again.as_written.size() == r.as_written.size());
+  for (std::size_t i = 0; i < r.as_written.size(); ++i) {
+    FUZZ_CHECK(again.as_written[i].original == r.as_written[i].original);
+  }
+}
+
 void notations(const std::string& text) {
   notices().str("");
   func_dep_set fs;
@@ -167,6 +192,7 @@ void notations(const std::string& text) {
     for (const fdkeys::renamed_attribute& n : r.renamed) {
       FUZZ_CHECK(n.name != n.original && fdkeys::is_notation_name(n.name));
     }
+    if (r.kind == fdkeys::notation_kind::names) names_read_back(r);
   }
 }
 

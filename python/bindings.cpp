@@ -186,9 +186,9 @@ name_list closure_of(const name_list& attributes,
 }
 
 /// What holds in a table already encoded by the Python layer (codes[c][row],
-/// equal codes for cells counted equal). Columns get notation names by the
-/// engine's one rule; dependencies and keys come in the set order of those
-/// names, as fdnormal reads and writes them.
+/// equal codes for cells counted equal). Columns keep their names (distinct,
+/// checked by the Python layer); dependencies and keys come in the set
+/// order of those names (by byte value), as fddiscover --json writes them.
 py::dict discover_table(const name_list& originals,
                         std::vector<std::vector<std::uint32_t>> codes,
                         std::size_t rows, std::size_t max_lhs,
@@ -196,7 +196,7 @@ py::dict discover_table(const name_list& originals,
   encoded_table table;
   table.rows = rows;
   table.columns = std::move(codes);
-  const name_list names = notation_names(originals);
+  const name_list& names = originals;
   const schema s(names);
   std::vector<attribute_id> id_of(names.size());
   for (std::size_t c = 0; c < names.size(); ++c) id_of[c] = *s.find(names[c]);

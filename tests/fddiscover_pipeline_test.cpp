@@ -25,15 +25,23 @@ struct generated {
 };
 
 // Columns with few values (so dependencies hold by chance), some empty
-// fields, names that the notation must rename; no two rows alike.
+// fields, names that the braces notation must rename and the names
+// notation must quote (distinct ones only: the names notation keeps every
+// name as it is, so a table must have distinct names); no two rows alike.
 generated random_table(std::mt19937& random, std::size_t columns,
-                       std::size_t rows) {
-  static const char* const kNames[] = {"order no", "order-no", "Größe", "x",
-                                       "x",        "",         "1st",   "{A}"};
+                       std::size_t rows, bool distinct = false) {
+  static const char* const kNames[] = {
+      "order no", "order-no", "Größe", "x",      "x",      "",
+      "1st",      "{A}",      "ID",    "a\"\"b", "select", "\xE6\x97\xA5 #"};
+  constexpr std::size_t kCount = sizeof kNames / sizeof kNames[0];
   generated out;
+  std::set<std::string> used;
   for (std::size_t c = 0; c < columns; ++c) {
-    std::string name = kNames[random() % 8];
-    if (name.empty() || name.find_first_of(",{") != std::string::npos) {
+    std::string name = kNames[random() % (distinct ? kCount : 8)];
+    while (distinct && (name.empty() || !used.insert(name).second)) {
+      name = kNames[random() % kCount] + std::to_string(c);
+    }
+    if (name.empty() || name.find_first_of(",{\"") != std::string::npos) {
       name = "\"" + name + "\"";
     }
     out.csv += (c > 0 ? "," : "") + name;
@@ -58,7 +66,7 @@ generated random_table(std::mt19937& random, std::size_t columns,
 }
 
 fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
-                                    bool keys_only) {
+                                    bool keys_only, bool braces = true) {
   fdkeys::csv_outcome read = fdkeys::read_csv_text(table.csv, "t.csv", {},
                                                    nulls, std::size_t{1} << 30);
   EXPECT_TRUE(read.ok) << read.error;
@@ -68,6 +76,7 @@ fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
   report.originals = read.table.names;
   report.nulls = nulls;
   report.keys_only = keys_only;
+  report.braces = braces;
   fdkeys::discovery_options options;
   options.dependencies = !keys_only;
   options.threads = 1;  // tiny tables: starting threads would cost the most
@@ -75,18 +84,22 @@ fdkeys::discovery_report discovered(const generated& table, null_rule nulls,
   return report;
 }
 
+// In both notations; in the names notation fdnormal's relation is the
+// header's names, byte for byte.
 TEST(DiscoverPipeline, FdnormalFindsTheDiscoveredKeys) {
   std::mt19937 random(2026);
   for (int round = 0; round < 300; ++round) {
     const std::size_t columns = 1 + static_cast<std::size_t>(random() % 6);
     const std::size_t rows = static_cast<std::size_t>(random() % 25);
-    const generated table = random_table(random, columns, rows);
+    const bool braces = round % 2 == 0;
+    const generated table = random_table(random, columns, rows, !braces);
     for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
       SCOPED_TRACE(table.csv + fdkeys::null_rule_name(nulls));
-      const std::string text =
-          fdkeys::text_output(discovered(table, nulls, false));
+      const fdkeys::discovery_report report =
+          discovered(table, nulls, false, braces);
+      const std::string text = fdkeys::text_output(report);
       const std::string keys =
-          fdkeys::text_output(discovered(table, nulls, true));
+          fdkeys::text_output(discovered(table, nulls, true, braces));
       fdkeys::analysis_request request;
       request.input = text;
       request.keys_only = true;
@@ -95,6 +108,19 @@ TEST(DiscoverPipeline, FdnormalFindsTheDiscoveredKeys) {
       ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << text;
       EXPECT_TRUE(outcome.warnings.empty()) << text;
       EXPECT_EQ(outcome.text, keys) << text;
+      if (!braces) {
+        std::set<std::string> header(report.originals.begin(),
+                                     report.originals.end());
+        request.keys_only = false;
+        const fdkeys::analysis_outcome whole =
+            fdkeys::analyse(request, false, true);
+        const nlohmann::json json = nlohmann::json::parse(whole.json);
+        std::set<std::string> relation;
+        for (const nlohmann::json& name : json["relation"]) {
+          relation.insert(name.get<std::string>());
+        }
+        EXPECT_EQ(relation, header) << text;
+      }
     }
   }
 }

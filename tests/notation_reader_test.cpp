@@ -108,7 +108,75 @@ TEST(NotationReader, SaysHowItRead) {
             "read as single-letter attributes: AB is {A,B}");
   EXPECT_EQ(read_notation("emp_no, Proj -> Hours", "auto").summary,
             "read as names separated by commas or blanks: emp_no, Proj is "
-            "{EmpNo,Proj}");
+            "{emp_no,Proj}");
+}
+
+// Quoted names, comments and a table's "# columns:" line: the names as
+// written, in the source's order, beside their notation names.
+TEST(NotationReader, QuotedNamesAreReadAsWritten) {
+  struct quoted_case {
+    const char* text;
+    const char* choice;
+    std::vector<std::string> written;  // as_written, in order
+    const char* braces;
+  };
+  const quoted_case cases[] = {
+      {"\"Order Date\" -> x",
+       "auto",
+       {"Order Date", "x"},
+       "{OrderDate} -> {x}\n.\n"},
+      {"\"it's\", \"a\"\"b\" -> \"{c}\"",
+       "auto",
+       {"it's", "a\"b", "{c}"},
+       "{ItS,AB} -> {C}\n.\n"},
+      {"\"ID\" -> \"NAME\"", "auto", {"ID", "NAME"}, "{ID} -> {NAME}\n.\n"},
+      {"# a comment, {braces} in it\nx -> y # and another\n.",
+       "auto",
+       {"x", "y"},
+       "{x} -> {y}\n.\n"},
+      {"# columns: b, \"a a\", ID\nID -> b\n\"a a\" -> \"a a\"\n.",
+       "auto",
+       {"b", "a a", "ID"},
+       "{ID} -> {b}\n{AA} -> {AA}\n.\n"},
+      {"\"x\" -> x", "names", {"x"}, "{x} -> {x}\n.\n"},
+      {"\"\xE6\x97\xA5 \xE2\x86\x92\" -> \"1st\"",
+       "names",
+       {"\xE6\x97\xA5 \xE2\x86\x92", "1st"},
+       "{C2} -> {1st}\n.\n"},
+  };
+  for (const quoted_case& c : cases) {
+    const notation_reading r = read_notation(c.text, c.choice);
+    ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+    EXPECT_EQ(r.kind, notation_kind::names) << c.text;
+    EXPECT_EQ(r.braces_text, c.braces) << c.text;
+    std::vector<std::string> written;
+    for (const renamed_attribute& a : r.as_written) {
+      written.push_back(a.original);
+    }
+    EXPECT_EQ(written, c.written) << c.text;
+  }
+}
+
+TEST(NotationReader, QuotedNamesRefuseWithThePlace) {
+  struct bad_case {
+    const char* text;
+    std::size_t line, column;
+    const char* starts;
+  };
+  const bad_case cases[] = {
+      {"\"open -> b", 1, 1, "a name in double quotes needs its closing"},
+      {"a -> \"\"", 1, 6, "\"\" is an empty name"},
+      {"a -> \"x\ty\"", 1, 8, "byte 0x09 in a name"},
+      {"a -> \"x\ny\"", 1, 8, "byte 0x0A in a name"},
+      {"# columns: a -> b\na -> b", 1, 14, "a \"# columns:\" line"},
+  };
+  for (const bad_case& c : cases) {
+    const notation_reading r = read_notation(c.text, "names");
+    ASSERT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.line, c.line) << c.text;
+    EXPECT_EQ(r.column, c.column) << c.text;
+    EXPECT_EQ(r.error.rfind(c.starts, 0), 0u) << c.text << ": " << r.error;
+  }
 }
 
 TEST(NotationReader, NamesMapByTheOneRuleAndListWhatChanged) {

@@ -16,6 +16,7 @@ set(FDKEYS_TEST_TIMEOUTS
   "^install\\. 120"
   "^discovery_datasets_test$ 120"
   "^bcnf_at_size_test$ 120"
+  "^sql\\.names_walk\\. 120"
 )
 
 # fd_test_timeout(<name> <out-var>): the limit for a test or test executable.

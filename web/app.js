@@ -352,10 +352,8 @@ function hideFailure() {
 function renderReading(outcome) {
   $("reading").textContent = outcome.reading
       ? `${outcome.reading.charAt(0).toUpperCase()}${outcome.reading.slice(1)}.` : "";
-  const renamed = outcome.renamed ?? [];
-  $("renamed").textContent = renamed.length
-      ? `Names in the braces notation: ${renamed.map((r) => `${r.original} is ${r.name}`).join(", ")}.`
-      : "";
+  // The report writes the names as typed, so there is no mapping to show.
+  $("renamed").textContent = "";
 }
 
 function clearResults() {

@@ -477,6 +477,7 @@ csv_outcome csv_reader::finish() {
   }
   out.ok = true;
   out.table.names = std::move(s.names);
+  out.table.types = s.builder->types();
   out.table.cells = s.builder->finish();
   return out;
 }

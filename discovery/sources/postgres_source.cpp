@@ -265,6 +265,7 @@ class postgres_run {
       builder.reserve(out_.rows);
       if (!load(builder)) return false;
       if (builder.rows() == out_.rows) {
+        out_.types = builder.types();
         out_.result = discover(builder.finish(), request_.discovery);
         db_.run("COMMIT");
         out_.ok = true;

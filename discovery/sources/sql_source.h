@@ -20,20 +20,6 @@
 
 namespace fdkeys {
 
-/// --table NAME: NAME, or SCHEMA.NAME split at the first '.' (so
-/// public.a.b is the table "a.b" of schema public). Each part is used as
-/// written: case and every character kept.
-struct table_name {
-  std::string schema;  // empty: the database's own search
-  std::string name;
-};
-
-/// False when a part is empty (".t", "s.", "").
-bool split_table_name(const std::string& text, table_name& out);
-
-/// "schema"."name", or "name" without a schema.
-std::string quoted_table(const table_name& table);
-
 /// How a run reports the rows read so far, and the search's phases.
 using row_progress = std::function<void(std::size_t rows)>;
 
@@ -67,6 +53,9 @@ struct postgres_outcome {
   bool ok = false;
   std::string error;
   std::vector<std::string> names;
+  /// From every value when the table was read whole; empty when checked in
+  /// the server (a sample's values cannot vouch for the table's).
+  std::vector<column_type> types;
   std::size_t rows = 0;
   bool checked_in_server = false;
   std::size_t sample_rows = 0;  // rows held at the end, when checked there

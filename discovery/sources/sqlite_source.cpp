@@ -29,27 +29,6 @@ std::string one_line(const std::string& text) {
 
 }  // namespace
 
-bool split_table_name(const std::string& text, table_name& out) {
-  const std::size_t dot = text.find('.');
-  table_name t;
-  if (dot == std::string::npos) {
-    t.name = text;
-  } else {
-    t.schema = text.substr(0, dot);
-    t.name = text.substr(dot + 1);
-    if (t.schema.empty()) return false;
-  }
-  if (t.name.empty()) return false;
-  out = t;
-  return true;
-}
-
-std::string quoted_table(const table_name& table) {
-  return table.schema.empty() ? quote_identifier(table.name)
-                              : quote_identifier(table.schema) + "." +
-                                    quote_identifier(table.name);
-}
-
 sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
                               null_rule nulls, std::size_t memory_limit,
                               const row_progress& progress) {
@@ -161,6 +140,7 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     if (progress && (read & 0xFFFF) == 0) progress(read);
   }
   if (step != SQLITE_DONE) return failed("cannot read the table");
+  out.table.types = builder.types();
   out.table.cells = builder.finish();
   out.ok = true;
   return out;

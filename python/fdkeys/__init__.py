@@ -206,9 +206,15 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
 
     Cells compare as Python values; None and NaN are NULL, equal to each
     other by default (as GROUP BY groups them), each one different from
-    every cell with ``nulls="distinct"``. Columns get notation names by
-    fdnormal's rule ("order no" -> OrderNo), listed in ``columns`` with the
-    originals; ``dependencies`` (single right sides) and ``keys`` use them.
+    every cell with ``nulls="distinct"``. Columns keep their names as
+    given ("order no" stays "order no"; they must be distinct, non-empty and
+    free of control characters); ``dependencies`` (single right sides) and
+    ``keys`` use them, sets sorted by byte value. The result has the members
+    of ``fddiscover --json``: ``source`` (``kind`` "dataframe" or "rows",
+    ``rows``, ``columns`` with each column's ``name``, ``original`` and
+    ``type``: integer, real, date or text, the narrowest that holds every
+    non-NULL cell), ``nulls``, ``dependencies``, ``keys`` and ``complete``;
+    ``rows`` and ``columns`` are also given at the top, as in 1.2.
     ``complete`` is False when ``max_lhs`` (the largest left side looked
     at; 0: no bound) cut the search. ``threads`` 0: every core.
     """
@@ -228,6 +234,8 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
                              f"{frame.shape[1]} columns")
         count = frame.shape[0]
         codes = _encode_frame(frame, nulls == "equal")
+        types = [_column_type(column) for _, column in frame.items()]
+        kind = "dataframe"
     else:
         if columns is None:
             raise TypeError("columns: the names are needed for a list of rows")
@@ -235,10 +243,69 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
         count = len(rows)
         codes = _encode_rows(rows, len(_strings(columns, "columns")),
                              nulls == "equal")
+        types = [_column_type(row[c] for row in rows)
+                 for c in range(len(codes))]
+        kind = "rows"
     columns = _strings(columns, "columns")
-    result = _fdkeys.discover(columns, codes, count, max_lhs, threads)
-    result["nulls"] = nulls
-    return Discovery(result)
+    _check_column_names(columns)
+    found = _fdkeys.discover(columns, codes, count, max_lhs, threads)
+    for column, type_name in zip(found["columns"], types):
+        column["type"] = type_name
+    return Discovery({
+        "source": {"kind": kind, "name": "", "rows": count,
+                   "columns": found["columns"]},
+        "nulls": nulls,
+        "dependencies": found["dependencies"],
+        "keys": found["keys"],
+        "complete": found["complete"],
+        "rows": count,
+        "columns": found["columns"],
+    })
+
+
+def _check_column_names(columns):
+    """As fddiscover takes a header: names distinct, each a line of text."""
+    seen = {}
+    for position, name in enumerate(columns, start=1):
+        if name == "":
+            raise ValueError(f"column {position} has no name")
+        if any(ord(c) < 0x20 or ord(c) == 0x7F for c in name):
+            raise ValueError(f"column {position} ({name!r}) holds a control "
+                             f"character in its name")
+        if name in seen:
+            raise ValueError(f"columns {seen[name]} and {position} have the "
+                             f"same name {name!r}")
+        seen[name] = position
+
+
+def _column_type(cells):
+    """integer, real, date or text: the narrowest that holds every cell
+    that is not NULL (a column of NULLs only is text)."""
+    import datetime
+    found = None
+    for value in cells:
+        if _is_null(value):
+            continue
+        if isinstance(value, bool):
+            kind = "text"
+        elif isinstance(value, int) or type(value).__name__.startswith(
+                ("int", "uint")):
+            kind = "integer"
+        elif isinstance(value, float) or type(value).__name__.startswith(
+                "float"):
+            kind = "real"
+        elif isinstance(value, datetime.date) and not isinstance(
+                value, datetime.datetime):
+            kind = "date"
+        else:
+            kind = "text"
+        if found is None or found == kind:
+            found = kind
+        elif {found, kind} == {"integer", "real"}:
+            found = "real"
+        else:
+            return "text"
+    return found or "text"
 
 
 def _as_frame(rows):

@@ -70,27 +70,69 @@ ORDERS = [
 ]
 
 
-def test_names_follow_the_notation_rule_and_sort_as_bytes():
+def test_names_as_given_sort_as_bytes():
     columns, rows = ORDERS
     found = fdkeys.discover(rows, columns)
     assert found["columns"] == [
-        {"name": "OrderNo", "original": "order no"},
-        {"name": "customer", "original": "customer"},
-        {"name": "region", "original": "region"},
-        {"name": "Groesse", "original": "Größe"}]
-    assert found["keys"] == [["OrderNo"]]
-    # None and NaN are the one NULL: Groesse, customer and region agree;
-    # the key OrderNo determines them all.
+        {"name": "order no", "original": "order no", "type": "integer"},
+        {"name": "customer", "original": "customer", "type": "text"},
+        {"name": "region", "original": "region", "type": "text"},
+        {"name": "Größe", "original": "Größe", "type": "real"}]
+    assert found["source"] == {"kind": "rows", "name": "", "rows": 4,
+                               "columns": found["columns"]}
+    assert found["keys"] == [["order no"]]
+    # None and NaN are the one NULL: Größe, customer and region agree; the
+    # key "order no" determines them all. "G" sorts before "c".
     assert found["dependencies"] == [
         {"lhs": [x], "rhs": [y]}
-        for x in ("Groesse", "OrderNo", "customer", "region")
-        for y in ("Groesse", "customer", "region") if x != y]
+        for x in ("Größe", "customer", "order no", "region")
+        for y in ("Größe", "customer", "region") if x != y]
     assert found["nulls"] == "equal"
     # What it found reads back into the engine.
     relation = [c["name"] for c in found["columns"]]
     assert fdkeys.keys([(d["lhs"], d["rhs"]) for d in found["dependencies"]],
-                       relation=relation) == [["OrderNo"]]
+                       relation=relation) == [["order no"]]
     assert "<table" in found._repr_html_()
+
+
+HOSTILE = ["emp_no", "Order Date", "Größe", "order", "select", "it's",
+           'say "hi"', "1st", "n" * 63, "日本語"]
+
+
+def test_hostile_names_are_the_results_and_fddiscovers(tmp_path):
+    """A DataFrame's own columns, whatever they hold, are the result's
+    names; and the result is what fddiscover --json finds in the same table
+    written as CSV."""
+    pandas = pytest.importorskip("pandas")
+    import csv
+    import json
+    import os
+    import subprocess
+    rows = [[i, f"2026-01-0{i % 4 + 1}", f"{i % 3}.5", f"d{i % 3}",
+             f"m{i % 3}", f"p{i % 2}", f"w{i * 7 % 5}", f"v{i % 4}",
+             f"x{i % 6}", f"日{i % 2}"] for i in range(1, 13)]
+    frame = pandas.DataFrame(rows, columns=HOSTILE)
+    found = fdkeys.discover(frame)
+    assert [c["name"] for c in found["source"]["columns"]] == HOSTILE
+    assert found["source"]["kind"] == "dataframe"
+    named = {n for d in found["dependencies"] for n in d["lhs"] + d["rhs"]}
+    assert named <= set(HOSTILE) and named
+    program = os.environ.get("FDNORMAL")
+    if not program:
+        return
+    fddiscover = os.path.join(os.path.dirname(program), "fddiscover")
+    table = tmp_path / "t.csv"
+    with open(table, "w", newline="", encoding="utf-8") as out:
+        writer = csv.writer(out)
+        writer.writerow(HOSTILE)
+        writer.writerows([[str(v) for v in row] for row in rows])
+    run = subprocess.run([fddiscover, "--json", str(table)],
+                         capture_output=True, check=True, timeout=60)
+    want = json.loads(run.stdout)
+    for member in ("nulls", "dependencies", "keys", "complete"):
+        assert found[member] == want[member], member
+    assert [c["name"] for c in want["source"]["columns"]] == HOSTILE
+    assert found["source"]["rows"] == want["source"]["rows"]
 
 
 def test_dataframe_equals_its_rows():
@@ -98,8 +140,11 @@ def test_dataframe_equals_its_rows():
     columns, rows = ORDERS
     frame = pandas.DataFrame(rows, columns=list(columns))
     for nulls in ("equal", "distinct"):
-        assert (fdkeys.discover(frame, nulls=nulls)
-                == fdkeys.discover(rows, columns, nulls=nulls))
+        from_frame = fdkeys.discover(frame, nulls=nulls)
+        from_rows = fdkeys.discover(rows, columns, nulls=nulls)
+        assert from_frame["source"].pop("kind") == "dataframe"
+        assert from_rows["source"].pop("kind") == "rows"
+        assert from_frame == from_rows
     renamed = fdkeys.discover(frame, ["a", "b", "c", "d"])
     assert [c["name"] for c in renamed["columns"]] == ["a", "b", "c", "d"]
 
@@ -122,6 +167,11 @@ def test_max_lhs_marks_the_result_incomplete():
     (lambda: fdkeys.discover([(1,)], ["A"], max_lhs=-1), ValueError,
      "max_lhs"),
     (lambda: fdkeys.discover([(1,)]), TypeError, "columns"),
+    (lambda: fdkeys.discover([(1, 2)], ["a", "a"]), ValueError,
+     "columns 1 and 2 have the same name 'a'"),
+    (lambda: fdkeys.discover([(1,)], [""]), ValueError, "column 1 has no name"),
+    (lambda: fdkeys.discover([(1,)], ["a\tb"]), ValueError,
+     "control character"),
 ])
 def test_refused_tables(call, error, message):
     with pytest.raises(error, match=message):

@@ -3,8 +3,10 @@
 # example's, text and JSON (bar "notation" and "names"), and standard error
 # the lines of <example>.<variant>.err saying how it was read. A case whose
 # names differ from the example's (emp_no as typed, customer kept as it is)
-# has its own <example>.<variant>.out instead. The report's dependencies,
-# written in braces, must read back to the same report.
+# has its own <example>.<variant>.out instead, and so has every case of the
+# names notation, whose report is written in it with the names as typed.
+# The report's dependencies, written in the notation read, must read back
+# to the same report.
 #
 #   cmake -DPROGRAM=fdnormal -DCASE=notations/x.y.txt -DEXAMPLES=examples
 #         -DWORKDIR=... -P notations.cmake
@@ -49,6 +51,12 @@ execute_process(COMMAND ${PROGRAM} ${WORKDIR}/${name}.back
                 ERROR_FILE ${WORKDIR}/${name}.back.err
                 RESULT_VARIABLE status TIMEOUT 30)
 file(WRITE ${WORKDIR}/empty "")
+# Read back, a text of names says how it was read once more, and only that.
+set(back_err_want ${WORKDIR}/empty)
+file(READ ${WORKDIR}/${name}.back.err back_err)
+if(back_err MATCHES "^fdnormal: read as names[^\n]*\n$")
+  set(back_err_want ${WORKDIR}/${name}.back.err)
+endif()
 check_run("${name}'s dependencies do not read back" "${status}" 0
           ${WORKDIR}/${name}.back.out ${want_out}
-          ${WORKDIR}/${name}.back.err ${WORKDIR}/empty)
+          ${WORKDIR}/${name}.back.err ${back_err_want})

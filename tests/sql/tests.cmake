@@ -75,3 +75,16 @@ add_test(NAME sql.walk.postgres
                  ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/sql/walk
                  ${sql_pg_dir}/conninfo)
 set_tests_properties(sql.walk.postgres PROPERTIES FIXTURES_REQUIRED sql_postgres)
+
+# The same walk from a table of one's own: headers in snake_case, with
+# spaces, and hostile to identifiers, from the CSV and from the database,
+# through fddiscover and fdnormal with the names as the table has them.
+add_test(NAME sql.names_walk.sqlite
+         COMMAND ${sql_dir}/names_walk.sh $<TARGET_FILE:fddiscover>
+                 $<TARGET_FILE:fdnormal> ${CMAKE_CURRENT_BINARY_DIR}/sql/names_walk)
+add_test(NAME sql.names_walk.postgres
+         COMMAND ${sql_dir}/names_walk.sh $<TARGET_FILE:fddiscover>
+                 $<TARGET_FILE:fdnormal> ${CMAKE_CURRENT_BINARY_DIR}/sql/names_walk_pg
+                 ${sql_pg_dir}/conninfo)
+set_tests_properties(sql.names_walk.postgres PROPERTIES
+                     FIXTURES_REQUIRED sql_postgres)

@@ -78,6 +78,10 @@ test("the textbook notations are read into the same analysis, and say how", () =
   assert.deepEqual(names.renamed, [{name: "EmpNo", original: "emp_no"},
                                    {name: "EmpName", original: "emp_name"}]);
   assert.deepEqual(JSON.parse(names.json).names, names.renamed);
+  // The report has the names as typed, quoted ones too; SQL selects them.
+  const quoted = analyse({input: "emp_no -> \"Emp Name\"", sql: {}});
+  assert.deepEqual(JSON.parse(quoted.json).relation, ["Emp Name", "emp_no"]);
+  assert.match(quoted.sql, /SELECT DISTINCT s\."emp_no", s\."Emp Name" FROM "source" AS s;/);
 
   const wrong = analyse({input: "A -> B\nC ->"});
   assert.equal(wrong.status, "notation_error");

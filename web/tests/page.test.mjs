@@ -184,12 +184,11 @@ test("a textbook's notation is read as its braces form, and the page says how", 
   assert.equal(await page.textContent("#text-out"), text);
   assert.equal(await page.textContent("#reading"), "");
 
-  // Names as designers write them, and the mapping shown once.
-  assert.equal(await enter(page, "emp_no, proj_no -> hours\nemp_no -> emp_name"), "done");
-  assert.equal(await page.textContent("#renamed"),
-               "Names in the braces notation: emp_no is EmpNo, proj_no is ProjNo, " +
-               "emp_name is EmpName.");
-  assert.deepEqual(await listed(page, "#keys-out"), ["{EmpNo,ProjNo}"]);
+  // Names as designers write them, shown as typed, quoted where a name is
+  // not one word.
+  assert.equal(await enter(page, "emp_no, \"proj no\" -> hours\nemp_no -> emp_name"), "done");
+  assert.equal(await page.textContent("#renamed"), "");
+  assert.deepEqual(await listed(page, "#keys-out"), ["{emp_no,\"proj no\"}"]);
   // Chosen by hand, letters refuse lowercase with the place and what to do.
   await page.selectOption("#notation-choice", "letters");
   assert.equal(await answered(page), "error");

@@ -90,6 +90,18 @@ test("the report cases: options, errors and warnings as fdnormal's", async () =>
   assert.ok(compared >= 10, `${compared} cases`);
 });
 
+test("names as a table has them come back as written", async () => {
+  const names = ["emp_no", "Order Date", "Größe", "order", "select", "it's",
+                 'say "hi"', "1st", "n".repeat(63), "日本語"];
+  const quoted = (n) => `"${n.replaceAll('"', '""')}"`;
+  const text = `${quoted(names[0])} -> ${names.slice(1).map(quoted).join(", ")}\n.`;
+  const report = await analyse(text);
+  assert.equal(report.notation, "names");
+  const bytes = (x, y) => Buffer.compare(Buffer.from(x), Buffer.from(y));
+  assert.deepEqual(report.relation, [...names].sort(bytes));
+  assert.deepEqual(report.keys, [["emp_no"]]);
+});
+
 test("requests refused before the engine runs", async () => {
   const cases = [
     ["text not a string", 7, {}, TypeError],

@@ -16,6 +16,7 @@
 
 #include "analysis/wording.h"
 #include "engine/notation_names.h"
+#include "library/program.h"  // printable: a line break would end a comment
 
 namespace fdkeys {
 
@@ -42,16 +43,6 @@ std::string cut_name(std::string name, std::size_t bytes) {
   }
   name.resize(end);
   return name;
-}
-
-// Text inside a "--" comment: a line break would end the comment.
-std::string comment_safe(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
 }
 
 // Names compared as both databases compare them: SQLite ignores ASCII case
@@ -154,7 +145,7 @@ class script_writer {
     return list;
   }
   std::string notation(const attribute_set& x) const {
-    return comment_safe(notation_writer(schema_).set(x));
+    return printable(notation_writer(schema_).set(x));
   }
   bool is_3nf() const {
     return options_.decomposition == sql_decomposition::synthesis_3nf;
@@ -175,8 +166,8 @@ class script_writer {
             " of the relation as " + dialect +
             " tables, written by fdnormal.\n";
     out_ += "-- Filled from the table " +
-            comment_safe(quoted_table(plan_.source)) + "; the view " +
-            comment_safe(quote_identifier(plan_.view)) + " joins them back.\n";
+            printable(quoted_table(plan_.source)) + "; the view " +
+            printable(quote_identifier(plan_.view)) + " joins them back.\n";
     out_ +=
         "-- One transaction: run it whole, stopping at the first error "
         "(sqlite3 -bail,\n"
@@ -199,7 +190,7 @@ class script_writer {
             "not check them.\n";
         const notation_writer words(schema_);
         for (const dependency& d : result.lost) {
-          out_ += "--   " + comment_safe(words.dependency_text(d)) + "\n";
+          out_ += "--   " + printable(words.dependency_text(d)) + "\n";
         }
       }
     }
@@ -499,7 +490,7 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     plan.error =
         "--table needs NAME or SCHEMA.NAME (a part with a '.' in "
         "double quotes), not '" +
-        comment_safe(options.table) + "'";
+        printable(options.table) + "'";
     return plan;
   }
   const std::size_t table_bytes = kNameBytes - std::string(kViewSuffix).size();
@@ -521,7 +512,7 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     for (const std::string& name : s.names()) {
       if (name.size() > kNameBytes) {
         plan.error = "--sql: the attribute " +
-                     comment_safe(names_notation_text(name)) +
+                     printable(names_notation_text(name)) +
                      " is longer than PostgreSQL's names of 63 bytes";
         return plan;
       }
@@ -539,8 +530,8 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
       const auto [at, fresh] = folded.emplace(fold_case(name), &name);
       if (!fresh) {
         plan.error = "--sql: the attributes " +
-                     comment_safe(names_notation_text(*at->second)) + " and " +
-                     comment_safe(names_notation_text(name)) +
+                     printable(names_notation_text(*at->second)) + " and " +
+                     printable(names_notation_text(name)) +
                      " differ only in case, which SQLite does not tell apart";
         return plan;
       }
@@ -708,18 +699,17 @@ column_types parse_column_types(
       if (written != aliases->end()) name = written->second;
     }
     if (!s.find(name)) {
-      return fail(i,
-                  comment_safe(name) + " is not an attribute of the relation");
+      return fail(i, printable(name) + " is not an attribute of the relation");
     }
     if (result.types.count(name) > 0) {
-      return fail(i, comment_safe(name) + " has a type already");
+      return fail(i, printable(name) + " has a type already");
     }
     const std::size_t type_start =
         name_end == std::string::npos ? std::string::npos
                                       : line.find_first_not_of(" \t", name_end);
     if (type_start == std::string::npos) {
       return fail(line.size(),
-                  "a type after " + comment_safe(name) + " was expected");
+                  "a type after " + printable(name) + " was expected");
     }
     std::size_t bad = 0;
     std::string type = read_type(line.substr(type_start), bad);

@@ -66,8 +66,7 @@ std::vector<relation_part> synthesize_3nf(
 std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
-    std::vector<decomposition_step>* steps,
-    const decomposition_limits& limits);
+    std::vector<decomposition_step>* steps, const decomposition_limits& limits);
 
 struct decomposition_limits {
   /// A search inside a part (for a violation, for its keys) looks at no
@@ -131,12 +130,10 @@ dependency_list lost_dependencies(const schema& s,
 
 /// The candidate keys of a part under the projection of F (the minimal
 /// X inside the part with the part inside X+).
-std::vector<attribute_set> part_keys(const schema& s,
-                                     const attribute_set& part,
+std::vector<attribute_set> part_keys(const schema& s, const attribute_set& part,
                                      bool* complete = nullptr);
 /// The same within the limits' budget.
-std::vector<attribute_set> part_keys(const schema& s,
-                                     const attribute_set& part,
+std::vector<attribute_set> part_keys(const schema& s, const attribute_set& part,
                                      const decomposition_limits& limits,
                                      bool* complete = nullptr);
 

@@ -11,8 +11,8 @@ void discovery_progress_line::update(const std::string& phase, std::size_t rows,
                                      bool with_candidates) {
   const std::optional<double> seconds = line_.due();
   if (!seconds) return;
-  std::string text = "fddiscover: " + phase + ", " + std::to_string(rows) +
-                     " rows, ";
+  std::string text =
+      "fddiscover: " + phase + ", " + std::to_string(rows) + " rows, ";
   if (with_candidates) {
     text += std::to_string(candidates) + " candidates checked, ";
   }

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"B2", "a", "10", "A",  "B10", "9",
-                                  "z",  "AB", "Z", "b", "\x80", "A\x7f"};
+constexpr const char* kNames[] = {"B2", "a",  "10", "A", "B10",  "9",
+                                  "z",  "AB", "Z",  "b", "\x80", "A\x7f"};
 constexpr std::size_t kMaxAttributes = sizeof kNames / sizeof kNames[0];
 constexpr std::size_t kMaxDependencies = 16;
 constexpr std::size_t kMaxText = 600;

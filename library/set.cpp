@@ -79,8 +79,7 @@ void set::add_to_set(void* e, COMPARISON cmp, COPY cpy) {
   add_element_to_set(&sptr->head, cpy(e), cmp, sptr);
 }
 
-int set::compare_set(const element* ptr1, const element* ptr2,
-                     COMPARISON cmp) {
+int set::compare_set(const element* ptr1, const element* ptr2, COMPARISON cmp) {
   return chain::compare(ptr1, ptr2, cmp);
 }
 
@@ -94,13 +93,12 @@ set set::match_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
   return chain::match(ptr1, ptr2, cmp, cpy);
 }
 
-set set::subtract_set(const element* ptr1, const element* ptr2,
-                      COMPARISON cmp, COPY cpy) {
+set set::subtract_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
+                      COPY cpy) {
   return chain::subtract(ptr1, ptr2, cmp, cpy);
 }
 
-int set::test_subset(const element* ptr1, const element* ptr2,
-                     COMPARISON cmp) {
+int set::test_subset(const element* ptr1, const element* ptr2, COMPARISON cmp) {
   return chain::test_subset(ptr1, ptr2, cmp);
 }
 

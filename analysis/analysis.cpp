@@ -22,6 +22,7 @@
 #include "analysis/sql_writer.h"
 #include "analysis/text_writer.h"
 #include "engine/from_library.h"
+#include "engine/notation_names.h"
 #include "engine/projection.h"
 #include "library/asetio.h"
 #include "library/fdsetio.h"
@@ -59,48 +60,32 @@ struct parsed_options {
   std::vector<std::pair<name_list, name_list>> implications;
   std::optional<name_list> projection;
   std::string error;
+  std::string error_option;  // the option the error is about, without "--"
 };
 
-// "X -> Y": two sets as --closure takes them, around the first arrow.
-parsed_value<std::pair<name_list, name_list>> parse_implication(
-    const std::string& text) {
-  parsed_value<std::pair<name_list, name_list>> out;
-  const std::size_t arrow = text.find("->");
-  if (arrow == std::string::npos) {
-    out.error = "needs a dependency with an arrow, such as \"{A} -> {B}\"";
-    return out;
-  }
-  auto lhs = parse_set(std::string_view(text).substr(0, arrow));
-  auto rhs = parse_set(std::string_view(text).substr(arrow + 2));
-  out.error = !lhs.error.empty() ? lhs.error : rhs.error;
-  out.value = {std::move(lhs.value), std::move(rhs.value)};
-  return out;
-}
-
-parsed_options parse_options(const analysis_request& request) {
+// Values are read in `kind`, the input's notation (before the input is
+// read: the one asked for, names for auto, the most lenient).
+parsed_options parse_options(const analysis_request& request,
+                             notation_kind kind) {
   parsed_options out;
+  const auto refused = [&out](const char* option, const std::string& error) {
+    out.error = std::string("--") + option + ": " + error;
+    out.error_option = option;
+    return out;
+  };
   if (request.relation) {
-    auto value = parse_set(*request.relation);
-    if (!value.error.empty()) {
-      out.error = "--relation: " + value.error;
-      return out;
-    }
+    auto value = parse_set(*request.relation, kind);
+    if (!value.error.empty()) return refused("relation", value.error);
     out.relation = std::move(value.value);
   }
   for (const std::string& text : request.closures) {
-    auto value = parse_set(text);
-    if (!value.error.empty()) {
-      out.error = "--closure: " + value.error;
-      return out;
-    }
+    auto value = parse_set(text, kind);
+    if (!value.error.empty()) return refused("closure", value.error);
     out.closures.push_back(std::move(value.value));
   }
   if (request.check) {
-    auto value = parse_parts(*request.check);
-    if (!value.error.empty()) {
-      out.error = "--check: " + value.error;
-      return out;
-    }
+    auto value = parse_parts(*request.check, kind);
+    if (!value.error.empty()) return refused("check", value.error);
     out.check = std::move(value.value);
   }
   if (request.sql) {
@@ -113,19 +98,13 @@ parsed_options parse_options(const analysis_request& request) {
     out.sql.table = request.sql_table;
   }
   for (const std::string& text : request.implications) {
-    auto value = parse_implication(text);
-    if (!value.error.empty()) {
-      out.error = "--implies: " + value.error;
-      return out;
-    }
+    auto value = parse_dependency(text, kind);
+    if (!value.error.empty()) return refused("implies", value.error);
     out.implications.push_back(std::move(value.value));
   }
   if (request.projection) {
-    auto value = parse_set(*request.projection);
-    if (!value.error.empty()) {
-      out.error = "--project: " + value.error;
-      return out;
-    }
+    auto value = parse_set(*request.projection, kind);
+    if (!value.error.empty()) return refused("project", value.error);
     out.projection = std::move(value.value);
   }
   return out;
@@ -233,24 +212,71 @@ decomposition_limits limits_for(const schema& s) {
   return limits;
 }
 
-analysis_outcome refuse(analysis_outcome outcome, std::string error) {
+analysis_outcome refuse(analysis_outcome outcome, std::string error,
+                        std::string option = "") {
   outcome.status = analysis_status::bad_request;
   outcome.error = std::move(error);
+  outcome.error_option = std::move(option);
   return outcome;
+}
+
+// Before the input is read its notation is known only when asked for; auto
+// checks the values as names, the notation that takes the most.
+notation_kind kind_before_reading(const std::string& notation) {
+  if (notation == "braces") return notation_kind::braces;
+  if (notation == "letters") return notation_kind::letters;
+  return notation_kind::names;
+}
+
+// The words typed beside an input in the names notation, named as the
+// input's own words were; a word the input does not hold gets its name by
+// the same rule.
+class word_namer {
+ public:
+  explicit word_namer(const std::vector<renamed_attribute>& renamed) {
+    for (const renamed_attribute& r : renamed) names_[r.original] = r.name;
+  }
+  std::string operator()(std::string_view word) const {
+    const std::string typed(word);
+    if (auto it = names_.find(typed); it != names_.end()) return it->second;
+    if (is_notation_name(typed)) return typed;
+    return notation_names({typed}).front();
+  }
+  void rename(name_list& names) const {
+    for (std::string& name : names) name = (*this)(name);
+  }
+
+ private:
+  std::map<std::string, std::string> names_;
+};
+
+void rename_words(parsed_options& options, const word_namer& namer) {
+  if (options.relation) namer.rename(*options.relation);
+  for (name_list& names : options.closures) namer.rename(names);
+  if (options.check) {
+    for (name_list& names : *options.check) namer.rename(names);
+  }
+  for (auto& [lhs, rhs] : options.implications) {
+    namer.rename(lhs);
+    namer.rename(rhs);
+  }
+  if (options.projection) namer.rename(*options.projection);
 }
 
 }  // namespace
 
 std::string option_value_error(const analysis_request& request) {
-  return parse_options(request).error;
+  return parse_options(request, kind_before_reading(request.notation)).error;
 }
 
 analysis_outcome analyse(const analysis_request& request, bool want_text,
                          bool want_json) {
   analysis_outcome outcome;
-  parsed_options options = parse_options(request);
+  parsed_options options =
+      parse_options(request, kind_before_reading(request.notation));
   if (!options.error.empty()) {
-    return refuse(std::move(outcome), std::move(options.error));
+    return refuse(std::move(outcome), std::move(options.error),
+                  std::move(options.error_option));
   }
 
   notation_reading reading = read_notation(request.input, request.notation);
@@ -287,11 +313,22 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     }
   }
 
+  // The values again, now in the notation the input was read in.
+  options = parse_options(request, reading.kind);
+  if (!options.error.empty()) {
+    return refuse(std::move(outcome), std::move(options.error),
+                  std::move(options.error_option));
+  }
+  const word_namer namer(outcome.renamed);
+  if (reading.kind == notation_kind::names) rename_words(options, namer);
+
   if (options.relation) {
     const std::string missing = outside_relation(fs, *options.relation);
     if (!missing.empty()) {
-      return refuse(std::move(outcome), "the dependencies name " + missing +
-                                            ", which is not in --relation");
+      return refuse(
+          std::move(outcome),
+          "the dependencies name " + missing + ", which is not in --relation",
+          "relation");
     }
   }
   schema relation = options.relation
@@ -319,7 +356,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     if (!x) {
       return refuse(
           std::move(outcome),
-          "--closure: " + unknown + " is not an attribute of the relation");
+          "--closure: " + unknown + " is not an attribute of the relation",
+          "closure");
     }
     wanted.closures.push_back(std::move(*x));
   }
@@ -331,7 +369,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
       if (!x) {
         return refuse(
             std::move(outcome),
-            "--check: " + unknown + " is not an attribute of the relation");
+            "--check: " + unknown + " is not an attribute of the relation",
+            "check");
       }
       covered |= *x;
       parts.push_back(std::move(*x));
@@ -346,7 +385,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
       }
       return refuse(std::move(outcome),
                     "--check: the parts do not cover the relation: {" + names +
-                        "} is in no part");
+                        "} is in no part",
+                    "check");
     }
     wanted.check = std::move(parts);
   }
@@ -367,7 +407,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     if (!y) {
       return refuse(
           std::move(outcome),
-          "--implies: " + unknown + " is not an attribute of the relation");
+          "--implies: " + unknown + " is not an attribute of the relation",
+          "implies");
     }
     wanted.implications.push_back({std::move(*x), std::move(*y)});
   }
@@ -376,27 +417,56 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     if (!x) {
       return refuse(
           std::move(outcome),
-          "--project: " + unknown + " is not an attribute of the relation");
+          "--project: " + unknown + " is not an attribute of the relation",
+          "project");
     }
     wanted.projection = std::move(*x);
     wanted.projection_budget = projection_limits_for(relation);
   }
   if (request.equivalent_input) {
     const std::string& text = *request.equivalent_input;
-    outcome.equivalent_warnings = scan_notation(text).warnings;
+    // In the input's notation, its words named as the input's were; braces
+    // are read in every notation.
+    notation_reading second_reading;
+    // Its own words beside the input's, so that they too are reported as
+    // written.
+    name_aliases second_aliases = aliases;
+    if (!braces) {
+      second_reading =
+          read_notation_named(text, reading.kind, [&](std::string_view word) {
+            std::string name = namer(word);
+            if (names_notation) second_aliases.emplace(name, word);
+            return name;
+          });
+      if (!second_reading.ok) {
+        outcome.equivalent_error_line = second_reading.line;
+        outcome.equivalent_error_column = second_reading.column;
+        return refuse(std::move(outcome),
+                      request.equivalent_name + ":" +
+                          std::to_string(second_reading.line) + ":" +
+                          std::to_string(second_reading.column) + ": " +
+                          second_reading.error,
+                      "equivalent");
+      }
+    }
+    const bool second_braces = second_reading.kind == notation_kind::braces;
+    if (second_braces)
+      outcome.equivalent_warnings = scan_notation(text).warnings;
     ::func_dep_set second;
     caught_cerr notices;  // the warnings say it, with the place
-    std::istringstream in(text);
+    std::istringstream in(second_braces ? text : second_reading.braces_text);
     in >> second;
     if (in.fail()) {
       outcome.status = analysis_status::incomplete_input;
+      outcome.error_option = "equivalent";
       outcome.error = request.equivalent_name + ":" + end_place(text) +
                       ": input ended before the terminating '.' (a "
                       "dependency set ends with a full stop)";
       return outcome;
     }
     // FILE2 is braces: its notation names stand for the names as written.
-    wanted.second = with_names_as_written(schema_from_library(second), aliases);
+    wanted.second =
+        with_names_as_written(schema_from_library(second), second_aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);

@@ -22,8 +22,8 @@
 namespace fdkeys {
 
 struct analysis_request {
-  std::string input;             // the notation, as read
-  std::string source_name = "-"; // FILE of FILE:LINE:COLUMN
+  std::string input;                    // the notation, as read
+  std::string source_name = "-";        // FILE of FILE:LINE:COLUMN
   std::optional<std::string> relation;  // --relation SET
   std::vector<std::string> closures;    // --closure SET, each
   std::optional<std::string> check;     // --check PARTS
@@ -84,7 +84,15 @@ struct analysis_outcome {
   std::vector<renamed_attribute> renamed;
   std::size_t error_line = 0;
   std::size_t error_column = 0;
-  std::string sql;   // the script, when the request asked for it
+  /// The option a bad_request (or the second set's incomplete_input) is
+  /// about, without "--": "relation", "closure", "check", "implies",
+  /// "project", "equivalent"; "" for the others. A page shows the error
+  /// beside that field.
+  std::string error_option;
+  /// Where in the second set's text a notation error stands (from 1).
+  std::size_t equivalent_error_line = 0;
+  std::size_t equivalent_error_column = 0;
+  std::string sql;  // the script, when the request asked for it
   /// Why no script could be written for this relation (the report is
   /// whole all the same; fdnormal --sql makes it its error line).
   std::string sql_error;

@@ -630,6 +630,24 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
   return read_names(parsed, columns);
 }
 
+notation_reading read_notation_named(
+    std::string_view text, notation_kind kind,
+    const std::function<std::string(std::string_view)>& name_of) {
+  if (kind == notation_kind::braces || has_braced_set(text)) return {};
+  std::vector<token> tokens;
+  std::vector<token> columns;  // a second set's column order changes nothing
+  std::vector<parsed_dependency> parsed;
+  if (auto e = tokenize(text, tokens, columns)) return failed(text, kind, *e);
+  if (auto e = parse(tokens, parsed)) return failed(text, kind, *e);
+  if (kind == notation_kind::letters) return read_letters(text, parsed);
+  notation_reading reading;
+  reading.kind = notation_kind::names;
+  reading.braces_text = braces_text(parsed, [&](std::string_view word) {
+    return std::vector<std::string>{name_of(word)};
+  });
+  return reading;
+}
+
 std::string renaming_line(const std::vector<renamed_attribute>& renamed,
                           std::size_t shown) {
   if (renamed.empty()) return "";

@@ -11,6 +11,7 @@
 #define FDKEYS_ANALYSIS_NOTATION_READER_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,14 @@ struct notation_reading {
 /// no arrow; otherwise letters when every word of every side is capital
 /// letters, otherwise names.
 notation_reading read_notation(std::string_view text, std::string_view choice);
+
+/// Reads text in `kind` (letters or names) with each word of the names
+/// notation named by name_of, so that a second text speaks of the first
+/// one's attributes; a text with a set in braces is left to the braces
+/// reader (kind braces, nothing else filled).
+notation_reading read_notation_named(
+    std::string_view text, notation_kind kind,
+    const std::function<std::string(std::string_view)>& name_of);
 
 /// One line for the renamed words ("names in the braces notation: emp_no is
 /// EmpNo, order-id is OrderId"), at most `shown` of them; "" when none.

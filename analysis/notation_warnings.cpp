@@ -99,9 +99,9 @@ class reader_trace {
   void putback() { position_ = last_; }
 
   void warn(std::size_t at, std::string message) {
-    const auto line = std::upper_bound(line_starts_.begin(),
-                                       line_starts_.end(), at) -
-                      line_starts_.begin();
+    const auto line =
+        std::upper_bound(line_starts_.begin(), line_starts_.end(), at) -
+        line_starts_.begin();
     const std::size_t start = line_starts_[static_cast<std::size_t>(line - 1)];
     result_.warnings.push_back(
         {static_cast<std::size_t>(line), at - start + 1, std::move(message)});
@@ -115,7 +115,10 @@ class reader_trace {
         result_.complete = false;
         return;
       }
-      if (ch == '.') return;  // the closing full stop
+      if (ch == '.') {  // the closing full stop: the reader stops here
+        warn_text_after_end();
+        return;
+      }
       putback();
       scanned_dependency d;
       if (!read_set(context, d.lhs) ||
@@ -325,6 +328,14 @@ class reader_trace {
            "'.' between the two sides of a dependency is ignored: the reader "
            "still looks for the right side");
     }
+  }
+
+  // The reader never looks past the closing '.': a second paragraph of
+  // dependencies there is lost without a word.
+  void warn_text_after_end() {
+    std::size_t at = position_;
+    while (at < text_.size() && is_blank(text_[at])) ++at;
+    if (at < text_.size()) warn(at, "text after the final '.' is ignored");
   }
 
   // After a complete dependency the reader wanted '.' or another set. A word

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <numeric>
 
@@ -321,6 +323,49 @@ std::string json_output(const discovery_report& report) {
   out["keys"] = keys;
   out["complete"] = report.result.complete;
   return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+namespace {
+
+// A name for a one-line message: control characters as '?'.
+std::string printable_line(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string column_names_error(const std::vector<std::string>& names,
+                               bool names_notation, const std::string& where) {
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string& name = names[c];
+    for (char ch : name) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u < 0x20 || u == 0x7f) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", u);
+        return where + ": column " + std::to_string(c + 1) + " ('" +
+               printable_line(name) + "') holds the control character " + byte +
+               " in its name";
+      }
+    }
+    if (name.empty() && names_notation) {
+      return where + ": column " + std::to_string(c + 1) +
+             " has no name (give it one, or use --notation braces)";
+    }
+    const auto [at, fresh] = seen.emplace(name, c);
+    if (!fresh) {
+      return where + ": columns " + std::to_string(at->second + 1) + " and " +
+             std::to_string(c + 1) + " have the same name '" +
+             printable_line(name) + "'";
+    }
+  }
+  return "";
 }
 
 }  // namespace fdkeys

@@ -47,9 +47,16 @@ std::string text_output(const discovery_report& report);
 std::string json_output(const discovery_report& report);
 
 /// The file of --types: a line per column in the table's order, its name
-/// (with braces, its notation name) as the names notation writes it and its SQL type (BIGINT, DOUBLE
-/// PRECISION, DATE or TEXT; the same words in SQLite and PostgreSQL).
+/// (with braces, its notation name) as the names notation writes it and its SQL
+/// type (BIGINT, DOUBLE PRECISION, DATE or TEXT; the same words in SQLite and
+/// PostgreSQL).
 std::string types_output(const discovery_report& report);
+
+/// Why the columns' names cannot be the names of a report, or "": each must
+/// be one line of text, distinct, and (in the names notation) not empty.
+/// WHERE opens the message ("t.csv: the header").
+std::string column_names_error(const std::vector<std::string>& names,
+                               bool names_notation, const std::string& where);
 
 /// The prose line's words for the limit, when complete is false.
 std::string incomplete_reason(const discovery_report& report);

@@ -175,7 +175,9 @@ std::string_view entry_value(const char* entry) {
 }  // namespace
 
 std::uint32_t value_codes::hash_of(std::string_view value) {
-  const std::size_t h = std::hash<std::string_view>()(value);
+  // 64 bits even where size_t has 32 (the page's WebAssembly), where a
+  // shift by 32 would be undefined.
+  const std::uint64_t h = std::hash<std::string_view>()(value);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 

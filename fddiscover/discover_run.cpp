@@ -10,8 +10,6 @@
 #endif
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <thread>
 
 #include "discovery/discover_report.h"
@@ -51,37 +49,6 @@ void return_large_blocks_when_freed() {
   static const bool done = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
   (void)done;
 #endif
-}
-
-// Why the columns' names cannot be the names of a report, or "": each must
-// be one line of text, distinct, and (in the names notation) not empty.
-std::string names_error(const std::vector<std::string>& names,
-                        bool names_notation, const std::string& where) {
-  std::map<std::string, std::size_t> seen;
-  for (std::size_t c = 0; c < names.size(); ++c) {
-    const std::string& name = names[c];
-    for (char ch : name) {
-      const auto u = static_cast<unsigned char>(ch);
-      if (u < 0x20 || u == 0x7f) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", u);
-        return where + ": column " + std::to_string(c + 1) + " ('" +
-               one_line(name) + "') holds the control character " + byte +
-               " in its name";
-      }
-    }
-    if (name.empty() && names_notation) {
-      return where + ": column " + std::to_string(c + 1) +
-             " has no name (give it one, or use --notation braces)";
-    }
-    const auto [at, fresh] = seen.emplace(name, c);
-    if (!fresh) {
-      return where + ": columns " + std::to_string(at->second + 1) + " and " +
-             std::to_string(c + 1) + " have the same name '" + one_line(name) +
-             "'";
-    }
-  }
-  return "";
 }
 
 // A header of one column that holds a usual delimiter was most likely
@@ -158,8 +125,8 @@ discover_outcome run_discover(const discover_command& command,
         return failure(2, too_wide(one_line(name), read.table.names.size()));
       }
       if (format.header) {
-        const std::string bad = names_error(read.table.names, !command.braces,
-                                            one_line(name) + ": the header");
+        const std::string bad = column_names_error(
+            read.table.names, !command.braces, one_line(name) + ": the header");
         if (!bad.empty()) return failure(2, bad);
         notes += delimiter_warning(read.table.names, command.delimiter);
       }
@@ -184,8 +151,8 @@ discover_outcome run_discover(const discover_command& command,
         return failure(
             2, too_wide(one_line(command.table), read.table.names.size()));
       }
-      const std::string bad = names_error(read.table.names, !command.braces,
-                                          one_line(command.table));
+      const std::string bad = column_names_error(
+          read.table.names, !command.braces, one_line(command.table));
       if (!bad.empty()) return failure(2, bad);
       report.source = {"sqlite", command.table,
                        "SQLite table " + one_line(command.table) + " of " +
@@ -215,8 +182,8 @@ discover_outcome run_discover(const discover_command& command,
       };
       postgres_outcome found = discover_postgres_table(request);
       if (!found.ok) return failure(2, found.error);
-      const std::string bad =
-          names_error(found.names, !command.braces, one_line(command.table));
+      const std::string bad = column_names_error(found.names, !command.braces,
+                                                 one_line(command.table));
       if (!bad.empty()) return failure(2, bad);
       report.types = std::move(found.types);
       // The connection string may hold a password: the text never shows it.

@@ -57,6 +57,15 @@ const warning_case warning_cases[] = {
     {"{A} -> {B},\n  .",
      "in.fd:2:3: warning: '.' is ignored: the closing full stop must come "
      "right after the last dependency\n"},
+    // The reader stops at the closing '.': a second paragraph is lost.
+    {"{emp_no} -> {name, dept_no}. {dept_no} -> {dept_name}.",
+     "in.fd:1:2: warning: 'emp_no' is read as two attributes, emp and no: "
+     "only ASCII letters and digits make a name\n"
+     "in.fd:1:20: warning: 'dept_no' is read as two attributes, dept and "
+     "no: only ASCII letters and digits make a name\n"
+     "in.fd:1:30: warning: text after the final '.' is ignored\n"},
+    {"{A, B} -> {C}\n.\n  Notes after the end {x}.",
+     "in.fd:3:3: warning: text after the final '.' is ignored\n"},
     // Places: lines and columns count bytes from 1, tabs as one.
     {"x\n\t{A} -> {B}\n\t{C ;} -> {D} -> {E}.",
      "in.fd:3:5: warning: ';' just before '}': the '}' is skipped and the "
@@ -129,11 +138,11 @@ const char* const quiet_cases[] = {
     "Company: employees in departments.\n{EmpNo} -> {Name}\n.",  // prose
     "{A} -> {B} and {C} -> {D}.",  // words between dependencies, no stop
     "{A} determines {B}.",         // words between the sides
-    "{A, B} -> {C}\n.\nNotes after the end {x}.",  // nothing after '.' read
+    "{A, B} -> {C}\n.\n \t\n",     // blanks after the '.'
     "{Emp No} -> {Name}.",         // blanks join a name, as documented
     "{}->{A}.",
     ".",
-    "",                            // ends early: an error, not a warning
+    "",  // ends early: an error, not a warning
     "{A} -> {B}",
 };
 

@@ -3,6 +3,7 @@
 
 import {drawGraph, selectAttributes} from "./graph.js";
 import {setText, dependencyText, sameSet, isSubset} from "./notation.js";
+import {allViolations} from "./violations.js";
 
 const $ = (id) => document.getElementById(id);
 const controls = {
@@ -23,6 +24,18 @@ const controls = {
 };
 const statusLine = $("status");
 const stopButton = $("stop");
+const stopGroup = $("stop-group");  // the button and "or press Escape"
+
+// The fields beside the input, by the option a refusal names: an error in
+// one is shown beside it, and the analysis runs again without it.
+const sideFields = {
+  relation: {control: controls.relation, drop: (r) => ({...r, relation: null})},
+  closure: {control: controls.closure, drop: (r) => ({...r, closures: []})},
+  check: {control: controls.check, drop: (r) => ({...r, check: null})},
+  implies: {control: controls.implies, drop: (r) => ({...r, implications: []})},
+  project: {control: controls.project, drop: (r) => ({...r, project: null})},
+  equivalent: {control: controls.second, drop: (r) => ({...r, second: null})},
+};
 
 // Long lists (a schema can have 65,536 keys) are cut on screen; the copy
 // buttons still give every item.
@@ -92,19 +105,45 @@ function onWorkerMessage(event) {
   if (message.id !== runId) return;  // an answer to an older request
   if (message.type === "progress") {
     keysSoFar = message.keys;
-    stopButton.hidden = false;
+    showStop();
     statusLine.textContent = `Searching for keys: ${keysSoFar.toLocaleString("en")} found so far…`;
     setState("busy");
-  } else if (message.type === "result") {
+  } else if (message.type === "discover-progress") {
+    showStop();
+    statusLine.textContent = `Searching the table (${message.phase || "searching"}): ` +
+        `${message.checked.toLocaleString("en")} candidates checked so far…`;
+    setState("busy");
+  } else if (message.type === "discovered") {
     finish();
-    render(message.outcome);
+    onDiscovered(message.outcome);
+  } else if (message.type === "result") {
+    const outcome = message.outcome;
+    const field = sideFields[outcome.error_option];
+    // A refused side field: said beside it, and the rest answered without it.
+    const refused = outcome.status === "bad_request" ||
+        (outcome.status === "incomplete_input" && outcome.error_option === "equivalent");
+    if (refused && field && !(outcome.error_option in fieldErrors)) {
+      fieldErrors[outcome.error_option] = outcome.error;
+      currentRequest = field.drop(currentRequest);
+      worker.postMessage({type: "analyse", id: runId, request: currentRequest});
+      return;
+    }
+    finish();
+    render(outcome);
   }
+}
+
+// Shown while a run takes long enough to be seen: Stop, and the old
+// results dimmed as not yet this input's.
+function showStop() {
+  stopGroup.hidden = false;
+  markSuperseded("Updating: these results are of the previous input until the new ones arrive.");
 }
 
 function finish() {
   busy = false;
   clearTimeout(stopTimer);
-  stopButton.hidden = true;
+  stopGroup.hidden = true;
 }
 
 function request() {
@@ -124,7 +163,9 @@ function request() {
     // Only while the SQL section is open, so the JSON is otherwise exactly
     // fdnormal --json's.
     sql: controls.sqlDetails.open
-        ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value}
+        ? {dialect: controls.sqlDialect.value, decomposition: controls.sqlDecomposition.value,
+           // A table's columns keep the types their values have.
+           ...(tableTypes?.text === controls.input.value ? {types: tableTypes.types} : {})}
         : null,
     ...courseRequest(),
   };
@@ -148,13 +189,16 @@ function run() {
     startWorker();
   }
   busy = true;
+  discovering = false;  // a table's search, if one ran, is given up
   keysSoFar = 0;
   runId += 1;
-  worker.postMessage({type: "analyse", id: runId, request: request()});
+  fieldErrors = {};
+  currentRequest = request();
+  worker.postMessage({type: "analyse", id: runId, request: currentRequest});
   statusLine.textContent = "Analysing…";
   setState("busy");
   clearTimeout(stopTimer);
-  stopTimer = setTimeout(() => { if (busy) stopButton.hidden = false; }, stopButtonDelay);
+  stopTimer = setTimeout(() => { if (busy) showStop(); }, stopButtonDelay);
   saveToFragment();
 }
 
@@ -164,12 +208,36 @@ function stop() {
   worker.terminate();
   startWorker();
   runId += 1;
-  clearResults();
-  statusLine.textContent =
-      `Stopped after ${keysSoFar.toLocaleString("en")} keys. ` +
-      "Set a key limit to see the analysis of the keys found first.";
+  if (discovering) {
+    // The input is as it was, and so are its results.
+    discovering = false;
+    tableControls.status.textContent = "Stopped: the table's search did not finish.";
+    statusLine.textContent = "Stopped the search of the table.";
+    unmarkSuperseded();
+  } else {
+    statusLine.textContent =
+        `Stopped after ${keysSoFar.toLocaleString("en")} keys. ` +
+        "Set a key limit to see the analysis of the keys found first.";
+    markSuperseded("Stopped: these results are of an earlier input, not of the one above.");
+  }
   setState("stopped");
   controls.input.focus();
+}
+
+let fieldErrors = {};  // option -> message, of the current run
+let currentRequest = null;
+
+// Old results stay readable, dimmed, with a line that says whose they are.
+function markSuperseded(note) {
+  if (!report) return;
+  $("results").classList.add("superseded");
+  $("results-note").textContent = note;
+  $("results-note").hidden = false;
+}
+
+function unmarkSuperseded() {
+  $("results").classList.remove("superseded");
+  $("results-note").hidden = true;
 }
 
 // ---- Typing, the fragment, the examples ----------------------------------
@@ -206,6 +274,11 @@ function fragmentParameters() {
   if (r.implications.length) parameters.set("implies", controls.implies.value.trim());
   if (r.second) parameters.set("second", r.second);
   if (r.project) parameters.set("project", r.project);
+  // A refused value is not handed on: the link opens on a working page.
+  const names = {relation: "relation", closure: "closure", check: "check",
+                 implies: "implies", project: "project", equivalent: "second"};
+  for (const option of Object.keys(fieldErrors)) parameters.delete(names[option]);
+  if (answerHidden) parameters.set("answer", "hidden");
   return parameters;
 }
 
@@ -247,6 +320,10 @@ function loadFromFragment() {
   controls.second.value = parameters.get("second") ?? "";
   controls.project.value = parameters.get("project") ?? "";
   matchExample();
+  if (parameters.get("answer") === "hidden") {
+    hideAnswer(true);
+    exerciseControls.status.textContent = "An exercise: the answer is hidden until you ask for it.";
+  }
   return true;
 }
 
@@ -341,12 +418,26 @@ function showFailure(message, outcome) {
   }
   $("advice").textContent = advice[outcome?.status] ?? "";
   $("failure").hidden = false;
-  $("results").classList.add("failed");
+  $("results").classList.toggle("empty", !report);
+  markSuperseded("The input has an error: these results are of the last input that could be read.");
+  renderSummary(true);
 }
 
 function hideFailure() {
   $("failure").hidden = true;
-  $("results").classList.remove("failed");
+}
+
+// Each refused side field's message beside it; the field stays as typed
+// and keeps the focus, so the user can fix it where it is.
+function renderFieldErrors() {
+  for (const [option, field] of Object.entries(sideFields)) {
+    const message = fieldErrors[option];
+    const place = $(`${option}-error`);
+    place.textContent = message ?? "";
+    place.hidden = !message;
+    if (message) field.control.setAttribute("aria-invalid", "true");
+    else field.control.removeAttribute("aria-invalid");
+  }
 }
 
 function renderReading(outcome) {
@@ -354,23 +445,6 @@ function renderReading(outcome) {
       ? `${outcome.reading.charAt(0).toUpperCase()}${outcome.reading.slice(1)}.` : "";
   // The report writes the names as typed, so there is no mapping to show.
   $("renamed").textContent = "";
-}
-
-function clearResults() {
-  report = null;
-  outcomeJson = "";
-  outcomeText = "";
-  outcomeSql = "";
-  for (const id of ["dependencies-out", "keys-out", "violations-out", "cover-out",
-                    "synthesis-out", "bcnf-out", "check-out", "explain-out", "graph-out",
-                    "implies-out", "equivalence-out", "projection-out"]) {
-    $(id).replaceChildren();
-  }
-  for (const id of ["relation-out", "prime-out", "nonprime-out", "normal-form-out",
-                    "keys-note", "bcnf-note", "closure-out", "json-out", "text-out",
-                    "sql-out", "sql-note"]) {
-    $(id).textContent = "";
-  }
 }
 
 function renderWarnings(warnings) {
@@ -408,16 +482,21 @@ function goTo(line, column) {
 function render(outcome) {
   renderWarnings(outcome.warnings);
   renderReading(outcome);
+  renderFieldErrors();
   hideFailure();
   if (outcome.status !== "ok") {
-    clearResults();
+    // The last good results stay, marked as such.
     showFailure(outcome.error, outcome);
     statusLine.textContent = outcome.status === "incomplete_input"
-        ? "No answer: the input is not complete."
-        : "No answer: see the message above.";
+        ? "No answer: the input is not complete (see the message under it)."
+        : "No answer: see the message under the input.";
+    saveToFragment();
     setState("error");
     return;
   }
+  unmarkSuperseded();
+  $("results").classList.remove("empty");
+  saveToFragment();
   outcomeJson = outcome.json;
   outcomeText = outcome.text;
   report = JSON.parse(outcome.json);
@@ -452,11 +531,7 @@ function render(outcome) {
   $("nonprime-out").textContent = r.nonprime ? setText(r.nonprime) : "not known";
 
   $("normal-form-out").textContent = r.normal_form ?? "not known";
-  fillList($("violations-out"), r.violations ?? [], (v) => {
-    const item = element("li");
-    item.append(`${v.form}: `, element("code", dependencyText(v)), `: ${v.reason}`);
-    return item;
-  });
+  renderViolations(r);
 
   fillList($("cover-out"), r.minimal_cover, dependencyItem);
   renderParts($("synthesis-out"), r.synthesis_3nf, true);
@@ -485,9 +560,47 @@ function render(outcome) {
   $("sql-note").textContent = outcome.sql_error ?? "";
   drawGraph($("graph-out"), r);
 
+  renderSummary();
   const seconds = (outcome.milliseconds / 1000).toFixed(outcome.milliseconds < 100 ? 3 : 2);
-  statusLine.textContent = `Done in ${seconds} s.`;
+  const refused = Object.keys(fieldErrors).length;
+  statusLine.textContent = `Done in ${seconds} s.` +
+      (refused ? ` ${refused === 1 ? "One field was" : `${refused} fields were`} not read: see the message beside it.` : "");
   setState("done");
+}
+
+// A line near the input with the answer's gist and a link down to it: on
+// a phone the results start screens below.
+function renderSummary(stale = false) {
+  const summary = $("summary");
+  if (!report) {
+    summary.hidden = true;
+    return;
+  }
+  const keys = report.keys.length;
+  $("summary-link").textContent = (stale ? "The last input that read: " : "") +
+      `${report.normal_form ?? "Normal form not known"}, ` +
+      `${keys.toLocaleString("en")}${report.keys_complete ? "" : "+"} ${keys === 1 ? "key" : "keys"}: ` +
+      "see the results";
+  summary.hidden = false;
+}
+
+// ---- Violations of every form above the relation's -------------------------
+
+function renderViolations(r) {
+  const out = $("violations-out");
+  out.replaceChildren();
+  for (const [form, list] of allViolations(r)) {
+    const item = element("li", undefined, "form-violations");
+    item.append(element("h4", `Violations of ${form}`));
+    const inner = element("ul", undefined, "violations");
+    fillList(inner, list, (v) => {
+      const line = element("li");
+      line.append(element("code", dependencyText(v)), `: ${v.reason}`);
+      return line;
+    });
+    item.append(inner);
+    out.append(item);
+  }
 }
 
 function partText(part) {
@@ -533,7 +646,7 @@ function renderCheck(check) {
 function proofLineText(line, number) {
   const uses = line.uses.length ? ` of ${line.uses.join(" and ")}` : "";
   const using = line.with ? ` with ${setText(line.with)}` : "";
-  return `${number}. ${dependencyText(line)} (${line.rule}${uses}${using})`;
+  return `${number === undefined ? "" : `${number}. `}${dependencyText(line)} (${line.rule}${uses}${using})`;
 }
 
 function implicationText(answer) {
@@ -550,7 +663,8 @@ function renderImplications(implications) {
     item.append(element("p", implicationText(answer)));
     if (answer.proof) {
       const list = element("ol", undefined, "proof");
-      answer.proof.forEach((line, i) => list.append(element("li", proofLineText(line, i + 1))));
+      // The list numbers the lines; the text names the rule and the lines used.
+      answer.proof.forEach((line) => list.append(element("li", proofLineText(line))));
       item.append(list);
     }
     out.append(item);
@@ -649,6 +763,7 @@ let answerHidden = false;
 function hideAnswer(hidden) {
   answerHidden = hidden;
   $("results").hidden = hidden;
+  $("summary").classList.toggle("answer-hidden", hidden);
   exerciseControls.show.disabled = !hidden;
 }
 
@@ -678,6 +793,27 @@ function newExercise() {
   worker.postMessage(pendingExercise);
 }
 
+// fdexercise writes a line of prose and braces; letters and names have no
+// room for prose, so there the task goes to the status line and the
+// dependencies are written in the chosen notation.
+function exerciseIn(text, notation) {
+  if (notation !== "letters" && notation !== "names") return text;
+  const lines = text.split("\n");
+  const sets = (line) => line.match(/\{[^}]*\}/g)?.map((set) => set.slice(1, -1).split(",").map((a) => a.trim()).filter(Boolean));
+  const written = (set) => (set.length === 0 ? "{}" : set.join(notation === "letters" ? "" : ", "));
+  return lines.slice(1).filter((line) => line.includes("->"))
+      .map((line) => sets(line)).map(([lhs, rhs]) => `${written(lhs)} -> ${written(rhs)}`).join("\n") + "\n";
+}
+
+let exercise = null;  // {text: fdexercise's, shown: as in the input}
+
+function showExercise() {
+  const shown = exerciseIn(exercise.text, controls.notation.value);
+  exercise.shown = shown;
+  controls.input.value = shown;
+  matchExample();
+}
+
 function onExercise(message) {
   if (message.id !== exerciseId) return;
   pendingExercise = null;
@@ -686,11 +822,13 @@ function onExercise(message) {
     exerciseControls.status.textContent = outcome.error;
     return;
   }
-  controls.input.value = outcome.text;
-  matchExample();
+  exercise = {text: outcome.text, shown: ""};
+  showExercise();
   hideAnswer(true);
-  exerciseControls.status.textContent =
-      `${outcome.text.slice(0, outcome.text.indexOf(" ("))}: the answer is hidden until you ask for it.`;
+  const task = outcome.text.slice(0, outcome.text.indexOf("\n"));
+  exerciseControls.status.textContent = exercise.shown === outcome.text
+      ? `${task.slice(0, task.indexOf(" ("))}: the answer is hidden until you ask for it.`
+      : `${task}: the answer is hidden until you ask for it.`;
   run();
 }
 
@@ -700,6 +838,122 @@ function showAnswer() {
   controls.explain.checked = true;
   run();
   $("results").focus();
+}
+
+// ---- A table in -------------------------------------------------------------
+
+const tableControls = {
+  csv: $("csv-in"),
+  file: $("csv-file"),
+  delimiter: $("csv-delimiter"),
+  header: $("csv-header"),
+  discover: $("discover"),
+  status: $("table-status"),
+  out: $("table-out"),
+};
+const tableLimits = {rows: 100000, columns: 64};
+let discovering = false;
+let tableName = "pasted table";
+let tableTypes = null;  // {text, types}: the SQL types of a table's columns
+
+function discoverTable() {
+  const csv = tableControls.csv.value;
+  if (!csv.trim()) {
+    tableControls.status.textContent = "Paste a table, drop a file here or pick one first.";
+    return;
+  }
+  clearTimeout(typingTimer);
+  typingTimer = 0;
+  if (busy) {
+    worker.terminate();
+    startWorker();
+  }
+  busy = true;
+  discovering = true;
+  runId += 1;
+  worker.postMessage({type: "discover", id: runId, request: {
+    csv, name: tableName, delimiter: tableControls.delimiter.value,
+    header: tableControls.header.checked, nulls: "equal",
+    max_rows: tableLimits.rows, max_columns: tableLimits.columns}});
+  tableControls.status.textContent = `Searching ${tableName}…`;
+  statusLine.textContent = "Searching the table…";
+  setState("busy");
+  clearTimeout(stopTimer);
+  stopTimer = setTimeout(() => { if (busy) showStop(); }, stopButtonDelay);
+}
+
+// As fddiscover warns: a header of one column that holds a usual
+// delimiter was most likely read with the wrong one.
+function delimiterHint(found) {
+  const columns = found.source.columns;
+  if (columns.length !== 1) return "";
+  const option = [...tableControls.delimiter.options].find((o) =>
+      o.value !== tableControls.delimiter.value && columns[0].name.includes(o.value));
+  return option ? ` The header reads as one column but holds a ${option.textContent}: ` +
+      `if its fields are separated by it, choose it as the delimiter.` : "";
+}
+
+function onDiscovered(outcome) {
+  discovering = false;
+  tableControls.out.replaceChildren();
+  if (outcome.status !== "ok") {
+    unmarkSuperseded();  // the results shown are still the input's
+    tableControls.status.textContent = outcome.status === "refused"
+        ? `Not searched: ${outcome.error}.` : `The table does not read: ${outcome.error}`;
+    statusLine.textContent = "No answer: see the message under the table.";
+    setState("error");
+    tableControls.csv.focus();
+    return;
+  }
+  const found = JSON.parse(outcome.json);
+  const asWritten = (names) => `{${names.join(", ")}}`;
+  const rows = found.source.rows;
+  const columns = found.source.columns.length;
+  tableControls.status.textContent =
+      `${tableName}: ${rows.toLocaleString("en")} ${rows === 1 ? "row" : "rows"}, ` +
+      `${columns} ${columns === 1 ? "column" : "columns"}; ` +
+      `${found.dependencies.length.toLocaleString("en")} minimal dependencies and ` +
+      `${found.keys.length.toLocaleString("en")} ${found.keys.length === 1 ? "key" : "keys"}` +
+      (found.complete ? "." : " (the search did not finish).") +
+      " The analysis below is of these dependencies." + delimiterHint(found);
+  tableControls.out.append(element("h4", "Keys of the table"));
+  const keys = element("ul", undefined, "sets");
+  keys.id = "table-keys";
+  fillList(keys, found.keys, (k) => element("li", asWritten(k)));
+  if (!found.keys.length) keys.append(element("li", "none: two rows are equal", "note"));
+  tableControls.out.append(keys, element("h4", "Dependencies found"));
+  const dependencies = element("ul", undefined, "sets");
+  dependencies.id = "table-dependencies";
+  fillList(dependencies, found.dependencies, (d) => element("li", `${asWritten(d.lhs)} -> ${asWritten(d.rhs)}`));
+  tableControls.out.append(dependencies);
+
+  // fddiscover's text: the names notation, the columns as the table has them.
+  controls.input.value = outcome.text;
+  controls.notation.value = "names";
+  tableTypes = {text: outcome.text, types: outcome.types};
+  matchExample();
+  if (answerHidden) hideAnswer(false);
+  exercise = null;
+  // The tables of its decomposition, for the columns as written.
+  controls.sqlDetails.open = true;  // its toggle event runs the analysis
+  run();
+}
+
+function readTableFile(file) {
+  if (!file) return;
+  if (file.size > 64 * 1024 * 1024) {
+    tableControls.status.textContent =
+        `${file.name} holds ${file.size.toLocaleString("en")} bytes: the page takes tables of up to ` +
+        `${tableLimits.rows.toLocaleString("en")} rows and ${tableLimits.columns} columns; fddiscover takes larger ones.`;
+    return;
+  }
+  file.text().then((text) => {
+    tableName = file.name;
+    tableControls.csv.value = text;
+    discoverTable();
+  }, (error) => {
+    tableControls.status.textContent = `${file.name} could not be read: ${error.message}`;
+  });
 }
 
 // ---- Copying -----------------------------------------------------------
@@ -718,7 +972,8 @@ const copyTexts = {
   relation: () => report && `${setText(report.relation)}\n${lines(report.dependencies, dependencyText)}`,
   keys: () => report && lines(report.keys, setText),
   violations: () => report && [report.normal_form ?? "",
-      ...(report.violations ?? []).map((v) => `${v.form}: ${dependencyText(v)}: ${v.reason}`)].join("\n"),
+      ...allViolations(report).flatMap(([, list]) =>
+          list.map((v) => `${v.form}: ${dependencyText(v)}: ${v.reason}`))].join("\n"),
   cover: () => report && lines(report.minimal_cover, dependencyText),
   synthesis: () => report?.synthesis_3nf && lines(report.synthesis_3nf, (p) =>
       [partText(p), ...(p.dependencies ?? []).map(dependencyText)].join("\n")),
@@ -733,7 +988,14 @@ const copyTexts = {
       ...report.projection.dependencies.map(dependencyText)].join("\n"),
 };
 
+// What an exercise's hidden answer would give away.
+const givesAnswer = (what) => !["notation", "link"].includes(what);
+
 async function copy(what) {
+  if (answerHidden && givesAnswer(what)) {
+    statusLine.textContent = "The answer is hidden: choose Show the answer first.";
+    return;
+  }
   const text = copyTexts[what]?.() ?? "";
   try {
     await navigator.clipboard.writeText(text);
@@ -760,6 +1022,7 @@ if (!loadFromFragment()) {
 
 controls.input.addEventListener("input", () => {
   if (answerHidden) hideAnswer(false);
+  if (exercise && controls.input.value !== exercise.shown) exercise = null;
   matchExample();
   schedule();
 });
@@ -767,7 +1030,10 @@ for (const control of [controls.relation, controls.maxKeys, controls.closure, co
                        controls.implies, controls.second, controls.project]) {
   control.addEventListener("input", schedule);
 }
-controls.notation.addEventListener("change", run);
+controls.notation.addEventListener("change", () => {
+  if (exercise && controls.input.value === exercise.shown) showExercise();
+  run();
+});
 controls.explain.addEventListener("change", run);
 controls.sqlDetails.addEventListener("toggle", run);
 for (const control of [controls.sqlDialect, controls.sqlDecomposition]) {
@@ -791,6 +1057,23 @@ document.addEventListener("keydown", (event) => {
 });
 stopButton.addEventListener("click", stop);
 exerciseControls.make.addEventListener("click", newExercise);
+tableControls.discover.addEventListener("click", discoverTable);
+tableControls.file.addEventListener("change", () => readTableFile(tableControls.file.files[0]));
+tableControls.csv.addEventListener("input", () => { tableName = "pasted table"; });
+tableControls.csv.addEventListener("paste", () => setTimeout(discoverTable, 0));
+tableControls.csv.addEventListener("dragover", (event) => event.preventDefault());
+tableControls.csv.addEventListener("drop", (event) => {
+  const file = event.dataTransfer?.files?.[0];
+  if (!file) return;
+  event.preventDefault();
+  readTableFile(file);
+});
+tableControls.csv.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    discoverTable();
+  }
+});
 exerciseControls.show.addEventListener("click", showAnswer);
 for (const button of document.querySelectorAll("[data-copy]")) {
   button.addEventListener("click", () => copy(button.dataset.copy));

@@ -87,14 +87,15 @@ export function drawGraph(container, report) {
       for (const name of d.rhs) edge(`a:${d.lhs[0]}`, `a:${name}`, name);
       return;
     }
-    // The empty left side gets a labelled junction: {} -> {A}.
+    // Several attributes meet at a junction, with an arrow each (the legend
+    // says so); the empty left side gets a labelled one: {} -> {A}.
     const junction = `d:${index}`;
     graph.setNode(junction, d.lhs.length ? {width: 8, height: 8}
                                           : {width: 3 * characterWidth, height: nodeHeight});
     const rightBroken = d.rhs.filter((name) => broken.has(name));
     for (const name of d.lhs) {
       graph.setEdge(`a:${name}`, junction,
-          {dependency: index, broken: rightBroken.length > 0, arrow: false},
+          {dependency: index, broken: rightBroken.length > 0, arrow: true},
           `${index}:${name}:in`);
     }
     for (const name of d.rhs) edge(junction, `a:${name}`, name);

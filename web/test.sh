@@ -15,7 +15,7 @@ npm ci --no-audit --no-fund --loglevel=error
 
 stamp="$site/standalone.html"
 if [ ! -f "$stamp" ] ||
-   [ -n "$(find "$web" "$root/library" "$root/engine" "$root/sql" "$root/analysis" "$root/exercise" "$root/examples" \
+   [ -n "$(find "$web" "$root/library" "$root/engine" "$root/sql" "$root/analysis" "$root/exercise" "$root/discovery" "$root/examples" \
              -path "$web/node_modules" -prune -o -path "$web/tests" -prune -o \
              -type f -newer "$stamp" -print -quit)" ]; then
   "$web/build.sh" "$site"

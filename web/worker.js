@@ -5,10 +5,13 @@
 // Messages in:  {type: "init", wasm?: ArrayBuffer}   (once, first)
 //               {type: "analyse", id, request}
 //               {type: "exercise", id, request}
+//               {type: "discover", id, request}
 // Messages out: {type: "ready"} | {type: "failed", error}
 //               {type: "progress", id, keys}
 //               {type: "result", id, outcome}
 //               {type: "exercise", id, outcome}
+//               {type: "discover-progress", id, phase, checked}
+//               {type: "discovered", id, outcome}
 "use strict";
 
 let analysisModule = null;
@@ -29,8 +32,18 @@ function makeExercise(message) {
   postMessage({type: "exercise", id: message.id, outcome});
 }
 
+function discover(message) {
+  const started = performance.now();
+  const outcome = JSON.parse(analysisModule.discover(
+    JSON.stringify(message.request),
+    (phase, checked) => postMessage({type: "discover-progress", id: message.id, phase, checked})));
+  outcome.milliseconds = performance.now() - started;
+  postMessage({type: "discovered", id: message.id, outcome});
+}
+
 function handle(message) {
   if (message.type === "exercise") makeExercise(message);
+  else if (message.type === "discover") discover(message);
   else analyse(message);
 }
 
@@ -51,7 +64,7 @@ onmessage = (event) => {
   if (message.type === "init") {
     start(message.wasm).catch((error) =>
       postMessage({type: "failed", error: String(error)}));
-  } else if (message.type === "analyse" || message.type === "exercise") {
+  } else if (["analyse", "exercise", "discover"].includes(message.type)) {
     if (analysisModule) handle(message);
     else waiting.push(message);
   }

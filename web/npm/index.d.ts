@@ -89,12 +89,44 @@ export interface AnalyseOptions {
   onWarning?: (warning: NotationWarning) => void;
 }
 
+export interface DiscoverOptions {
+  /** How the result names the source ("<stdin>", as fddiscover reading standard input). */
+  name?: string;
+  /** The field delimiter, one character. */
+  delimiter?: string;
+  /** false: the first record is data and the columns are C1 .. Cn. */
+  header?: boolean;
+  /** "equal": NULL equals NULL (GROUP BY's rule); "distinct": every NULL differs. */
+  nulls?: "equal" | "distinct";
+  /** Left sides and keys of at most this many columns; 0: no bound. */
+  maxLhs?: number;
+  /** The largest table taken; larger ones are refused. */
+  maxRows?: number;
+  maxColumns?: number;
+  /** Called now and then during the search. */
+  onProgress?: (progress: {phase: string; checked: number}) => void;
+}
+
+/** fddiscover --json's object. */
+export interface Discovery {
+  source: {kind: "csv"; name: string; rows: number;
+           columns: {name: string; original: string}[]};
+  nulls: "equal" | "distinct";
+  dependencies: {lhs: string[]; rhs: string[]}[];
+  keys: string[][];
+  complete: boolean;
+}
+
 export declare const version: string;
 
 export declare class AnalysisError extends Error {
-  readonly status: "bad_request" | "incomplete_input" | "notation_error" | "internal_error";
+  readonly status: "bad_request" | "incomplete_input" | "notation_error" | "refused" | "internal_error";
 }
 
 /** The whole analysis of the dependency set in `text`. */
 export declare function analyse(text: string,
                                 options?: AnalyseOptions): Promise<Report>;
+
+/** The dependencies and keys that hold in a CSV table, as fddiscover --json writes them. */
+export declare function discover(csvText: string,
+                                 options?: DiscoverOptions): Promise<Discovery>;

@@ -74,3 +74,34 @@ export async function analyse(text, options = {}) {
   if (outcome.status !== "ok") throw new AnalysisError(outcome.status, outcome.error);
   return JSON.parse(outcome.json);
 }
+
+const discoverOptions = new Set(["name", "delimiter", "header", "nulls", "maxLhs",
+                                 "maxRows", "maxColumns", "onProgress"]);
+
+/**
+ * The dependencies and keys that hold in the CSV table `csvText`, as
+ * fddiscover --json writes them for that file. Rejects with AnalysisError
+ * for a table that does not read ("bad_request") or is beyond the limits
+ * ("refused": maxRows, 100,000, and maxColumns, 64, by default).
+ */
+export async function discover(csvText, options = {}) {
+  if (typeof csvText !== "string") throw new TypeError("discover: csvText must be a string");
+  for (const name of Object.keys(options)) {
+    if (!discoverOptions.has(name)) throw new TypeError(`discover: unknown option ${name}`);
+  }
+  const {name = "<stdin>", delimiter = ",", header = true, nulls = "equal", maxLhs = 0,
+         maxRows = 100000, maxColumns = 64} = options;
+  for (const [option, value] of [["maxLhs", maxLhs], ["maxRows", maxRows], ["maxColumns", maxColumns]]) {
+    if (!Number.isSafeInteger(value) || value < 0) {
+      throw new RangeError(`discover: ${option} ${value} is not a count`);
+    }
+  }
+  const body = JSON.stringify({csv: csvText, name: String(name), delimiter, header: Boolean(header),
+                               nulls, max_lhs: maxLhs, max_rows: maxRows, max_columns: maxColumns});
+  const module = await engine();
+  const progress = typeof options.onProgress === "function"
+      ? (phase, checked) => options.onProgress({phase, checked}) : undefined;
+  const outcome = JSON.parse(module.discover(body, progress));
+  if (outcome.status !== "ok") throw new AnalysisError(outcome.status, outcome.error);
+  return JSON.parse(outcome.json);
+}

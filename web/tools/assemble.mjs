@@ -18,7 +18,7 @@ if (!out) {
 const read = (path) => readFileSync(path, "utf8");
 const dagreDirectory = join(web, "node_modules/@dagrejs/dagre/dist");
 // Dependency order: each module only imports those before it.
-const modules = ["notation.js", "graph.js", "app.js"];
+const modules = ["notation.js", "graph.js", "violations.js", "app.js"];
 
 const examples = readdirSync(join(root, "examples"))
     .filter((name) => name.endsWith(".fd"))

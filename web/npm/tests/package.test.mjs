@@ -11,7 +11,7 @@ import {readFileSync, readdirSync, existsSync} from "node:fs";
 import {join, dirname, basename} from "node:path";
 import {fileURLToPath, pathToFileURL} from "node:url";
 import {execFileSync} from "node:child_process";
-import {analyse, AnalysisError, version} from "fdkeys";
+import {analyse, discover, AnalysisError, version} from "fdkeys";
 
 const root = process.env.FDKEYS_ROOT;
 const project = dirname(fileURLToPath(import.meta.url));
@@ -88,6 +88,20 @@ test("the report cases: options, errors and warnings as fdnormal's", async () =>
     ++compared;
   }
   assert.ok(compared >= 10, `${compared} cases`);
+});
+
+test("discover() gives fddiscover --json's object for the same table", async () => {
+  const cases = join(root, "tests/fddiscover/cases");
+  const shop = read(join(cases, "shop.csv"));
+  assert.deepEqual(await discover(shop, {name: "shop.csv"}), JSON.parse(read(join(cases, "json.out"))));
+  assert.deepEqual(await discover(shop, {name: "shop.csv", nulls: "distinct"}),
+                   JSON.parse(read(join(cases, "distinct_json.out"))));
+  assert.deepEqual(await discover(read(join(cases, "pipes.csv")), {name: "pipes.csv", header: false, delimiter: "|"}),
+                   JSON.parse(read(join(cases, "no_header_delimiter.out"))));
+  await assert.rejects(discover(read(join(cases, "ragged.csv")), {name: "ragged.csv"}),
+                       {name: "AnalysisError", status: "bad_request", message: "ragged.csv:3: row 2 has 1 field; the header has 2"});
+  await assert.rejects(discover("a,b\n1,2\n3,4\n", {maxRows: 1}), {status: "refused"});
+  await assert.rejects(discover("a\n", {limit: 1}), TypeError);
 });
 
 test("names as a table has them come back as written", async () => {

@@ -1,7 +1,7 @@
 // user.ts - A program as a TypeScript user writes it against the installed
 // package: web/pack-test.sh type-checks it (tsc --noEmit, strict).
 
-import {analyse, AnalysisError, version, type Report} from "fdkeys";
+import {analyse, discover, AnalysisError, version, type Report, type Discovery} from "fdkeys";
 
 const report: Report = await analyse("{A} -> {B}\n.", {
   closures: ["{A}"],
@@ -19,13 +19,22 @@ try {
 } catch (e) {
   if (e instanceof AnalysisError) {
     const status: "bad_request" | "incomplete_input" | "notation_error" |
-        "internal_error" = e.status;
+        "refused" | "internal_error" = e.status;
     void status;
   }
 }
+const found: Discovery = await discover("a,b\n1,2\n", {
+  name: "t.csv", nulls: "distinct", maxRows: 10,
+  onProgress: ({phase, checked}) => void `${phase} ${checked}`,
+});
+const tableKeys: string[][] = found.keys;
+const original: string = found.source.columns[0].original;
+// @ts-expect-error: nulls is "equal" or "distinct"
+await discover("a\n1\n", {nulls: "same"});
+
 // @ts-expect-error: maxKeys is a number
 await analyse("{A} -> {B}.", {maxKeys: "3"});
 // @ts-expect-error: the options are named
 await analyse("{A} -> {B}.", {max_keys: 3});
 
-export const used = [version, keys, form, cover, closure];
+export const used = [version, keys, form, cover, closure, tableKeys, original];

@@ -28,6 +28,11 @@ int finish_output(int status) {
   return fdkeys::finish_standard_output(kProgram, status);
 }
 
+// A refused option value: "--OPTION: WHY".
+std::string value_refused(const std::string& option, const std::string& why) {
+  return "--" + option + ": " + why;
+}
+
 int run(int argc, char** argv) {
   const fdkeys::parse_result parsed = fdkeys::parse_command_line(argc, argv);
   if (const std::optional<int> status =
@@ -52,8 +57,10 @@ int run(int argc, char** argv) {
   request.implications = options.implications;
   request.projection = options.projection;
   // A malformed value is refused before anything is read.
-  const std::string bad_value = fdkeys::option_value_error(request);
-  if (!bad_value.empty()) return fail(bad_value);
+  if (const std::optional<fdkeys::value_refusal> bad =
+          fdkeys::option_value_error(request)) {
+    return fail(value_refused(bad->option, bad->reason));
+  }
 
   fdkeys::input_result input = fdkeys::read_input(options.file);
   if (!input.ok) return fail(input.error);
@@ -133,7 +140,9 @@ int run(int argc, char** argv) {
       std::cerr << "fdnormal: " << outcome.error << "\n";
       return fdkeys::exit_incomplete_input;
     case fdkeys::analysis_status::bad_request:
-      return fail(outcome.error);
+      return fail(outcome.error_of_value
+                      ? value_refused(outcome.error_option, outcome.error)
+                      : outcome.error);
   }
   if (options.sql && !outcome.sql_error.empty()) {
     return fail(outcome.sql_error);

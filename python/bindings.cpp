@@ -127,7 +127,11 @@ py::dict analyse_text(const std::string& text,
   }
   py::dict result;
   result["status"] = status_name(outcome.status);
-  result["error"] = as_bytes(outcome.error);
+  // A refused value as fdnormal words it: "--OPTION: WHY".
+  result["error"] =
+      as_bytes(outcome.error_of_value
+                   ? "--" + outcome.error_option + ": " + outcome.error
+                   : outcome.error);
   result["warnings"] = warnings;
   result["keys_complete"] = outcome.keys_complete;
   result["json"] = as_bytes(outcome.json);

@@ -159,13 +159,19 @@ json warning_list(const std::vector<notation_warning>& list) {
   return warnings;
 }
 
+// The page words a refused value as fdnormal does: "--OPTION: WHY".
+std::string error_text(const analysis_outcome& outcome) {
+  if (!outcome.error_of_value) return outcome.error;
+  return "--" + outcome.error_option + ": " + outcome.error;
+}
+
 json outcome_to_json(const analysis_outcome& outcome) {
   json renamed = json::array();
   for (const renamed_attribute& r : outcome.renamed) {
     renamed.push_back({{"name", r.name}, {"original", r.original}});
   }
   return {{"status", status_name(outcome.status)},
-          {"error", outcome.error},
+          {"error", error_text(outcome)},
           {"warnings", warning_list(outcome.warnings)},
           {"second_warnings", warning_list(outcome.equivalent_warnings)},
           {"keys_complete", outcome.keys_complete},

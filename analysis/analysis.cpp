@@ -487,6 +487,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     sql_script script = write_sql(r, options.sql);
     outcome.sql = std::move(script.text);
     outcome.sql_error = std::move(script.error);
+    outcome.sql_error_option = std::move(script.error_option);
   }
   if (want_text) outcome.text = write_text(r);
   if (want_json) {

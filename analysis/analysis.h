@@ -97,8 +97,11 @@ struct analysis_outcome {
   std::size_t equivalent_error_column = 0;
   std::string sql;  // the script, when the request asked for it
   /// Why no script could be written for this relation (the report is
-  /// whole all the same; fdnormal --sql makes it its error line).
+  /// whole all the same; fdnormal --sql makes it its error line), and the
+  /// option it is about ("table", "sql"; a command line writes "--OPTION: "
+  /// first), or "" when the line says all.
   std::string sql_error;
+  std::string sql_error_option;
 };
 
 /// An option value refused: the option, without "--", and why (one line,

@@ -96,7 +96,7 @@ const std::vector<relation_part>* chosen_parts(const report& r,
   }
   if (!r.synthesis) {
     error =
-        "--sql: the 3NF synthesis needs every candidate key, and --max-keys "
+        "the 3NF synthesis needs every candidate key, and --max-keys "
         "stopped the key search (--decomposition bcnf needs no keys)";
     return nullptr;
   }
@@ -483,7 +483,8 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   sql_plan plan;
   const schema& s = r.relation;
   if (options.table.empty()) {
-    plan.error = "--table: the source table needs a name";
+    plan.error = "the source table needs a name";
+    plan.error_option = "table";
     return plan;
   }
   if (!split_table_name(options.table, plan.source)) {
@@ -495,13 +496,15 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   }
   const std::size_t table_bytes = kNameBytes - std::string(kViewSuffix).size();
   if (plan.source.name.size() > table_bytes) {
-    plan.error = "--table: a name of at most " + std::to_string(table_bytes) +
+    plan.error_option = "table";
+    plan.error = "a name of at most " + std::to_string(table_bytes) +
                  " bytes, so that its view NAME" + kViewSuffix +
                  " fits PostgreSQL's 63";
     return plan;
   }
   if (s.attribute_count() == 0) {
-    plan.error = "--sql: the relation has no attributes, so no table to make";
+    plan.error = "the relation has no attributes, so no table to make";
+    plan.error_option = "sql";
     return plan;
   }
   if (options.dialect == sql_dialect::postgresql) {
@@ -511,13 +514,14 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
         "tableoid", "xmin", "cmin", "xmax", "cmax", "ctid"};
     for (const std::string& name : s.names()) {
       if (name.size() > kNameBytes) {
-        plan.error = "--sql: the attribute " +
-                     printable(names_notation_text(name)) +
+        plan.error_option = "sql";
+        plan.error = "the attribute " + printable(names_notation_text(name)) +
                      " is longer than PostgreSQL's names of 63 bytes";
         return plan;
       }
       if (system_columns.count(name) > 0) {
-        plan.error = "--sql: the attribute " + name +
+        plan.error_option = "sql";
+        plan.error = "the attribute " + name +
                      " is the name of a system column in PostgreSQL, which "
                      "no table can have as its own";
         return plan;
@@ -529,7 +533,8 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     for (const std::string& name : s.names()) {
       const auto [at, fresh] = folded.emplace(fold_case(name), &name);
       if (!fresh) {
-        plan.error = "--sql: the attributes " +
+        plan.error_option = "sql";
+        plan.error = "the attributes " +
                      printable(names_notation_text(*at->second)) + " and " +
                      printable(names_notation_text(name)) +
                      " differ only in case, which SQLite does not tell apart";
@@ -539,7 +544,10 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   }
   const std::vector<relation_part>* parts =
       chosen_parts(r, options, plan.error);
-  if (parts == nullptr) return plan;
+  if (parts == nullptr) {
+    plan.error_option = "sql";
+    return plan;
+  }
 
   // Primary keys and references in the report's order first.
   const std::size_t count = parts->size();
@@ -640,6 +648,7 @@ sql_script write_sql(const report& r, const sql_options& options) {
   const sql_plan plan = plan_sql(r, options);
   if (!plan.error.empty()) {
     script.error = plan.error;
+    script.error_option = plan.error_option;
     return script;
   }
   script.text = script_writer(r, options, plan).write();

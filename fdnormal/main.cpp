@@ -145,7 +145,10 @@ int run(int argc, char** argv) {
                       : outcome.error);
   }
   if (options.sql && !outcome.sql_error.empty()) {
-    return fail(outcome.sql_error);
+    return fail(
+        outcome.sql_error_option.empty()
+            ? outcome.sql_error
+            : value_refused(outcome.sql_error_option, outcome.sql_error));
   }
   std::cout << (options.json  ? outcome.json
                 : options.sql ? outcome.sql

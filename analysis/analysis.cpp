@@ -8,10 +8,8 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -21,36 +19,13 @@
 #include "analysis/report.h"
 #include "analysis/sql_writer.h"
 #include "analysis/text_writer.h"
-#include "engine/from_library.h"
+#include "engine/from_text.h"
 #include "engine/notation_names.h"
 #include "engine/projection.h"
-#include "library/asetio.h"
-#include "library/fdsetio.h"
 
 namespace fdkeys {
 
 namespace {
-
-// The library's reader reports a cut name on std::cerr itself; here the
-// warning with its place says it instead, and nothing may reach the stream.
-class caught_cerr {
- public:
-  caught_cerr()
-      : saved_(std::cerr.rdbuf(&sink_)), state_(std::cerr.rdstate()) {}
-  ~caught_cerr() {
-    std::cerr.rdbuf(saved_);
-    std::cerr.clear(state_);
-  }
-  caught_cerr(const caught_cerr&) = delete;
-  caught_cerr& operator=(const caught_cerr&) = delete;
-
-  [[nodiscard]] std::string text() const { return sink_.str(); }
-
- private:
-  std::stringbuf sink_;
-  std::streambuf* saved_;
-  std::ios::iostate state_;
-};
 
 struct parsed_options {
   std::optional<name_list> relation;
@@ -126,23 +101,14 @@ std::string end_place(const std::string& text) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-// The first attribute of fs that the relation leaves out, or "".
-std::string outside_relation(const ::func_dep_set& fs,
-                             const name_list& relation) {
+// The first attribute of s (the dependencies' names, in order) that the
+// relation leaves out, or "".
+std::string outside_relation(const schema& s, const name_list& relation) {
   const std::set<std::string> allowed(relation.begin(), relation.end());
-  std::set<std::string> missing;
-  func_dep_set_iterator next(fs);
-  while (const func_dep* fd = next()) {
-    for (const ::attribute_set* side : {&fd->lhs(), &fd->rhs()}) {
-      attribute_set_iterator name(*side);
-      while (const attribute* a = name()) {
-        if (allowed.count(a->get_contents()) == 0) {
-          missing.insert(a->get_contents());
-        }
-      }
-    }
+  for (const std::string& name : s.names()) {
+    if (allowed.count(name) == 0) return name;
   }
-  return missing.empty() ? std::string() : *missing.begin();
+  return std::string();
 }
 
 // Notation names of the names notation's words, to the names as written.
@@ -309,24 +275,22 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // other notations has none.
   const bool braces = reading.kind == notation_kind::braces;
   if (braces) outcome.warnings = scan_notation(request.input).warnings;
-  ::func_dep_set fs;
-  {
-    caught_cerr notices;
-    std::istringstream in(braces ? request.input : reading.braces_text);
-    in >> fs;
-    outcome.reader_notices = notices.text();
-    if (in.fail()) {
-      if (!reading.hint.empty()) {
-        outcome.warnings.push_back(
-            {reading.line, reading.column, std::move(reading.hint)});
-      }
-      outcome.status = analysis_status::incomplete_input;
-      outcome.error =
-          "input ended before the terminating '.' (a dependency set ends "
-          "with a full stop)";
-      return outcome;
+  text_reading read =
+      schema_from_text(braces ? std::string_view(request.input)
+                              : std::string_view(reading.braces_text));
+  outcome.reader_notices = std::move(read.notices);
+  if (!read.complete) {
+    if (!reading.hint.empty()) {
+      outcome.warnings.push_back(
+          {reading.line, reading.column, std::move(reading.hint)});
     }
+    outcome.status = analysis_status::incomplete_input;
+    outcome.error =
+        "input ended before the terminating '.' (a dependency set ends "
+        "with a full stop)";
+    return outcome;
   }
+  schema relation = std::move(read.relation);
 
   // The values again, now in the notation the input was read in.
   options = parse_options(request, reading.kind);
@@ -338,17 +302,15 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   if (reading.kind == notation_kind::names) rename_words(options, namer);
 
   if (options.relation) {
-    const std::string missing = outside_relation(fs, *options.relation);
+    const std::string missing = outside_relation(relation, *options.relation);
     if (!missing.empty()) {
       return refuse(
           std::move(outcome),
           "the dependencies name " + missing + ", which is not in --relation",
           "relation");
     }
+    relation = with_attributes(relation, *options.relation);
   }
-  schema relation = options.relation
-                        ? schema_from_library(fs, *options.relation)
-                        : schema_from_library(fs);
   name_aliases aliases;
   const bool names_notation = reading.kind == notation_kind::names;
   if (names_notation) {
@@ -365,6 +327,23 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   wanted.explain = request.explain;
   wanted.max_keys = request.max_keys;
   wanted.progress = request.progress;
+  // The keys are held about three times (the search's table, the sorted
+  // list, the report's text): bounded by their count, before they are
+  // found. Every key found passes through the progress call.
+  bool keys_out_of_memory = false;
+  if (request.memory_limit != 0) {
+    const std::size_t per_key = 256 + 8 * relation.attribute_count();
+    const std::size_t most_keys =
+        std::max<std::size_t>(1, request.memory_limit / per_key);
+    wanted.progress = [&request, most_keys,
+                       &keys_out_of_memory](std::size_t found) {
+      if (found > most_keys) {
+        keys_out_of_memory = true;
+        return false;
+      }
+      return !request.progress || request.progress(found);
+    };
+  }
   std::string unknown;
   for (const name_list& names : options.closures) {
     auto x = to_set(relation, names, unknown, aliases);
@@ -463,11 +442,10 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     const bool second_braces = second_reading.kind == notation_kind::braces;
     if (second_braces)
       outcome.equivalent_warnings = scan_notation(text).warnings;
-    ::func_dep_set second;
-    caught_cerr notices;  // the warnings say it, with the place
-    std::istringstream in(second_braces ? text : second_reading.braces_text);
-    in >> second;
-    if (in.fail()) {
+    text_reading second = schema_from_text(
+        second_braces ? std::string_view(text)
+                      : std::string_view(second_reading.braces_text));
+    if (!second.complete) {
       outcome.status = analysis_status::incomplete_input;
       outcome.error_option = "equivalent";
       outcome.error = request.equivalent_name + ":" + end_place(text) +
@@ -477,12 +455,13 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     }
     // FILE2 is braces: its notation names stand for the names as written.
     wanted.second =
-        with_names_as_written(schema_from_library(second), second_aliases);
+        with_names_as_written(std::move(second.relation), second_aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);
   r.names_notation = names_notation;
   outcome.keys_complete = r.keys.complete;
+  outcome.keys_out_of_memory = keys_out_of_memory;
   if (request.sql) {
     sql_script script = write_sql(r, options.sql);
     outcome.sql = std::move(script.text);

@@ -33,6 +33,10 @@ struct analysis_request {
   /// Called during the key search with the keys found so far; returning
   /// false stops it (the keys are then incomplete).
   std::function<bool(std::size_t keys_found)> progress;
+  /// The bytes the key search may take (its keys, and the list and text
+  /// written of them); it stops with keys_out_of_memory set before it
+  /// would pass them. 0: no bound.
+  std::size_t memory_limit = 0;
   /// Puts the notation warnings into the JSON as "warnings" too (the page
   /// shows them; the command line writes them on standard error).
   bool warnings_in_json = false;
@@ -74,6 +78,8 @@ struct analysis_outcome {
   /// own lines, for a caller that speaks as keyfind does (fdnormal --keys).
   std::string reader_notices;
   bool keys_complete = true;
+  /// The key search stopped at memory_limit (keys_complete is false).
+  bool keys_out_of_memory = false;
   std::string text;  // the report (or the key list with keys_only)
   std::string json;  // the JSON contract, one object
   /// How the input was read: the notation, the line that says so (empty for
@@ -117,7 +123,7 @@ struct value_refusal {
 std::optional<value_refusal> option_value_error(
     const analysis_request& request);
 
-/// Reads request.input with the library's reader, computes the report and
+/// Reads request.input as the library's reader does, computes the report and
 /// writes it in the forms asked for.
 analysis_outcome analyse(const analysis_request& request, bool want_text,
                          bool want_json);

@@ -11,8 +11,8 @@
 #include "analysis/notation_reader.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "analysis/notation_chars.h"
 #include "analysis/notation_warnings.h"
@@ -21,6 +21,18 @@
 namespace fdkeys {
 
 namespace {
+
+// A word as the one-line notices show it: at most 80 characters (the
+// library's cut of a name), then "...".
+std::string shortened_word(std::string_view word) {
+  constexpr std::size_t kShown = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShown) return std::string(word.substr(0, i)) + "...";
+  }
+  return std::string(word);
+}
 
 constexpr std::string_view kRightArrow = "\xE2\x86\x92";  // U+2192
 constexpr std::string_view kEmptySet = "\xE2\x88\x85";    // U+2205
@@ -409,7 +421,7 @@ std::string braced(const std::vector<std::string>& names) {
   std::string out = "{";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += ',';
-    out += names[i];
+    out += shortened_word(names[i]);
   }
   return out + "}";
 }
@@ -474,7 +486,7 @@ notation_reading read_letters(std::string_view text,
       const std::vector<std::string> names = side_names(*s, letters);
       if (names.size() < 2) continue;
       std::string typed;
-      for (const std::string& n : names) typed += n;
+      for (const std::string& n : names) typed += shortened_word(n);
       example = typed + " is " + braced(names);
       found = true;
       break;
@@ -488,10 +500,13 @@ notation_reading read_letters(std::string_view text,
 notation_reading read_names(const std::vector<parsed_dependency>& parsed,
                             const std::vector<token>& columns) {
   std::vector<std::string> originals;
-  std::map<std::string, std::size_t> index;
+  // Looked up once a word or more: hashed, not ordered (10^6 dependencies
+  // name their attributes millions of times).
+  std::unordered_map<std::string, std::size_t> index;
   std::vector<std::string> source_order;
   const auto meet = [&](const std::string& name) {
-    if (index.emplace(name, originals.size()).second) {
+    if (index.count(name) == 0) {
+      index.emplace(name, originals.size());
       originals.push_back(name);
       source_order.push_back(name);
     }
@@ -543,7 +558,7 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed,
       std::string typed;
       for (const token* word : s->words) {
         typed += typed.empty() ? "" : ", ";
-        typed += word->text;
+        typed += shortened_word(word->text);
       }
       std::vector<std::string> written;
       for (const token* word : s->words) {
@@ -654,7 +669,8 @@ std::string renaming_line(const std::vector<renamed_attribute>& renamed,
   std::string out = "names in the braces notation: ";
   for (std::size_t i = 0; i < renamed.size() && i < shown; ++i) {
     if (i > 0) out += ", ";
-    out += renamed[i].original + " is " + renamed[i].name;
+    out += shortened_word(renamed[i].original) + " is " +
+           shortened_word(renamed[i].name);
   }
   if (renamed.size() > shown) {
     out += " and " + std::to_string(renamed.size() - shown) + " more";

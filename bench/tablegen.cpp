@@ -2,6 +2,7 @@
 // the discovery benchmarks.
 //
 //   fdtablegen ROWS COLUMNS SEED
+//   fdtablegen --uniform VALUES ROWS COLUMNS SEED
 //
 // Columns c1..cN under a header row. c1 numbers the rows (a key). Every
 // other column is computed from one or two of four hidden attributes (3 to
@@ -10,7 +11,8 @@
 // a pair whole (determined by a column of each), a quarter coarsen one. So
 // the dependencies hold by construction and few hold by chance, unlike a
 // table of independent random columns, whose minimal dependencies run into
-// the hundreds of thousands.
+// the hundreds of thousands. --uniform writes such a table: every column
+// independent and uniform over 0..VALUES-1, the case rich in dependencies.
 
 #include <cmath>
 #include <cstdint>
@@ -27,11 +29,41 @@ struct column_rule {
   std::uint64_t values;       // the column's number of values, at most
 };
 
+int uniform_table(std::size_t values, std::size_t rows, std::size_t columns,
+                  std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::string line;
+  for (std::size_t c = 0; c < columns; ++c)
+    line += (c ? ",c" : "c") + std::to_string(c + 1);
+  std::puts(line.c_str());
+  for (std::size_t r = 0; r < rows; ++r) {
+    line.clear();
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (c > 0) line += ',';
+      line += std::to_string(rng() % values);
+    }
+    std::puts(line.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--uniform") {
+    const auto values = static_cast<std::size_t>(std::atoll(argv[2]));
+    if (values < 1) {
+      std::fprintf(stderr, "fdtablegen: --uniform needs at least 1 value\n");
+      return 2;
+    }
+    return uniform_table(values, static_cast<std::size_t>(std::atoll(argv[3])),
+                         static_cast<std::size_t>(std::atoll(argv[4])),
+                         static_cast<std::uint64_t>(std::atoll(argv[5])));
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: fdtablegen ROWS COLUMNS SEED\n");
+    std::fprintf(stderr,
+                 "usage: fdtablegen ROWS COLUMNS SEED\n"
+                 "       fdtablegen --uniform VALUES ROWS COLUMNS SEED\n");
     return 2;
   }
   const auto rows = static_cast<std::size_t>(std::atoll(argv[1]));

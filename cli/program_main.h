@@ -14,6 +14,11 @@
 
 namespace fdkeys {
 
+/// finish_standard_output for a program that catches SIGINT and SIGTERM
+/// (cli/interrupt.h): a write cut by one of them says so and gives the
+/// interrupted status instead of a failure.
+int finish_output(const std::string& program, int status);
+
 /// For a parse result that asks to print or to refuse: does so and gives
 /// the exit status. Nothing when it asks to run.
 template <class ParseResult>
@@ -22,7 +27,7 @@ std::optional<int> answer_before_running(const std::string& program,
   switch (parsed.what) {
     case ParseResult::action::print:
       std::cout << parsed.output;
-      return finish_standard_output(program, exit_ok);
+      return finish_output(program, exit_ok);
     case ParseResult::action::refuse:
       std::cerr << parsed.error;
       return exit_failure;

@@ -327,11 +327,15 @@ std::string json_output(const discovery_report& report) {
 
 namespace {
 
-// A name for a one-line message: control characters as '?'.
+// A name for a one-line message: control characters as '?', and at most
+// 80 characters, then "..." (a header field may be megabytes long).
 std::string printable_line(const std::string& text) {
+  constexpr std::size_t kShown = 80;
   std::string out;
+  std::size_t characters = 0;
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) != 0x80 && characters++ == kShown) return out + "...";
     out += u < 0x20 || u == 0x7f ? '?' : c;
   }
   return out;

@@ -31,6 +31,7 @@
 #include "discovery/code_width.h"
 #include "discovery/column_bits.h"
 #include "discovery/discovery_tuning.h"
+#include "discovery/memory_budget.h"
 #include "discovery/workers.h"
 
 namespace fdkeys {
@@ -38,7 +39,6 @@ namespace {
 
 using row_id = std::uint32_t;
 constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
-
 
 /// A column's stripped partition: the rows of each value that occurs at
 /// least twice, value by value; rows of one value are contiguous.
@@ -149,6 +149,12 @@ class search {
         pool_(options.pool ? *options.pool : *own_pool_),
         families_(columns_ + 1) {
     pool_.set_serial_work(tuning.serial_work);
+    for (std::size_t c = 0; c < columns_; ++c) columns_mask_.set(c);
+  }
+  search(const search&) = delete;
+  search& operator=(const search&) = delete;
+  ~search() {
+    if (options_.budget != nullptr) options_.budget->release(charged_.load());
   }
 
   discovery_result run() {
@@ -163,20 +169,49 @@ class search {
         static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
     bool complete = true;
     std::size_t final_level = 0;  // the left sides below it hold
-    if (pairs <= tuning_.all_pairs_limit) {
+    if (out_of_memory_) {
+      complete = false;  // a column's codes may be missing
+    } else if (pairs <= tuning_.all_pairs_limit) {
       phase_ = "comparing";
       complete = compare_all_pairs();
       if (complete) final_level = columns_ + 1;
     } else {
-      build_partitions();
-      complete = sample(tuning_.efficiency) && validate(final_level);
+      complete = build_partitions() && sample(tuning_.efficiency) &&
+                 validate(final_level);
     }
-    collect(result, final_level);
+    if (!out_of_memory_) collect(result, final_level);
+    if (out_of_memory_.load()) {
+      result = discovery_result{};
+      result.out_of_memory = true;
+      complete = false;
+    }
     result.complete = complete && !cut_;
     return result;
   }
 
  private:
+  // --- memory ------------------------------------------------------------
+
+  // Charges BYTES to the budget before they are allocated; false (and the
+  // search stops) when the budget has no room for them.
+  bool charge(std::size_t bytes) const {
+    if (options_.budget == nullptr) return true;
+    if (!options_.budget->charge(bytes)) {
+      out_of_memory_.store(true);
+      return false;
+    }
+    charged_.fetch_add(bytes);
+    return true;
+  }
+  void release(std::size_t bytes) const {
+    if (options_.budget == nullptr) return;
+    options_.budget->release(bytes);
+    charged_.fetch_sub(bytes);
+  }
+  // What one agree set costs in known_ (a node and its bucket), in the
+  // lists of fresh sets and in the sides they narrow.
+  static constexpr std::size_t agree_set_bytes = 4 * sizeof(bits) + 32;
+
   // --- the columns and their partitions ---------------------------------
 
   // Codes index scratch arrays, so a column whose codes are not below the
@@ -215,6 +250,7 @@ class search {
             codes_[c].data = column.data();
             return;
           }
+          if (!charge(rows_ * width)) return;
           narrow_codes& copy = narrow_[c];
           if (width == 1) {
             copy.bytes.assign(source, source + rows_);
@@ -243,7 +279,11 @@ class search {
   // Each partition is a counting sort of the rows by the column's codes.
   // The rows it sorts come already ordered for sampling (see sampling_keys),
   // so every cluster comes out in that order with no sort of its own.
-  void build_partitions() {
+  bool build_partitions() {
+    // Each partition holds at most every row and a start per two rows; the
+    // sampling order is one more list of rows.
+    if (out_of_memory_ || !charge((columns_ + 1) * rows_ * 2 * sizeof(row_id)))
+      return false;
     partitions_.resize(columns_);
     std::vector<std::pair<std::size_t, std::size_t>> keys(columns_);
     for (std::size_t c = 0; c < columns_; ++c) keys[c] = sampling_keys(c);
@@ -306,6 +346,7 @@ class search {
     for (std::size_t i = 1; i < columns_; ++i)
       if (codes_[order_[i]].width < 4)
         split_code_limit_ = std::max(split_code_limit_, code_limit_[order_[i]]);
+    return true;
   }
 
   // The partition of CODES: values held by two rows or more, ascending;
@@ -380,6 +421,7 @@ class search {
 
   // From the calling thread only, and not too often.
   bool tick() {
+    if (out_of_memory_.load(std::memory_order_relaxed)) return false;
     if (!options_.progress) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_tick_ < std::chrono::milliseconds(tuning_.progress_milliseconds))
@@ -406,6 +448,7 @@ class search {
     if (!done) return false;
     bits_set& all = found[0];
     for (std::size_t w = 1; w < found.size(); ++w) all.merge(found[w]);
+    if (!charge(all.size() * agree_set_bytes)) return false;
     return induce(std::vector<bits>(all.begin(), all.end()));
   }
 
@@ -455,6 +498,9 @@ class search {
               },
               [&] { return tick(); }))
         return false;
+      std::size_t seen = 0;
+      for (const bits_set& f : found) seen += f.size();
+      if (!charge(seen * agree_set_bytes)) return false;
       std::vector<bits> fresh;
       for (std::size_t i = 0; i < chosen.size(); ++i) {
         std::size_t added = 0;
@@ -470,6 +516,8 @@ class search {
                              : static_cast<double>(added) /
                                    static_cast<double>(comparisons[i]);
       }
+      // What this round found goes; the new sets stay, in known_.
+      release((seen - fresh.size()) * agree_set_bytes);
       if (!induce(std::move(fresh))) return false;
     }
   }
@@ -484,7 +532,9 @@ class search {
     std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
       return x.count() > y.count();
     });
-    const std::vector<bits> narrows = narrowed_sides(fresh);
+    bool stopped = false;
+    const std::vector<bits> narrows = narrowed_sides(fresh, stopped);
+    if (stopped) return false;
     std::vector<std::size_t> uses(columns_ + 1, 0);
     std::size_t pairs = 0;
     for (const bits& n : narrows)
@@ -519,12 +569,18 @@ class search {
   // it lacks and no larger set of FRESH lacks while holding it, since that
   // larger set has narrowed them further already. Of hepatitis' 74,437
   // pairs of an agree set and a column it lacks, 1,596 remain.
-  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh) const {
+  // A long pass (it is quadratic in FRESH) ticks, so STOPPED may end it.
+  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh,
+                                   bool& stopped) {
     bits every;
     for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
     std::vector<bits> narrows(fresh.size());
     std::vector<bits> narrowing;  // the sets that narrow some side
     for (std::size_t i = 0; i < fresh.size(); ++i) {
+      if (i % 1024 == 1023 && !tick()) {
+        stopped = true;
+        break;
+      }
       const bits& s = fresh[i];
       // The columns held by every set of NARROWING that holds s; branch-free
       // so that the loop runs in vector instructions.
@@ -556,6 +612,7 @@ class search {
                   bool& was_cut) const {
     // Most agree sets hold no member: a branch-free pass finds that out
     // (the compiler turns it into vector instructions).
+    if (out_of_memory_.load(std::memory_order_relaxed)) return;
     std::uint64_t any_inside = 0;
     for (const bits& f : family) {
       std::uint64_t outside = 0;
@@ -567,6 +624,11 @@ class search {
     while (!family[first_inside].subset_of(s)) ++first_inside;
     std::size_t kept = 0;
     std::vector<bits> inside;
+    std::size_t inside_count = 0;
+    for (std::size_t i = first_inside; i < family.size(); ++i)
+      inside_count += family[i].subset_of(s);
+    if (!charge(inside_count * sizeof(bits))) return;
+    inside.reserve(inside_count);
     kept = first_inside;
     for (std::size_t i = first_inside; i < family.size(); ++i) {
       if (family[i].subset_of(s))
@@ -595,6 +657,19 @@ class search {
         for (std::size_t w = 0; w < WORDS; ++w)
           blocked.word[w] |= family[k].word[w] & ~y.word[w] & one;
       }
+      // The growths are charged before the family grows for them: this
+      // is where a wide table's search takes its memory.
+      std::size_t growths = 0;
+      for (std::size_t w = 0; w < WORDS; ++w)
+        growths += static_cast<std::size_t>(__builtin_popcountll(
+            columns_mask_.word[w] & ~(s.word[w] | blocked.word[w])));
+      if (rhs < columns_ && !s.test(rhs) && !blocked.test(rhs)) --growths;
+      if (growths > 0 && family.size() + growths > family.capacity()) {
+        const std::size_t wanted =
+            std::max(family.capacity() * 2, family.size() + growths);
+        if (!charge((wanted - family.capacity()) * sizeof(bits))) return;
+        family.reserve(wanted);
+      }
       for (std::size_t b = 0; b < columns_; ++b) {
         if (b == rhs || s.test(b) || blocked.test(b)) continue;
         bits z = y;
@@ -602,6 +677,7 @@ class search {
         family.push_back(z);
       }
     }
+    release(inside_count * sizeof(bits));
   }
 
   // --- checks --------------------------------------------------------------
@@ -613,7 +689,17 @@ class search {
     for (std::size_t level = 0; level <= columns_; ++level) {
       final_level = level;
       phase_ = "validating";
+      std::size_t members = 0;
+      for (const std::vector<bits>& family : families_)
+        members += family.size();
+      // The level's candidates, sorted, and a candidate each.
+      const std::size_t listed =
+          members * (sizeof(std::pair<bits, std::size_t>) + sizeof(candidate));
+      if (!charge(listed)) return false;
       std::vector<candidate> candidates = level_candidates(level);
+      release(listed);
+      if (!charge(candidates.size() * sizeof(candidate))) return false;
+      const std::size_t held = candidates.size() * sizeof(candidate);
       bool larger = false;
       for (const std::vector<bits>& family : families_)
         for (const bits& lhs : family) larger = larger || lhs.count() > level;
@@ -629,12 +715,18 @@ class search {
               },
               [&] { return tick(); }))
         return false;
+      std::size_t violations = 0;
+      for (const std::vector<violation>& list : found)
+        violations += list.size();
+      if (!charge(violations * agree_set_bytes)) return false;
       std::vector<bits> fresh;
       for (const std::vector<violation>& list : found)
         for (const violation& v : list) {
           const bits b = agree(v.first, v.second);
           if (known_.insert(b).second) fresh.push_back(b);
         }
+      candidates = std::vector<candidate>();
+      release(held + (violations - fresh.size()) * agree_set_bytes);
       if (!induce(std::move(fresh))) return false;
     }
     final_level = columns_ + 1;
@@ -864,7 +956,21 @@ class search {
   // Lists what holds: every family member below LEVEL has been checked (or
   // every pair compared when LEVEL is past the last).
   void collect(discovery_result& result, std::size_t level) const {
+    std::size_t entries = 0, listed_members = 0;
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      for (const bits& lhs : families_[rhs])
+        if (lhs.count() < level) {
+          ++entries;
+          listed_members += lhs.count();
+        }
+    // The sorted copy, and the result's lists (a vector and its heap block
+    // each).
+    if (!charge(entries * (sizeof(std::pair<bits, std::size_t>) +
+                           sizeof(discovered_dependency) + 16) +
+                listed_members * sizeof(std::size_t)))
+      return;
     std::vector<std::pair<bits, std::size_t>> found;
+    found.reserve(entries);
     for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
       for (const bits& lhs : families_[rhs])
         if (lhs.count() < level) found.emplace_back(lhs, rhs);
@@ -927,6 +1033,10 @@ class search {
   std::atomic<std::size_t> checked_{0};
   std::chrono::steady_clock::time_point last_tick_{};
   bool cut_ = false;
+  bits columns_mask_;  // every column, not the key column
+  // Charged from const parts of the search, and from its threads.
+  mutable std::atomic<std::size_t> charged_{0};
+  mutable std::atomic<bool> out_of_memory_{false};
 };
 
 template <std::size_t WORDS>

@@ -33,7 +33,8 @@ struct discovery_progress {
   std::size_t candidates_checked = 0;
 };
 
-class workers;  // workers.h
+class workers;        // workers.h
+class memory_budget;  // memory_budget.h
 
 struct discovery_options {
   std::size_t max_lhs = 0;  // left sides of at most this size; 0: no bound
@@ -46,6 +47,10 @@ struct discovery_options {
   /// Threads started before the search (start_discovery_threads), used
   /// instead of `threads`; null: the search starts its own.
   std::shared_ptr<workers> pool;
+  /// Charged with the search's large buffers (and given them back at its
+  /// end); null: no limit. When a charge is refused the search stops and
+  /// the result is empty, with out_of_memory set.
+  memory_budget* budget = nullptr;
 };
 
 struct discovery_result {
@@ -56,6 +61,8 @@ struct discovery_result {
   std::vector<std::vector<std::size_t>> keys;
   /// False when max_lhs or a stop cut the search: what is listed holds.
   bool complete = true;
+  /// The search stopped because the budget ran out (complete is false).
+  bool out_of_memory = false;
 };
 
 /// The widest table discover() takes; wider ones throw std::length_error,

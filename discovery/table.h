@@ -196,13 +196,6 @@ struct source_table {
   std::vector<column_type> types;  // from the values, one per column
 };
 
-/// Parses LIMIT as --memory takes it: digits with an optional K, M, G or T
-/// (powers of 1024) and an optional B; false for anything else or 0.
-bool parse_memory_size(const std::string& text, std::size_t& bytes);
-
-/// A byte count as --memory writes it back: "512M", "1.5G", "800K".
-std::string memory_size_text(std::size_t bytes);
-
 }  // namespace fdkeys
 
 #endif  // FDKEYS_DISCOVERY_TABLE_H_

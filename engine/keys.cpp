@@ -212,7 +212,7 @@ class superkey_reducer {
   std::vector<attribute_id> right_;
   attribute_set fixed_;  // in no dependency's rhs - lhs: in every key
   std::vector<index> lhs_size_;
-  std::vector<index> missing_;  // lhs attributes outside r
+  std::vector<index> missing_;         // lhs attributes outside r
   std::vector<attribute_id> outside_;  // U - r
   // Scratch of one test, valid where the stamp is the test's epoch.
   std::vector<index> pending_;
@@ -276,6 +276,7 @@ class key_reduction {
       todo.emplace_back(begin, middle);
     }
   }
+  [[nodiscard]] const attribute_set& fixed() const { return reducer_.fixed(); }
   [[nodiscard]] bool is_superkey(const attribute_set& r) {
     if (!engine_) engine_.emplace(schema_);  // many searches never need it
     if (tick && ++tests_ % 256 == 0) tick();
@@ -290,6 +291,113 @@ class key_reduction {
   std::optional<closure_engine> engine_;
   std::size_t n_;
   std::size_t tests_ = 0;
+};
+
+/// Every key at once, for a schema with few attributes that some dependency
+/// can derive (the others, `fixed`, are in every key): a table over all
+/// subsets Z of those attributes, where fixed + Z is a superkey exactly when
+/// Z is everything or some dependency that applies to Z brings in what Z
+/// lacks and Z with it is a superkey. Costs |Z|·2^|Z| whatever the number
+/// of keys and dependencies, where Lucchesi and Osborn pay for every key
+/// with every dependency: rich dependency sets, such as those found in a
+/// table, have tens of thousands of keys over twenty attributes.
+class subset_table {
+ public:
+  static constexpr std::size_t max_derived = 24;  // 2^24 masks: 64 MB
+
+  subset_table(const schema& s, const attribute_set& fixed) : schema_(s) {
+    for (attribute_id a = 0; a < s.attribute_count(); ++a) {
+      if (!fixed.contains(a)) derived_.push_back(a);
+    }
+    bit_of_.assign(s.attribute_count(), 0);
+    for (std::size_t i = 0; i < derived_.size(); ++i) {
+      bit_of_[derived_[i]] = mask{1} << i;
+    }
+    fixed_ = fixed;
+  }
+
+  [[nodiscard]] std::size_t size() const { return derived_.size(); }
+
+  /// The keys, unordered; nullopt when progress stopped the work.
+  std::optional<std::vector<attribute_set>> keys(
+      const std::function<bool(std::size_t)>& progress,
+      std::size_t keys_so_far) {
+    const std::size_t n = derived_.size();
+    const mask all = n == 0 ? 0 : static_cast<mask>((mask{1} << n) - 1);
+    const std::size_t count = std::size_t{1} << n;
+    // Progress every 2^18 subsets or so.
+    std::size_t work = 0;
+    std::size_t next_call = std::size_t{1} << 18;
+    auto stop = [&](std::size_t more_work) {
+      work += more_work;
+      if (!progress || work < next_call) return false;
+      next_call = work + (std::size_t{1} << 18);
+      return !progress(keys_so_far);
+    };
+    // brings[Z]: what the dependencies whose left side lies in fixed + Z
+    // bring in (a sum over subsets, one attribute at a time).
+    std::vector<mask> brings(count, 0);
+    for (const dependency& d : schema_.dependencies()) {
+      brings[to_mask(d.lhs)] |= to_mask(d.rhs) & ~to_mask(d.lhs);
+    }
+    for (std::size_t bit = 1; bit < count; bit <<= 1) {
+      for (std::size_t base = 0; base < count; base += 2 * bit) {
+        for (std::size_t z = base; z < base + bit; ++z) {
+          brings[z + bit] |= brings[z];
+        }
+        if (stop(bit)) return std::nullopt;
+      }
+    }
+    // Superkeys from the top down: Z with what it brings lies above Z.
+    constexpr mask kSuperkey = mask{1} << 31;
+    for (std::size_t z = count; z-- > 0;) {
+      const auto set = static_cast<mask>(z);
+      const mask more = brings[z] & all & ~set;
+      const bool superkey =
+          set == all || (more != 0 && (brings[set | more] & kSuperkey) != 0);
+      brings[z] = superkey ? kSuperkey : 0;
+      if (stop(1)) return std::nullopt;
+    }
+    std::vector<attribute_set> found;
+    for (std::size_t z = 0; z < count; ++z) {
+      if ((brings[z] & kSuperkey) == 0) {
+        if (stop(1)) return std::nullopt;
+        continue;
+      }
+      bool minimal = true;
+      for (mask rest = static_cast<mask>(z); rest != 0 && minimal;
+           rest &= rest - 1) {
+        const mask smaller = static_cast<mask>(z) & ~(rest & (~rest + 1));
+        minimal = (brings[smaller] & kSuperkey) == 0;
+      }
+      if (stop(1)) return std::nullopt;
+      if (!minimal) continue;
+      attribute_set k = fixed_;
+      for (mask rest = static_cast<mask>(z); rest != 0; rest &= rest - 1) {
+        k.insert(derived_[static_cast<std::size_t>(__builtin_ctz(rest))]);
+      }
+      found.push_back(std::move(k));
+      if (progress && !progress(std::max(keys_so_far, found.size()))) {
+        return std::nullopt;
+      }
+    }
+    return found;
+  }
+
+ private:
+  using mask = std::uint32_t;
+  [[nodiscard]] mask to_mask(const attribute_set& x) const {
+    mask m = 0;
+    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
+      m |= bit_of_[a];
+    }
+    return m;
+  }
+
+  const schema& schema_;
+  std::vector<attribute_id> derived_;  // bit i of a mask is derived_[i]
+  std::vector<mask> bit_of_;           // 0 for a fixed attribute
+  attribute_set fixed_;
 };
 
 }  // namespace
@@ -331,21 +439,43 @@ key_search_result candidate_keys(const schema& s,
   if (options.record_origins) origins.push_back({});
   if (options.progress && !options.progress(table.size())) stopped = true;
 
+  // Once the search has done about as much work as the table of subsets
+  // costs, that table finishes the list (it cannot say which key came from
+  // where, nor which keys come first).
+  std::optional<subset_table> subsets;
+  if (options.max_keys == 0 && !options.record_origins &&
+      options.method != key_search_method::lucchesi_osborn &&
+      n - reducer.fixed().count() <= subset_table::max_derived) {
+    subsets.emplace(s, reducer.fixed());
+  }
+  const std::size_t budget =
+      subsets && options.method == key_search_method::automatic
+          ? std::size_t{2} << subsets->size()
+          : 0;
+  std::size_t work = 0;
+  bool by_subsets = false;
+
   attribute_set key = s.empty_set();
   attribute_set superkey = s.empty_set();
   std::vector<std::size_t> seen(deps.size(), 0);  // dependency -> key + 1
-  for (std::size_t next = 0; !stopped && next < table.size(); ++next) {
+  for (std::size_t next = 0; !stopped && !by_subsets && next < table.size();
+       ++next) {
     table.copy_into(next, key);
-    for (attribute_id a = key.first(); !stopped && a != attribute_set::npos;
-         a = key.next(a)) {
+    for (attribute_id a = key.first();
+         !stopped && !by_subsets && a != attribute_set::npos; a = key.next(a)) {
       for (std::size_t i : brings[a]) {
         if (seen[i] == next + 1) continue;
         seen[i] = next + 1;
+        if (subsets && ++work > budget) {  // all_subsets: at once
+          by_subsets = true;
+          break;
+        }
         superkey = key;
         superkey -= deps[i].rhs;
         superkey |= deps[i].lhs;
         if (!table.contains(superkey)) {
           candidate = superkey;
+          work += n + deps.size();  // a reduction: closures over F
           reducer.reduce(candidate);
           if (!table.contains(candidate)) {
             if (options.max_keys != 0 && table.size() == options.max_keys) {
@@ -372,8 +502,16 @@ key_search_result candidate_keys(const schema& s,
     }
   }
 
-  std::vector<attribute_set> found(table.size(), s.empty_set());
-  for (std::size_t i = 0; i < found.size(); ++i) table.copy_into(i, found[i]);
+  std::vector<attribute_set> found;
+  std::optional<std::vector<attribute_set>> all_keys;
+  if (by_subsets) all_keys = subsets->keys(options.progress, table.size());
+  if (all_keys) {
+    found = std::move(*all_keys);
+  } else {
+    stopped = stopped || by_subsets;  // progress stopped the table
+    found.assign(table.size(), s.empty_set());
+    for (std::size_t i = 0; i < found.size(); ++i) table.copy_into(i, found[i]);
+  }
   std::vector<std::size_t> order(found.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {

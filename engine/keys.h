@@ -12,8 +12,18 @@
 
 namespace fdkeys {
 
+/// How the keys are found; every method finds the same keys. automatic:
+/// Lucchesi and Osborn's search from key to key, which hands the rest of the
+/// work to a table over every subset of the derivable attributes (at most
+/// 24 of them) once it has done about as much work as that table costs, as
+/// it does on dependency sets rich in keys. all_subsets starts with the
+/// table where it can. Only the search gives origins and the first
+/// max_keys keys, so those requests always take it.
+enum class key_search_method { automatic, lucchesi_osborn, all_subsets };
+
 struct key_search_options {
   std::size_t max_keys = 0;  // 0: no limit
+  key_search_method method = key_search_method::automatic;
   /// Called now and then with the number of keys found so far (at least
   /// after every new key and every few thousand steps); returning false
   /// stops the search, which is then incomplete.
@@ -25,9 +35,9 @@ struct key_search_options {
 struct key_origin {
   /// True for the first key: U reduced attribute by attribute.
   bool from_universe = true;
-  attribute_set known_key;   // else: the known key K ...
+  attribute_set known_key;     // else: the known key K ...
   std::size_t dependency = 0;  // ... and the dependency X -> Y (its index)
-  attribute_set superkey;    // X + (K - Y), reduced to the new key
+  attribute_set superkey;      // X + (K - Y), reduced to the new key
 };
 
 struct key_search_result {
@@ -52,7 +62,8 @@ struct prime_split {
   attribute_set prime;
   attribute_set nonprime;
 };
-prime_split split_prime(const schema& s, const std::vector<attribute_set>& keys);
+prime_split split_prime(const schema& s,
+                        const std::vector<attribute_set>& keys);
 
 }  // namespace fdkeys
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/memory_size.h"
 
 namespace fdkeys {
 namespace {
@@ -59,10 +60,10 @@ std::string discover_usage_text() {
          "  --quiet          no progress line on a terminal\n\n"
          "Resources:\n"
          "  --threads N      use N threads (default: every core)\n"
-         "  --memory LIMIT   refuse a table whose encoding needs more than\n"
-         "                   LIMIT bytes (such as 512M or 4G; default: the\n"
-         "                   machine's memory); with --postgres, check the\n"
-         "                   table in the server instead\n"
+         "  --memory LIMIT   stop when reading or the search would need more\n"
+         "                   than LIMIT bytes (such as 512M or 4G; default:\n"
+         "                   half the machine's memory); with --postgres,\n"
+         "                   check a larger table in the server instead\n"
          "  --validate-in-server\n"
          "                   with --postgres: always find the candidates on\n"
          "                   a sample and check each one in the server\n\n"
@@ -70,7 +71,8 @@ std::string discover_usage_text() {
          "  --version        the version\n\n"
          "Exit status: 0 done, 1 the CSV ended inside a quoted field, 2 bad\n"
          "usage, unreadable or malformed input, a missing table, a failed\n"
-         "connection, too little memory or failed output.\n\n"
+         "connection, too little memory or failed output, 130 or 143\n"
+         "interrupted (SIGINT, SIGTERM).\n\n"
          "Example:\n"
          "  " +
          kProgram + " orders.csv | fdnormal\n";

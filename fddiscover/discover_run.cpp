@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
 #include "discovery/discover_report.h"
+#include "discovery/memory_budget.h"
 #include "discovery/sources/source.h"
 
 namespace fdkeys {
@@ -69,20 +72,65 @@ std::string delimiter_warning(const std::vector<std::string>& names,
   return "";
 }
 
-}  // namespace
-
-std::size_t default_memory_limit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return std::size_t{1} << 32;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+std::size_t table_bytes(const encoded_table& table) {
+  return table.rows * table.columns.size() * sizeof(std::uint32_t);
 }
+
+// About what the report's text or JSON takes: every name of every line.
+std::size_t output_bytes(const discovery_report& report) {
+  std::size_t bytes = 0;
+  const auto line = [&](const std::vector<std::size_t>& columns) {
+    bytes += 16;
+    for (std::size_t c : columns)
+      bytes +=
+          4 + (c < report.originals.size() ? report.originals[c].size() : 0);
+  };
+  for (const discovered_dependency& d : report.result.dependencies) {
+    line(d.lhs);
+    bytes += 4 + report.originals[d.rhs].size();
+  }
+  for (const std::vector<std::size_t>& key : report.result.keys) line(key);
+  return 2 * bytes;  // the text, and its copy into the outcome
+}
+
+std::string search_memory_text(const discover_command& command,
+                               std::size_t limit) {
+  std::string text = "the search needs more memory than --memory allows (" +
+                     memory_size_text(limit) + "); try ";
+  if (command.max_lhs != 0) {
+    text += "a smaller --max-lhs";
+  } else {
+    text += "--max-lhs N";
+  }
+  if (!command.keys_only) text += " or --keys";
+  return text;
+}
+
+// What an interrupt cut: nothing is written, since the output comes whole
+// at the end.
+discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
+                                     std::size_t candidates) {
+  discover_outcome out;
+  out.status = interrupted_status();
+  std::string what = std::string("interrupted while ") + phase;
+  if (candidates != 0) {
+    what += ", after " + count_text(candidates) + " candidates checked";
+  } else if (rows != 0) {
+    what += ", after " + count_text(rows) + " rows";
+  }
+  out.notes = "fddiscover: " + what + "; nothing was written\n";
+  return out;
+}
+
+}  // namespace
 
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress) {
   return_large_blocks_when_freed();
   const std::size_t limit =
       command.memory != 0 ? command.memory : default_memory_limit();
+  // The search's share: what the table leaves of the limit.
+  memory_budget budget(limit);
   std::size_t rows_read = 0;
   const auto reading = [&progress, &rows_read](std::size_t rows) {
     rows_read = rows;
@@ -93,10 +141,17 @@ discover_outcome run_discover(const discover_command& command,
   search.threads = command.threads;
   search.dependencies = !command.keys_only;
   search.keys = true;
-  search.progress = [&progress, &rows_read](const discovery_progress& p) {
+  search.budget = &budget;
+  // What an interrupt would cut.
+  std::size_t candidates_checked = 0;
+  const char* phase = "reading";
+  search.progress = [&progress, &rows_read, &candidates_checked,
+                     &phase](const discovery_progress& p) {
+    candidates_checked = p.candidates_checked;
+    phase = "searching";
     progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
                     p.candidates_checked, true);
-    return true;
+    return !interrupted();
   };
   // The search's threads start while the table is read.
   if (command.threads != 1)
@@ -119,6 +174,7 @@ discover_outcome run_discover(const discover_command& command,
               : std::max(1u, std::thread::hardware_concurrency());
       csv_outcome read = read_csv_file(command.file, format, command.nulls,
                                        limit, reading, threads);
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       if (read.table.names.size() > discovery_column_limit) {
@@ -135,6 +191,9 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
       report.types = std::move(read.table.types);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -146,6 +205,7 @@ discover_outcome run_discover(const discover_command& command,
       }
       sql_outcome read = read_sqlite_table(command.database, table,
                                            command.nulls, limit, reading);
+      if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
         return failure(
@@ -161,6 +221,9 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = std::move(read.table.names);
       report.types = std::move(read.table.types);
+      if (!budget.charge(table_bytes(read.table.cells))) {
+        return failure(2, search_memory_text(command, limit));
+      }
       report.result = discover(std::move(read.table.cells), search);
       break;
     }
@@ -176,11 +239,16 @@ discover_outcome run_discover(const discover_command& command,
       request.validate_in_server = command.validate_in_server;
       request.discovery = search;
       request.progress = reading;
-      request.checking = [&progress, &rows_read](std::size_t checked,
-                                                 std::size_t) {
+      request.checking = [&progress, &rows_read, &candidates_checked, &phase](
+                             std::size_t checked, std::size_t) {
+        candidates_checked = checked;
+        phase = "checking in the server";
         progress.update("checking in the server", rows_read, checked, true);
       };
       postgres_outcome found = discover_postgres_table(request);
+      if (interrupted()) {
+        return interrupted_outcome(phase, rows_read, candidates_checked);
+      }
       if (!found.ok) return failure(2, found.error);
       const std::string bad = column_names_error(found.names, !command.braces,
                                                  one_line(command.table));
@@ -197,6 +265,14 @@ discover_outcome run_discover(const discover_command& command,
     }
   }
   progress.finish();
+  if (interrupted()) {
+    return interrupted_outcome("searching", rows_read, candidates_checked);
+  }
+  // The text written is charged too: a table of equal columns has millions
+  // of dependencies of one column each.
+  if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {
+    return failure(2, search_memory_text(command, limit));
+  }
 
   discover_outcome out;
   out.output = command.json ? json_output(report) : text_output(report);

@@ -19,9 +19,6 @@ struct discover_outcome {
   std::string types;   // for --types FILE, when asked
 };
 
-/// The memory limit when --memory is not given: the machine's memory.
-std::size_t default_memory_limit();
-
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress);
 

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 
+#include "cli/interrupt.h"
 #include "cli/program_main.h"
 #include "fddiscover/discover_options.h"
 #include "fddiscover/discover_progress.h"
@@ -17,6 +20,7 @@ namespace {
 constexpr const char* kProgram = "fddiscover";
 
 int run(int argc, char** argv) {
+  fdkeys::catch_interrupts(kProgram);
   const fdkeys::discover_parse_result parsed =
       fdkeys::parse_discover_command_line(argc, argv);
   if (const std::optional<int> status =
@@ -30,19 +34,30 @@ int run(int argc, char** argv) {
   progress.finish();
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
+  const auto interrupted_now = [] {
+    std::cerr << "fddiscover: interrupted before the output; nothing was "
+                 "written\n";
+    return fdkeys::interrupted_status();
+  };
+  if (fdkeys::interrupted()) return interrupted_now();
   if (!parsed.options.types_file.empty()) {
-    std::ofstream types(parsed.options.types_file,
-                        std::ios::binary | std::ios::trunc);
+    // Written beside it and renamed: a failed or interrupted run leaves no
+    // half-written file.
+    const std::string& file = parsed.options.types_file;
+    const std::string part = file + ".part" + std::to_string(::getpid());
+    std::ofstream types(part, std::ios::binary | std::ios::trunc);
     types << outcome.types;
     types.close();
-    if (!types) {
-      std::cerr << "fddiscover: cannot write --types "
-                << parsed.options.types_file << "\n";
+    if (!types || fdkeys::interrupted() ||
+        std::rename(part.c_str(), file.c_str()) != 0) {
+      std::remove(part.c_str());
+      if (fdkeys::interrupted()) return interrupted_now();
+      std::cerr << "fddiscover: cannot write --types " << file << "\n";
       return 2;
     }
   }
   std::cout << outcome.output;
-  return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
+  return fdkeys::finish_output(kProgram, fdkeys::exit_ok);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/interrupt.h"
+
 namespace fdkeys {
 
 input_result read_input(const std::string& file) {
@@ -35,6 +37,11 @@ input_result read_input(const std::string& file) {
       result.text.append(buffer, static_cast<std::size_t>(got));
     } else if (got == 0) {
       break;
+    } else if (errno == EINTR && interrupted()) {
+      if (!from_stdin) ::close(fd);
+      result.text.clear();
+      result.interrupted = true;
+      return result;
     } else if (errno != EINTR) {
       const int error = errno;
       if (!from_stdin) ::close(fd);

@@ -13,8 +13,9 @@ namespace fdkeys {
 
 struct input_result {
   bool ok = false;
-  std::string text;   // everything read, when ok
-  std::string error;  // when not ok: "cannot read FILE: <reason>"
+  std::string text;          // everything read, when ok
+  std::string error;         // when not ok: "cannot read FILE: <reason>"
+  bool interrupted = false;  // not ok: SIGINT or SIGTERM stopped the reading
 };
 
 /// Reads all of `file`, or standard input when it is "-".

@@ -11,6 +11,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/notation_warnings.h"
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
 #include "cli/program_main.h"
 #include "fdnormal/input.h"
 #include "fdnormal/options.h"
@@ -25,7 +27,7 @@ int fail(const std::string& why) {
 }
 
 int finish_output(int status) {
-  return fdkeys::finish_standard_output(kProgram, status);
+  return fdkeys::finish_output(kProgram, status);
 }
 
 // A refused option value: "--OPTION: WHY".
@@ -34,6 +36,7 @@ std::string value_refused(const std::string& option, const std::string& why) {
 }
 
 int run(int argc, char** argv) {
+  fdkeys::catch_interrupts(kProgram);
   const fdkeys::parse_result parsed = fdkeys::parse_command_line(argc, argv);
   if (const std::optional<int> status =
           fdkeys::answer_before_running(kProgram, parsed)) {
@@ -62,11 +65,17 @@ int run(int argc, char** argv) {
     return fail(value_refused(bad->option, bad->reason));
   }
 
+  const auto interrupted_reading = [] {
+    std::cerr << "fdnormal: interrupted while reading; nothing was written\n";
+    return fdkeys::interrupted_status();
+  };
   fdkeys::input_result input = fdkeys::read_input(options.file);
+  if (input.interrupted) return interrupted_reading();
   if (!input.ok) return fail(input.error);
   request.input = std::move(input.text);
   if (options.types_file) {
     fdkeys::input_result types = fdkeys::read_input(*options.types_file);
+    if (types.interrupted) return interrupted_reading();
     if (!types.ok) return fail(types.error);
     request.sql_types = std::move(types.text);
     request.sql_types_source = *options.types_file;
@@ -79,6 +88,7 @@ int run(int argc, char** argv) {
           "FILE or FILE2 as a file");
     }
     fdkeys::input_result other = fdkeys::read_input(second);
+    if (other.interrupted) return interrupted_reading();
     if (!other.ok) return fail(other.error);
     request.equivalent_input = std::move(other.text);
     request.equivalent_name = second == "-" ? "<stdin>" : second;
@@ -86,12 +96,39 @@ int run(int argc, char** argv) {
 
   fdkeys::progress_line progress(
       stderr, !options.quiet && ::isatty(STDERR_FILENO) != 0);
-  request.progress = [&progress](std::size_t found) {
-    return progress.update(found);
+  request.memory_limit =
+      options.memory != 0 ? options.memory : fdkeys::default_memory_limit();
+  std::size_t keys_found = 0;
+  request.progress = [&progress, &keys_found](std::size_t found) {
+    keys_found = found;
+    progress.update(found);
+    return !fdkeys::interrupted();
   };
   const fdkeys::analysis_outcome outcome =
       fdkeys::analyse(request, !options.json && !options.sql, options.json);
   progress.finish();
+  if (fdkeys::interrupted()) {
+    // The keys found so far are written, marked, as --max-keys leaves them;
+    // a report is not written at all.
+    const bool listed = options.keys_only && !options.json;
+    if (listed) {
+      std::cout << outcome.text << "# incomplete: interrupted after "
+                << fdkeys::count_text(keys_found)
+                << (keys_found == 1 ? " key\n" : " keys\n");
+      std::cout.flush();
+    }
+    std::cerr << "fdnormal: interrupted after "
+              << fdkeys::count_text(keys_found)
+              << (keys_found == 1 ? " key; " : " keys; ")
+              << (listed ? "the key list is incomplete" : "nothing was written")
+              << "\n";
+    return fdkeys::interrupted_status();
+  }
+  if (outcome.keys_out_of_memory) {
+    return fail("the key search needs more memory than --memory allows (" +
+                fdkeys::memory_size_text(request.memory_limit) + ") after " +
+                fdkeys::count_text(keys_found) + " keys; try --max-keys N");
+  }
 
   // How a textbook notation was read, once, before anything else it says.
   if (!outcome.notation_summary.empty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/memory_size.h"
 
 namespace fdkeys {
 namespace {
@@ -82,6 +83,9 @@ std::string usage_text() {
          "  --types FILE     column types, a line `NAME TYPE` each, such as\n"
          "                   `Price NUMERIC(10,2)`; the rest are TEXT\n"
          "  --quiet          no progress line on a terminal\n"
+         "  --memory LIMIT   stop when the keys would need more than LIMIT\n"
+         "                   bytes (such as 512M or 4G; default: half the\n"
+         "                   machine's memory)\n"
          "  --help           this text\n"
          "  --version        the version\n\n"
          "An option's value follows it (--closure SET) or joins it\n"
@@ -92,7 +96,8 @@ std::string usage_text() {
          "FILE:LINE:COLUMN: warning: ...; they change nothing.\n\n"
          "Exit status: 0 done, 1 input ended before the full stop or does\n"
          "not read in its notation, 2 bad usage, unreadable input, out of\n"
-         "memory or failed output.\n\n"
+         "memory or failed output, 130 or 143 interrupted (SIGINT, "
+         "SIGTERM).\n\n"
          "Example:\n"
          "  echo '{A} -> {B}, {B} -> {A}, {A,C} -> {D}.' | " +
          kProgram + " --closure '{A}'\n";
@@ -104,10 +109,15 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   parse_result result;
   command_line& c = result.options;
   std::string max_keys;
+  std::string memory;
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--quiet", c.quiet);
-  CLI::Option* limit = app.add_option("--max-keys", max_keys)
-                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* limit =
+      app.add_option("--max-keys", max_keys)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* memory_option =
+      app.add_option("--memory", memory)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--explain", c.explain);
   app.add_flag("--json", c.json);
   std::string relation;
@@ -211,6 +221,10 @@ parse_result parse_command_line(int argc, const char* const* argv) {
   if (limit->count() > 0 && !parse_count(max_keys, SIZE_MAX, c.max_keys)) {
     return refuse("--max-keys needs a whole number of at least 1, not '" +
                   printable(max_keys) + "'");
+  }
+  if (memory_option->count() > 0 && !parse_memory_size(memory, c.memory)) {
+    return refuse("--memory needs a size such as 512M or 4G, not '" +
+                  printable(memory) + "'");
   }
   return result;
 }

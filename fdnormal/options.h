@@ -19,10 +19,11 @@ namespace fdkeys {
 
 /// What the user asked for.
 struct command_line {
-  std::string file = "-";  // "-": standard input
-  bool keys_only = false;  // --keys
-  std::size_t max_keys = 0;  // --max-keys N; 0: no limit
-  bool quiet = false;        // --quiet: no progress line
+  std::string file = "-";               // "-": standard input
+  bool keys_only = false;               // --keys
+  std::size_t max_keys = 0;             // --max-keys N; 0: no limit
+  bool quiet = false;                   // --quiet: no progress line
+  std::size_t memory = 0;               // --memory LIMIT in bytes; 0: not given
   std::optional<std::string> relation;  // --relation SET
   std::vector<std::string> closures;    // --closure SET, in the order given
   std::optional<std::string> check;     // --check PARTS

@@ -77,6 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::ostringstream want;
   want << candidate_keys(fs, universe(fs));
   FUZZ_CHECK(engine_test::listed(s, found.keys) == want.str());
+  // Both ways of the engine's search: from key to key, and the table of
+  // every subset that the search hands over to on sets rich in keys.
+  for (const auto method : {fdkeys::key_search_method::lucchesi_osborn,
+                            fdkeys::key_search_method::all_subsets}) {
+    fdkeys::key_search_options options;
+    options.method = method;
+    const fdkeys::key_search_result by = fdkeys::candidate_keys(s, options);
+    FUZZ_CHECK(by.complete && by.keys == found.keys);
+  }
 
   // Each left side against each right side: implied exactly when member
   // says so.

@@ -1,11 +1,13 @@
 // fuzz_warnings.cpp - The notation warnings on arbitrary bytes.
 //
-// The warning scan retraces the library's reader; whatever the bytes, it
-// must end, complete exactly when the reader does, and see exactly the
-// dependencies the reader stores; a name it says a word is split into is an
-// attribute the reader stores. analyse() must then agree with the reader
-// on completeness, report the scan's warnings, and write nothing itself,
-// in the braces notation and in auto, which reads the same.
+// The warning scan and the reader into the engine's schema retrace the
+// library's reader; whatever the bytes, they must end, complete exactly
+// when the reader does, and see exactly the dependencies the reader stores
+// (the schema the same as the adapter makes of them, the same notices); a name
+// it says a word is split into is an attribute the reader stores. analyse()
+// must then agree with the reader on completeness, report the scan's warnings,
+// and write nothing itself, in the braces notation and in auto, which reads the
+// same.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/notation_warnings.h"
+#include "engine/from_library.h"
+#include "engine/from_text.h"
 #include "fuzz_check.h"
 #include "library/fdsetio.h"
 #include "oracle.h"
@@ -81,6 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   func_dep_set fs;
   std::istringstream in(text);
   in >> fs;
+  const fdkeys::text_reading read = fdkeys::schema_from_text(text);
+  FUZZ_CHECK(read.complete == !in.fail());
+  FUZZ_CHECK(read.notices == caught_cerr().str());
+  if (read.complete) {
+    const fdkeys::schema adapted = fdkeys::schema_from_library(fs);
+    FUZZ_CHECK(read.relation.names() == adapted.names());
+    FUZZ_CHECK(read.relation.dependencies() == adapted.dependencies());
+  }
   const fdkeys::notation_scan scan = fdkeys::scan_notation(text, true);
   FUZZ_CHECK(scan.complete == !in.fail());
   if (scan.complete) FUZZ_CHECK(same(scanned(scan), oracle::from_model(fs)));

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build/fuzz}
-targets=(fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv)
+targets=(fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv fuzz_conninfo)
 
 cmake --preset fuzz -B "$build" >/dev/null
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -18,6 +18,9 @@ constexpr int exit_ok = 0;
 constexpr int exit_incomplete_input = 1;  // input ended before its end mark
 // Bad usage, bad input, out of memory, output failed.
 constexpr int exit_failure = 2;
+// Stopped by a signal: this plus the signal's number, as shells count it
+// (130 after SIGINT, 143 after SIGTERM).
+constexpr int exit_signal_base = 128;
 
 /// The text with every control byte (below 0x20, and 0x7f) shown as '?',
 /// so that whatever it holds stays on one line of a message.

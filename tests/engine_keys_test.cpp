@@ -84,6 +84,51 @@ TEST(EngineKeys, AgreeWithOracleAndKeyfindOnSeededSets) {
     const std::string got = engine_keys(s);
     ASSERT_EQ(got, brute) << c.text;
     ASSERT_EQ(got, keyfind_keys(fs)) << c.text;
+    for (const auto method : {fdkeys::key_search_method::lucchesi_osborn,
+                              fdkeys::key_search_method::all_subsets}) {
+      fdkeys::key_search_options o;
+      o.method = method;
+      ASSERT_EQ(engine_keys(s, o), brute)
+          << c.text << " by method " << static_cast<int>(method);
+    }
+  }
+}
+
+// Many keys over about twenty attributes, where the search hands over to
+// the table of subsets: pairs give 2^n keys, random dependencies over them
+// join and cut keys; attributes outside every right side are in every key.
+TEST(EngineKeys, MethodsAgreeOnSetsRichInKeys) {
+  std::mt19937 rng(base_seed() + 2);
+  auto pick = [&rng](std::size_t lo, std::size_t hi) {
+    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t pair_count = pick(5, 10);
+    std::string text = pairs(static_cast<int>(pair_count));
+    text.pop_back();  // the '.'
+    auto name = [&](std::size_t a) {
+      return (a % 2 == 0 ? "A" : "B") + std::to_string(a / 2 % pair_count);
+    };
+    for (std::size_t extra = pick(0, 12); extra > 0; --extra) {
+      text += "{" + name(pick(0, 2 * pair_count - 1)) + "," +
+              name(pick(0, 2 * pair_count - 1)) + ",F" +
+              std::to_string(pick(0, 2)) + "} -> {" +
+              name(pick(0, 2 * pair_count - 1)) + ",G" +
+              std::to_string(pick(0, 3)) + "}\n";
+    }
+    const fdkeys::schema s = schema_of(text + ".");
+    std::string by_method[3];
+    for (const auto method : {fdkeys::key_search_method::automatic,
+                              fdkeys::key_search_method::lucchesi_osborn,
+                              fdkeys::key_search_method::all_subsets}) {
+      fdkeys::key_search_options o;
+      o.method = method;
+      const fdkeys::key_search_result r = fdkeys::candidate_keys(s, o);
+      ASSERT_TRUE(r.complete);
+      by_method[static_cast<int>(method)] = listed(s, r.keys);
+    }
+    ASSERT_EQ(by_method[0], by_method[1]) << text;
+    ASSERT_EQ(by_method[2], by_method[1]) << text;
   }
 }
 
@@ -133,18 +178,18 @@ TEST(EngineKeys, MaxKeysKeepsTheFirstFoundAndSaysTheListIsCut) {
     std::size_t kept;
     bool complete;
   };
-  for (const limit_case& c : {limit_case{1, 1, false}, limit_case{5, 5, false},
-                              limit_case{15, 15, false},
-                              limit_case{16, 16, true},
-                              limit_case{17, 16, true}}) {
+  for (const limit_case& c :
+       {limit_case{1, 1, false}, limit_case{5, 5, false},
+        limit_case{15, 15, false}, limit_case{16, 16, true},
+        limit_case{17, 16, true}}) {
     SCOPED_TRACE(c.max_keys);
     fdkeys::key_search_options o;
     o.max_keys = c.max_keys;
     const fdkeys::key_search_result r = fdkeys::candidate_keys(s, o);
     EXPECT_EQ(r.keys.size(), c.kept);
     EXPECT_EQ(r.complete, c.complete);
-    EXPECT_TRUE(std::is_sorted(r.keys.begin(), r.keys.end(),
-                               fdkeys::set_order()));
+    EXPECT_TRUE(
+        std::is_sorted(r.keys.begin(), r.keys.end(), fdkeys::set_order()));
     for (const fdkeys::attribute_set& k : r.keys) {
       EXPECT_NE(std::find(all.keys.begin(), all.keys.end(), k), all.keys.end())
           << engine_test::braced(s, k);
@@ -171,6 +216,24 @@ TEST(EngineKeys, ProgressSeesEveryNewKeyAndCanStopTheSearch) {
   const fdkeys::key_search_result cut = fdkeys::candidate_keys(s, o);
   EXPECT_FALSE(cut.complete);
   EXPECT_EQ(cut.keys.size(), 10u);
+
+  // The table of subsets reports and stops too, with keys of the list.
+  const fdkeys::key_search_result all = fdkeys::candidate_keys(s);
+  o.method = fdkeys::key_search_method::all_subsets;
+  last = 0;
+  o.progress = [&](std::size_t found) {
+    EXPECT_GE(found, last);
+    last = found;
+    return true;
+  };
+  EXPECT_EQ(listed(s, fdkeys::candidate_keys(s, o).keys), listed(s, all.keys));
+  EXPECT_EQ(last, 64u);
+  o.progress = [](std::size_t found) { return found < 10; };
+  const fdkeys::key_search_result stopped = fdkeys::candidate_keys(s, o);
+  EXPECT_FALSE(stopped.complete);
+  for (const fdkeys::attribute_set& k : stopped.keys) {
+    EXPECT_NE(std::find(all.keys.begin(), all.keys.end(), k), all.keys.end());
+  }
 }
 
 TEST(EngineKeys, OriginsExplainEachKey) {
@@ -206,7 +269,8 @@ TEST(EngineKeys, ReduceToKeyMatchesMinimalKey) {
     fdkeys::attribute_set start = s.empty_set();
     const unsigned in_six = 1 + static_cast<unsigned>(i % 5);
     for (std::size_t a = 0; a < s.attribute_count(); ++a) {
-      if (rng() % 6 < in_six) start.insert(static_cast<fdkeys::attribute_id>(a));
+      if (rng() % 6 < in_six)
+        start.insert(static_cast<fdkeys::attribute_id>(a));
     }
     const attribute_set u = universe(fs);
     ASSERT_EQ(engine_test::braced(s, fdkeys::reduce_to_key(s, start)),
@@ -227,7 +291,8 @@ TEST(EngineKeys, ReduceToKeyByHalvingMatchesMinimalKey) {
     auto some = [&] { return name(static_cast<std::size_t>(rng() % n)); };
     std::string text;
     for (std::size_t a = 0; a + 1 < n; ++a) {
-      if (rng() % 4 != 0) text += "{" + name(a) + "} -> {" + name(a + 1) + "}\n";
+      if (rng() % 4 != 0)
+        text += "{" + name(a) + "} -> {" + name(a + 1) + "}\n";
     }
     for (std::size_t d = 0; d < n / 2; ++d) {
       text += "{" + some() + "," + some() + "} -> {" + some() + "}\n";
@@ -245,8 +310,7 @@ TEST(EngineKeys, ReduceToKeyByHalvingMatchesMinimalKey) {
     const ::attribute_set from = engine_test::to_library(s, start);
     if (::key(u, fs, from) == 0) continue;  // no superkey: kept as it is
     ASSERT_GT(start.count(), 64u);
-    ASSERT_EQ(engine_test::braced(s, key),
-              written(minimal_key(u, fs, from)))
+    ASSERT_EQ(engine_test::braced(s, key), written(minimal_key(u, fs, from)))
         << written(fs);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/memory_size.h"
 #include "fddiscover/discover_options.h"
 
 namespace {

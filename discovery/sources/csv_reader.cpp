@@ -17,6 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
+
 namespace fdkeys {
 namespace {
 
@@ -29,6 +32,18 @@ std::string one_line(std::string_view text) {
     out += u < 0x20 || u == 0x7f ? '?' : c;
   }
   return out;
+}
+
+// A column's name in a message: at most 80 characters, then "..." (a
+// header field may be megabytes long).
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t kShown = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShown) return one_line(name.substr(0, i)) + "...";
+  }
+  return one_line(name);
 }
 
 bool is_ascii(std::string_view text) {
@@ -52,6 +67,11 @@ std::string byte_text(char c) {
 }
 
 }  // namespace
+
+std::size_t csv_field_limit_for(std::size_t memory_limit) {
+  return memory_limit == 0 ? csv_field_limit
+                           : std::min(csv_field_limit, memory_limit / 4);
+}
 
 bool is_utf8(std::string_view text) {
   std::size_t i = 0;
@@ -109,6 +129,10 @@ struct csv_reader::state {
 
   std::vector<std::string> names;
   std::vector<std::optional<std::string>> first_record;  // without a header
+  // The first record's fields past the column limit are counted, not kept.
+  std::size_t first_fields = 0;
+  std::size_t first_bytes = 0;  // the kept fields' text
+  std::size_t field_limit = csv_field_limit;
   std::unique_ptr<table_builder> builder;
   std::unique_ptr<row_batch> batch;  // rows read but not yet encoded
   std::unique_ptr<row_batch> spare;  // the batch being encoded, if any
@@ -147,7 +171,7 @@ struct csv_reader::state {
   std::string column_text(std::size_t column) const {
     std::string text = "column " + std::to_string(column + 1);
     if (column < names.size() && format.header) {
-      text += " (" + one_line(names[column]) + ")";
+      text += " (" + shown_name(names[column]) + ")";
     }
     return text;
   }
@@ -190,10 +214,47 @@ struct csv_reader::state {
     batch->clear();
   }
 
+  std::string place_of_field(std::size_t column) const {
+    return in_header() ? "the header, " + column_text(column)
+                       : "row " + std::to_string(row_number()) + ", " +
+                             column_text(column);
+  }
+  void field_too_long() {
+    fail(2, at_line(record_line) + "the field in " + place_of_field(field) +
+                " is longer than " + memory_size_text(field_limit) +
+                " bytes, the longest a field may be");
+  }
+  void too_wide() {
+    fail(2, name + " has " + std::to_string(first_fields) +
+                " columns; at most " + std::to_string(discovery_column_limit) +
+                " can be searched");
+  }
+
   void on_field(const char* text, std::size_t size) {
     if (failed) return;
     const std::string_view value(text == nullptr ? "" : text,
                                  text == nullptr ? 0 : size);
+    if (value.size() > field_limit) {
+      field_too_long();
+      return;
+    }
+    if (!builder) {
+      // The first record: the columns are not built before it has ended,
+      // so only as many as the search takes are kept.
+      ++first_fields;
+      first_bytes += value.size();
+      if (first_fields > discovery_column_limit) {
+        ++field;
+        return;
+      }
+      if (limit != 0 && first_bytes > limit / 2) {
+        fail(2, at_line(record_line) +
+                    (format.header ? std::string("the header") : "row 1") +
+                    " needs more memory than --memory allows (" +
+                    memory_size_text(limit) + ")");
+        return;
+      }
+    }
     if (!ascii_so_far && !is_utf8(value)) {
       fail(2, at_line(record_line) + "invalid UTF-8 in " +
                   (in_header() ? std::string("the header, ")
@@ -235,6 +296,10 @@ struct csv_reader::state {
 
   void on_record() {
     if (failed) return;
+    if (!builder && first_fields > discovery_column_limit) {
+      too_wide();
+      return;
+    }
     if (in_header()) {
       start_table(names.size());
     } else if (!builder) {
@@ -334,7 +399,25 @@ struct csv_reader::state {
     static_cast<state*>(self)->on_record();
   }
 
+  // A NUL byte is refused with its place: text never holds one, and
+  // /dev/zero would otherwise be one endless field.
   void parse(std::string_view bytes) {
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    if (nul == nullptr) {
+      parse_text(bytes);
+      return;
+    }
+    const std::size_t at =
+        static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
+    parse_text(bytes.substr(0, at));
+    if (failed) return;
+    if (at_record_start) record_line = line;
+    fail(2, name + ":" + std::to_string(line) + ":" +
+                std::to_string(offset - line_start + 1) + ": a NUL byte in " +
+                place_of_field(field));
+  }
+
+  void parse_text(std::string_view bytes) {
     if (ascii_so_far) ascii_so_far = is_ascii(bytes);
     std::size_t pos = 0;
     while (pos < bytes.size() && !failed) {
@@ -366,6 +449,11 @@ struct csv_reader::state {
               : csv_parse(&parser, piece.data(), piece.size(), field_callback,
                           record_callback, this);
       if (failed) return;
+      // libcsv holds the field it is in: refused before it grows further.
+      if (parser.entry_pos > field_limit) {
+        field_too_long();
+        return;
+      }
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;
         const char c = piece[parsed];
@@ -397,6 +485,7 @@ csv_reader::csv_reader(std::string name, const csv_format& format,
   state_->format = format;
   state_->nulls = nulls;
   state_->limit = memory_limit;
+  state_->field_limit = csv_field_limit_for(memory_limit);
   csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL);
   csv_set_space_func(&state_->parser, no_space);
   // libcsv grows a field's buffer by this much at a time: its default of
@@ -517,6 +606,11 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   bool fed = true;
   for (;;) {
     const std::size_t got = std::fread(buffer.get(), 1, buffer_size, in);
+    if (interrupted()) {
+      if (!standard_input) std::fclose(in);
+      failure.error = "interrupted";
+      return failure;
+    }
     if (got > 0 && !reader.feed(std::string_view(buffer.get(), got))) {
       fed = false;
       break;

@@ -4,8 +4,11 @@
 // breaks; records end in LF or CRLF; the first record names the columns
 // unless there is no header. Blank lines are skipped, a UTF-8 byte order
 // mark at the start is dropped, an empty field (quoted or not) is NULL.
-// Text must be UTF-8. Input comes in chunks of any size, so a file, a pipe
-// and a test's string go the same way; the first fault stops the reading.
+// Text must be UTF-8, without NUL bytes. Input comes in chunks of any size,
+// so a file, a pipe and a test's string go the same way; the first fault
+// stops the reading. A header (or a first row) of more columns than the
+// search takes is refused when it ends, with no column built; a field
+// longer than csv_field_limit_for(memory) while it is read.
 
 #ifndef FDKEYS_SOURCES_CSV_READER_H_
 #define FDKEYS_SOURCES_CSV_READER_H_
@@ -24,6 +27,11 @@ struct csv_format {
   char delimiter = ',';
   bool header = true;  // false: the columns are named C1 .. Cn
 };
+
+/// The longest field read: a longer one is refused as soon as it is seen,
+/// before it is held whole. Under a small memory limit, a quarter of it.
+inline constexpr std::size_t csv_field_limit = std::size_t{64} << 20;
+std::size_t csv_field_limit_for(std::size_t memory_limit);
 
 /// The outcome of reading: a table, or one line saying what is wrong and
 /// where (`FILE:LINE:COLUMN: ...` or `FILE:LINE: ...`), without the

@@ -29,7 +29,10 @@ void load() {
       library.resolve("PQntuples", f.PQntuples) &&
       library.resolve("PQgetisnull", f.PQgetisnull) &&
       library.resolve("PQgetvalue", f.PQgetvalue) &&
-      library.resolve("PQgetlength", f.PQgetlength);
+      library.resolve("PQgetlength", f.PQgetlength) &&
+      library.resolve("PQgetCancel", f.PQgetCancel) &&
+      library.resolve("PQcancel", f.PQcancel) &&
+      library.resolve("PQfreeCancel", f.PQfreeCancel);
   // The library stays loaded for the process: its functions are kept.
   if (all) {
     loaded = f;

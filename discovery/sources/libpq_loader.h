@@ -28,6 +28,9 @@ struct libpq_functions {
   decltype(&::PQgetisnull) PQgetisnull = nullptr;
   decltype(&::PQgetvalue) PQgetvalue = nullptr;
   decltype(&::PQgetlength) PQgetlength = nullptr;
+  decltype(&::PQgetCancel) PQgetCancel = nullptr;
+  decltype(&::PQcancel) PQcancel = nullptr;
+  decltype(&::PQfreeCancel) PQfreeCancel = nullptr;
 };
 
 /// Loads libpq once; false, with why ("cannot load libpq ..."), when it is

@@ -16,6 +16,9 @@
 #include <thread>
 #include <utility>
 
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
+#include "discovery/sources/connection_message.h"
 #include "discovery/sources/libpq_loader.h"
 #include "discovery/sources/sql_source.h"
 
@@ -76,12 +79,29 @@ class server {
     if (!load_libpq(why)) return false;
     conn_.reset(libpq().PQconnectdb(conninfo.c_str()));
     if (!conn_ || libpq().PQstatus(conn_.get()) != CONNECTION_OK) {
+      // libpq quotes what it could not read of the string: a password
+      // among it is taken out.
       why = "cannot connect to PostgreSQL: " +
-            first_line(conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory");
+            scrubbed_connection_message(
+                conn_ ? libpq().PQerrorMessage(conn_.get()) : "out of memory",
+                conninfo);
       return false;
     }
     libpq().PQsetClientEncoding(conn_.get(), "UTF8");
+    // An interrupt cancels the query the server is running.
+    cancel_ = libpq().PQgetCancel(conn_.get());
+    if (cancel_ != nullptr) set_interrupt_hook(cancel_query, cancel_);
     return true;
+  }
+
+  server() = default;
+  server(const server&) = delete;
+  server& operator=(const server&) = delete;
+  ~server() {
+    if (cancel_ != nullptr) {
+      set_interrupt_hook(nullptr, nullptr);
+      libpq().PQfreeCancel(cancel_);
+    }
   }
 
   /// Runs sql with text parameters (nullopt: NULL); null on failure, with
@@ -93,6 +113,10 @@ class server {
     for (const std::optional<std::string>& p : parameters) {
       values.push_back(p ? p->c_str() : nullptr);
       lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    }
+    if (interrupted()) {
+      error = "interrupted";
+      return nullptr;
     }
     ++queries;
     result r(libpq().PQexecParams(conn_.get(), sql.c_str(),
@@ -112,7 +136,14 @@ class server {
   std::size_t queries = 0;
 
  private:
+  // From the signal handler: PQcancel with a buffer of its own is safe there.
+  static void cancel_query(void* cancel) {
+    char why[256];
+    libpq().PQcancel(static_cast<PGcancel*>(cancel), why, sizeof why);
+  }
+
   connection conn_;
+  PGcancel* cancel_ = nullptr;
 };
 
 raw_row row_of(const PGresult* r, int row, int first_column,
@@ -425,9 +456,9 @@ class postgres_run {
   // Rows of the table that refute X -> A (rhs set) or the key X (rhs
   // empty): the rows of up to kRefutingGroups groups equal on X that break
   // it, one row per value of A in each (under `distinct` two of NULL; for a
-  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by group and A
-  // in NULL-first order. So the first two rows always refute it, and the
-  // others give the sample more pairs at once. Empty: it holds.
+  // key two per group), at most most_rows (2 to kRefutingRows) in all, group by
+  // group and A in NULL-first order. So the first two rows always refute it,
+  // and the others give the sample more pairs at once. Empty: it holds.
   //
   // One scan finds the groups; only when there are any does the join with
   // the table scan it again. The join matches NULL to NULL through
@@ -516,6 +547,11 @@ class postgres_run {
     const std::size_t first = std::min(
         out_.rows,
         std::max<std::size_t>(limit / 2 / (kSampleBytesPerCell * width), 2));
+    if (request_.sample_seed &&
+        !db_.run("SELECT setseed($1)",
+                 {std::to_string(*request_.sample_seed)})) {
+      return fail();
+    }
     // Through a cursor, so that only a batch of the rows is held twice.
     if (!db_.run("DECLARE fddiscover_sample NO SCROLL CURSOR FOR SELECT " +
                  select_ + " FROM " + from_ + " ORDER BY random() LIMIT " +

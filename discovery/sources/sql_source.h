@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ struct postgres_request {
   null_rule nulls = null_rule::equal;
   std::size_t memory_limit = 0;
   bool validate_in_server = false;  // even when the table would fit
-  discovery_options discovery;      // the search on the rows in memory
-  row_progress progress;            // rows read
+  /// The server's random() seed for the first sample (setseed, from -1 to
+  /// 1), so that a test draws the same sample every run; none: any sample.
+  std::optional<double> sample_seed;
+  discovery_options discovery;  // the search on the rows in memory
+  row_progress progress;        // rows read
   /// Candidates checked in the server so far, of those proposed this round.
   std::function<void(std::size_t checked, std::size_t proposed)> checking;
 };

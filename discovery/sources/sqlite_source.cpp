@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "cli/interrupt.h"
+#include "cli/memory_size.h"
 #include "discovery/sources/sql_source.h"
 #include "discovery/sources/sqlite_loader.h"
 
@@ -83,6 +85,13 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     out.error = "no table " + shown_table + " in " + one_line(path);
     return out;
   }
+  // Refused before a row is read: the search takes no wider table.
+  if (out.table.names.size() > discovery_column_limit) {
+    out.error = shown_table + " has " + std::to_string(out.table.names.size()) +
+                " columns; at most " + std::to_string(discovery_column_limit) +
+                " can be searched";
+    return out;
+  }
 
   std::string select = "SELECT ";
   for (std::size_t c = 0; c < out.table.names.size(); ++c) {
@@ -118,6 +127,10 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   statement cells(raw_statement);
   std::size_t read = 0;
   while ((step = sqlite().sqlite3_step(cells.get())) == SQLITE_ROW) {
+    if (interrupted()) {
+      out.error = "interrupted";
+      return out;
+    }
     for (std::size_t c = 0; c < width; ++c) {
       const int column = static_cast<int>(c);
       bool ok = true;

@@ -201,9 +201,11 @@ void postgres_table(const std::vector<row>& rows) {
   PQfinish(db);
 }
 
+// SEED fixes the server's first sample, so that a test that counts the
+// rounds counts the same ones every run.
 fdkeys::postgres_outcome from_postgres(null_rule nulls, std::size_t memory,
-                                       bool in_server,
-                                       std::size_t max_lhs = 0) {
+                                       bool in_server, std::size_t max_lhs = 0,
+                                       std::optional<double> seed = {}) {
   fdkeys::postgres_request request;
   request.conninfo = conninfo();
   fdkeys::split_table_name(schema() + ".Odd \"Name", request.table);
@@ -211,6 +213,7 @@ fdkeys::postgres_outcome from_postgres(null_rule nulls, std::size_t memory,
   request.memory_limit = memory;
   request.validate_in_server = in_server;
   request.discovery = search(max_lhs);
+  request.sample_seed = seed;
   return fdkeys::discover_postgres_table(request);
 }
 
@@ -350,12 +353,44 @@ TEST(ServerChecks, RarelyBrokenDependenciesAreFoundOverRounds) {
     postgres_table(rows);
     for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
       SCOPED_TRACE(fdkeys::null_rule_name(nulls));
-      const fdkeys::postgres_outcome pg = from_postgres(nulls, 256 << 10, true);
+      const fdkeys::postgres_outcome pg =
+          from_postgres(nulls, 256 << 10, true, 0, 0.25);
       ASSERT_TRUE(pg.ok) << pg.error;
       EXPECT_LT(pg.sample_rows, rows.size());
       EXPECT_GT(pg.rounds, 1u);
       EXPECT_EQ(described(pg.result), from_csv(rows, nulls));
     }
+  }
+  postgres_table({});
+}
+
+// One NULL beside a value in one group of a is all that breaks a -> b, and
+// the fixed sample holds no two rows of that group: only the server's
+// check (a group holds two values when COUNT(b) < COUNT(*) beside a value)
+// can find it, under both NULL rules. b -> a and the key id hold.
+TEST(ServerChecks, ANullBesideAValueBreaksADependency) {
+  std::vector<row> rows;
+  for (unsigned i = 0; i < 1200; ++i) {
+    row r(kColumns.size());
+    r[0] = std::to_string(i);
+    r[1] = std::to_string(i % 300);
+    r[2] = std::to_string(i % 300 * 7);
+    r[3] = "x";
+    r[4] = "y";
+    r[5] = std::to_string(i % 2);
+    rows.push_back(r);
+  }
+  rows[1000][2] = std::nullopt;  // a = 100 has b = 700 three times, and NULL
+  postgres_table(rows);
+  for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+    SCOPED_TRACE(fdkeys::null_rule_name(nulls));
+    const std::string expected = from_csv(rows, nulls);
+    EXPECT_EQ(expected.find("\n1 -> 2\n"), std::string::npos);
+    const fdkeys::postgres_outcome pg =
+        from_postgres(nulls, 256 << 10, true, 0, 0.5);
+    ASSERT_TRUE(pg.ok) << pg.error;
+    EXPECT_GT(pg.rounds, 1u);  // the sample alone had a -> b
+    EXPECT_EQ(described(pg.result), expected);
   }
   postgres_table({});
 }

@@ -1,8 +1,8 @@
 // gen.cpp - Writes the large and hostile inputs of the end-to-end tests,
 // with what each program must write and its exit status, into one folder.
 //
-// Usage: hostile_gen DIR [DEPENDENCIES]. For each case: DIR/<case>.in, and for each
-// program that runs it DIR/<case>.<prog>.out, .err and .status. The inputs
+// Usage: hostile_gen DIR [DEPENDENCIES]. For each case: DIR/<case>.in, and for
+// each program that runs it DIR/<case>.<prog>.out, .err and .status. The inputs
 // are seeded and so the same on every run; none is kept in the repository.
 // DEPENDENCIES (100,000) sizes the largest case, which sanitizer builds
 // run smaller.
@@ -236,6 +236,33 @@ void small_cases() {
 
 }  // namespace
 
+// The hostile inputs whose expected runs are in cases/: a header of a
+// million columns, the widest table the search takes with all its columns
+// equal, one field longer than any field may be, and a word of a million
+// characters.
+void tables() {
+  std::string wide;
+  for (int c = 1; c <= 1000000; ++c)
+    wide += (c > 1 ? ",c" : "c") + std::to_string(c);
+  wide += "\n";
+  for (int c = 1; c <= 1000000; ++c) wide += c > 1 ? ",1" : "1";
+  put("wide.csv", wide + "\n");
+
+  std::string equal, zeros, ones;
+  for (int c = 1; c <= 4095; ++c) {
+    equal += (c > 1 ? ",c" : "c") + std::to_string(c);
+    zeros += c > 1 ? ",0" : "0";
+    ones += c > 1 ? ",1" : "1";
+  }
+  put("equal.csv", equal + "\n" + zeros + "\n" + ones + "\n");
+
+  // fdnormal: a word of a million characters in the names notation.
+  put("long_word.fd", "Emp" + std::string(999997, 'x') + ", B -> C.\n");
+
+  put("long_field.csv",
+      "id,text\n1,short\n2," + std::string(std::size_t{70} << 20, 'x') + "\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: %s DIR [DEPENDENCIES]\n", argv[0]);
@@ -249,5 +276,6 @@ int main(int argc, char** argv) {
   many_repeats();
   long_chain();
   small_cases();
+  tables();
   return 0;
 }

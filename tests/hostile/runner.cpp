@@ -3,9 +3,10 @@
 //
 // Usage: hostile_runner REPORT IN OUT ERR TIMEOUT_S AS_LIMIT_MB COMMAND...
 // OUT may be a device such as /dev/full; AS_LIMIT_MB 0 means no limit on
-// the address space. REPORT gets "status N", "signal N" or "timeout", then
-// "maxrss_kb N". The runner's own exit status is 0 when it could run the
-// program at all.
+// the address space. An argument @FILE stands for the lines of FILE, one
+// argument each (a connection string such as "[::1" is no CMake list item).
+// REPORT gets "status N", "signal N" or "timeout", then "maxrss_kb N". The
+// runner's own exit status is 0 when it could run the program at all.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,7 +58,20 @@ int main(int argc, char** argv) {
       const rlimit limit = {bytes, bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
-    execvp(argv[7], argv + 7);
+    std::vector<std::string> words;
+    for (int i = 7; i < argc; ++i) {
+      if (argv[i][0] != '@') {
+        words.emplace_back(argv[i]);
+        continue;
+      }
+      std::ifstream lines(argv[i] + 1);
+      if (!lines) _exit(127);
+      for (std::string line; std::getline(lines, line);) words.push_back(line);
+    }
+    std::vector<char*> command;
+    for (std::string& word : words) command.push_back(word.data());
+    command.push_back(nullptr);
+    execvp(command[0], command.data());
     _exit(127);
   }
 

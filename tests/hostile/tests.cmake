@@ -63,9 +63,30 @@ if(NOT hostile_sanitized)
                ARGS -DINPUT_CASE=long_chain -DAS_LIMIT_MB=16)
 endif()
 
+# Whole runs on hostile tables and connection strings, each under a memory
+# cap of its own (see run_capped.cmake): cases/<prog>_<case>.args, with the
+# expected .out, .err and .status beside it. 4G of address space leaves
+# room for a stack and a malloc arena (64M reserved) for each core's thread
+# and is still a sixth of the machine's memory.
+file(GLOB capped_cases CONFIGURE_DEPENDS ${hostile_src}/cases/*.args)
+foreach(args IN LISTS capped_cases)
+  get_filename_component(case ${args} NAME_WE)
+  string(REGEX REPLACE "_.*" "" prog ${case})
+  add_test(NAME hostile.capped.${case}
+           COMMAND ${CMAKE_COMMAND}
+             -DRUNNER=$<TARGET_FILE:hostile_runner>
+             -DPROGRAM=$<TARGET_FILE:${prog}>
+             -DCASES=${hostile_src}/cases -DCASE=${case} -DDIR=${hostile_dir}
+             -DCAP_MB=4096 -DTIME_LIMIT=60 -DSANITIZED=${hostile_sanitized}
+             -P ${hostile_src}/run_capped.cmake)
+  set_tests_properties(hostile.capped.${case} PROPERTIES
+                       FIXTURES_REQUIRED hostile_inputs)
+endforeach()
+
 # Every seed and every input a fuzzer once found, through the fuzz targets
 # built with an ordinary main: regressions fail here in every build.
-foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv)
+foreach(target fuzz_reader fuzz_keys fuzz_engine fuzz_warnings fuzz_csv
+               fuzz_conninfo)
   add_executable(${target}_replay
                  ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                  ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
@@ -79,3 +100,21 @@ endforeach()
 target_link_libraries(fuzz_warnings_replay PRIVATE fdkeys_analysis)
 target_link_libraries(fuzz_reader_replay PRIVATE fdkeys_analysis)
 target_link_libraries(fuzz_csv_replay PRIVATE fdkeys_sources)
+target_link_libraries(fuzz_conninfo_replay PRIVATE fdkeys_sources)
+
+# SIGINT to running searches, with standard error on a pseudo-terminal; one
+# of them cancels a query in the throwaway PostgreSQL server of the
+# fddiscover tests.
+find_package(PostgreSQL REQUIRED)
+add_executable(hostile_interrupt_test ${hostile_src}/interrupt_test.cpp)
+target_link_libraries(hostile_interrupt_test PRIVATE PostgreSQL::PostgreSQL
+                      util GTest::gtest GTest::gtest_main)
+target_compile_definitions(hostile_interrupt_test PRIVATE
+  FDKEYS_TEST_WORKDIR="${hostile_dir}"
+  FDKEYS_FDDISCOVER="$<TARGET_FILE:fddiscover>"
+  FDKEYS_FDNORMAL="$<TARGET_FILE:fdnormal>")
+fd_set_warnings(hostile_interrupt_test)
+gtest_discover_tests(hostile_interrupt_test DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fddiscover_postgres
+             ENVIRONMENT
+             FDKEYS_POSTGRES_CONNINFO=${CMAKE_CURRENT_BINARY_DIR}/fddiscover/postgres/conninfo)

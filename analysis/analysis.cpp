@@ -213,7 +213,7 @@ class word_namer {
     for (const renamed_attribute& r : renamed) names_[r.original] = r.name;
   }
   std::string operator()(std::string_view word) const {
-    const std::string typed(word);
+    std::string typed(word);
     if (auto it = names_.find(typed); it != names_.end()) return it->second;
     if (is_notation_name(typed)) return typed;
     return notation_names({typed}).front();
@@ -455,7 +455,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     }
     // FILE2 is braces: its notation names stand for the names as written.
     wanted.second =
-        with_names_as_written(std::move(second.relation), second_aliases);
+        with_names_as_written(second.relation, second_aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);

@@ -454,8 +454,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
       return outcome;
     }
     // FILE2 is braces: its notation names stand for the names as written.
-    wanted.second =
-        with_names_as_written(second.relation, second_aliases);
+    wanted.second = with_names_as_written(second.relation, second_aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);

@@ -194,8 +194,7 @@ int run(int argc, char** argv) {
     if (options.keys_only && !options.json) {
       // Marked on standard output too, where a saved list keeps the mark;
       // no key line starts with '#'.
-      std::cout << "# incomplete: the search stopped after "
-                << options.max_keys
+      std::cout << "# incomplete: the search stopped after " << options.max_keys
                 << (options.max_keys == 1 ? " key\n" : " keys\n");
     }
     std::cerr << "fdnormal: the key search stopped after " << options.max_keys

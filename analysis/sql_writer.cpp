@@ -176,6 +176,15 @@ class script_writer {
         "-- are a NULL in a key column (NOT NULL) and rows that break a "
         "dependency\n"
         "-- (PRIMARY KEY, UNIQUE).\n";
+    // From a refusal to the rows behind it: the key names X, the refused
+    // column A, and fddiscover lists the groups that break X -> A.
+    out_ +=
+        "-- The rows that break a refused key: fddiscover --check \"X -> A\" "
+        "(X the key,\n-- A a column of its table) " +
+        std::string(options_.dialect == sql_dialect::sqlite
+                        ? "--sqlite DATABASE"
+                        : "--postgres CONNINFO") +
+        " --table '" + printable(options_.table) + "'.\n";
     if (!is_3nf()) {
       const bcnf_result& result = report_.decomposition.result;
       if (!result.exact) {

@@ -94,6 +94,44 @@ for name in iris balance-scale chess abalone nursery breast-cancer-wisconsin \
   echo "$name done" >&2
 done
 
+# Within a bound: --error at 1% and 5%, the counts of an exhaustive count
+# over every column set, and the other library's exact g3 search (its
+# TANE with the per-row measure) on this machine, load plus search.
+declare -A bounded_anchor=(
+  [hepatitis/0.01]="11.1 s, 2.0 GB" [hepatitis/0.05]="19.8 s, 2.8 GB"
+  [adult/0.01]="74.5 s, 12.8 GB" [adult/0.05]="76.6 s"
+  [letter/0.01]="out of memory at 14 GB" [letter/0.05]="out of memory at 14 GB"
+)
+bounded=$work/bounded.md
+for name in hepatitis adult letter; do
+  file=$data/$name.csv
+  for bound in 0.01 0.05; do
+    "$bin/fddiscover" --quiet --json --no-header --error "$bound" "$file" \
+      >"$work/json"
+    read -r deps keys < <(/usr/bin/python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+print(len(d["dependencies"]), len(d["approximate_keys"]))' "$work/json")
+    read -r s1 m1 < <(measure 1 "$file" --no-header --error "$bound")
+    read -r s8 m8 < <(measure 8 "$file" --no-header --error "$bound")
+    echo "| $name | $bound | $(number "$deps") | $(number "$keys") |" \
+         "$s1 | $m1 | $s8 | $m8 | ${bounded_anchor[$name/$bound]:--} |" \
+         >>"$bounded"
+  done
+  echo "$name --error done" >&2
+done
+
+# One dependency checked on 1,000,000 rows: a planted one and one broken in
+# every group.
+checks=$work/checks.md
+"$bin/fdtablegen" 1000000 10 1 >"$work/million.csv"
+for dependency in "c2 -> c3" "c5 -> c1"; do
+  read -r s1 m1 < <(measure 1 "$work/million.csv" --check "$dependency")
+  read -r s8 m8 < <(measure 8 "$work/million.csv" --check "$dependency")
+  echo "| fdtablegen 1000000 10 1 | \`$dependency\` | $s1 | $m1 | $s8 | $m8 |" \
+       >>"$checks"
+done
+echo "checks done" >&2
+
 generated=$work/generated.md
 for size in "10000 10" "100000 10" "1000000 10" "10000 30" "100000 30" \
             "1000000 30" "10000 100" "100000 100"; do
@@ -152,6 +190,29 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "| rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB |"
   echo "|---:|---:|---:|---:|---:|---:|---:|"
   cat "$generated"
+  echo
+  echo "### Within a bound (\`--error\`)"
+  echo
+  echo "\`fddiscover --no-header --error E FILE\`: every minimal dependency and"
+  echo "key that holds but for at most floor(E x rows) rows, exactly. The"
+  echo "counts equal an exhaustive count over every column set. The last"
+  echo "column is the other library's exact search for the same dependencies"
+  echo "(its TANE with the per-row error), load plus search, 1 thread, on this"
+  echo "machine. Targets: hepatitis 1 s, adult 5 s, letter 20 s on 1 thread,"
+  echo "each within 1 GB; letter on 8 threads at least 4 times faster."
+  echo
+  echo "| table | E | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | other library, 1 thread |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+  cat "$bounded"
+  echo
+  echo "### Checks (\`--check\`)"
+  echo
+  echo "\`fddiscover --check DEPENDENCY FILE\`, reading the 1,000,000 rows"
+  echo "included; target: under 1 s."
+  echo
+  echo "| table | dependency | 1 thread s | MB | 8 threads s | MB |"
+  echo "|---|---|---:|---:|---:|---:|"
+  cat "$checks"
   if [[ -s $server ]]; then
     echo
     echo "### Checked in the server"

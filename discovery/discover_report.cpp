@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <tuple>
 
 #include "engine/notation_names.h"
 
@@ -27,6 +28,7 @@ using rank_set = std::vector<std::uint32_t>;  // ascending
 struct ranked_dependency {
   std::uint32_t lhs_begin, lhs_size;  // in named_result::members
   std::uint32_t rhs;
+  std::size_t rows_to_remove;
 };
 
 struct rank_view {
@@ -44,12 +46,15 @@ struct named_result {
   std::vector<std::uint32_t> members;           // the left sides, one run each
   std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
   std::vector<rank_set> keys;                   // sorted
+  std::vector<std::pair<rank_set, std::size_t>> approximate_keys;  // sorted
+  std::vector<std::uint32_t> rank;  // by column index
   [[nodiscard]] rank_view lhs(const ranked_dependency& d) const {
     return {members.data() + d.lhs_begin, d.lhs_size};
   }
-  void add(const rank_set& lhs, std::uint32_t rhs) {
+  void add(const rank_set& lhs, std::uint32_t rhs, std::size_t removed) {
     dependencies.push_back({static_cast<std::uint32_t>(members.size()),
-                            static_cast<std::uint32_t>(lhs.size()), rhs});
+                            static_cast<std::uint32_t>(lhs.size()), rhs,
+                            removed});
     members.insert(members.end(), lhs.begin(), lhs.end());
   }
   [[nodiscard]] name_set names_of(rank_view set) const {
@@ -87,13 +92,14 @@ void sort_by_masks(const std::vector<discovered_dependency>& found,
   struct masked {
     std::uint64_t lhs;
     std::uint32_t rhs;
+    std::size_t rows_to_remove;
   };
   std::vector<masked> all;
   all.reserve(found.size());
   for (const discovered_dependency& d : found) {
     std::uint64_t lhs = 0;
     for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
-    all.push_back({lhs, rank[d.rhs]});
+    all.push_back({lhs, rank[d.rhs], d.rows_to_remove});
   }
   std::sort(all.begin(), all.end(), [](const masked& x, const masked& y) {
     return x.lhs != y.lhs ? mask_less(x.lhs, y.lhs) : x.rhs < y.rhs;
@@ -104,7 +110,8 @@ void sort_by_masks(const std::vector<discovered_dependency>& found,
     for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
       out.members.push_back(static_cast<std::uint32_t>(__builtin_ctzll(bits)));
     out.dependencies.push_back(
-        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs});
+        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs,
+         d.rows_to_remove});
   }
 }
 
@@ -124,18 +131,24 @@ named_result named(const discovery_report& report,
   if (names.size() <= 64) {
     sort_by_masks(report.result.dependencies, rank, out);
   } else {
-    std::vector<std::pair<rank_set, std::uint32_t>> all;
+    std::vector<std::tuple<rank_set, std::uint32_t, std::size_t>> all;
     all.reserve(report.result.dependencies.size());
     for (const discovered_dependency& d : report.result.dependencies) {
-      all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs]);
+      all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs], d.rows_to_remove);
     }
     std::sort(all.begin(), all.end());
-    for (const auto& [lhs, rhs] : all) out.add(lhs, rhs);
+    for (const auto& [lhs, rhs, removed] : all) out.add(lhs, rhs, removed);
   }
   for (const std::vector<std::size_t>& k : report.result.keys) {
     out.keys.push_back(ranks_of(k, rank));
   }
   std::sort(out.keys.begin(), out.keys.end());
+  for (const approximate_key& k : report.approximate_keys) {
+    out.approximate_keys.emplace_back(ranks_of(k.columns, rank),
+                                      k.rows_to_remove);
+  }
+  std::sort(out.approximate_keys.begin(), out.approximate_keys.end());
+  out.rank = std::move(rank);
   return out;
 }
 
@@ -199,6 +212,105 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+double fraction(std::size_t part, std::size_t whole) {
+  return whole == 0 ? 0.0
+                    : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The right sides that hold but for some rows, after the dependency: in the
+// names notation a comment, in braces prose with no '{', '}' or '.' (the
+// reader skips to the next '{'); fdnormal reads the dependency as if it held.
+std::string removal_note(const named_result& found, std::size_t first,
+                         std::size_t last, bool braces) {
+  std::string note;
+  for (std::size_t i = first; i < last; ++i) {
+    const ranked_dependency& d = found.dependencies[i];
+    if (d.rows_to_remove == 0) continue;
+    note += note.empty() ? (braces ? "  but for " : "  # but for ") : ", ";
+    const std::string& name = found.by_rank[d.rhs];
+    note += count_text(d.rows_to_remove, "row", "rows") + " in " +
+            (braces ? name : prose_safe(names_notation_text(name)));
+  }
+  return note;
+}
+
+std::string percent_text(std::size_t part, std::size_t whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g%%", 100.0 * fraction(part, whole));
+  return text;
+}
+
+std::string shown_value(const cell_text& value) {
+  if (!value) return "NULL";
+  std::string out = "\"";
+  for (char c : *value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"') {
+      out += "\"\"";
+    } else {
+      out += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+  }
+  return out + '"';
+}
+
+std::string shown_names(const std::vector<std::size_t>& columns,
+                        const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t c : columns) {
+    if (!out.empty()) out += ", ";
+    out += prose_safe(names[c]);
+  }
+  return out;
+}
+
+std::string check_text(const discovery_report& report) {
+  const std::vector<std::string>& names = report.originals;
+  std::string out;
+  for (const check_result& c : report.checks) {
+    const check_request& q = c.request;
+    out += "Check of " +
+           (q.lhs.empty() ? std::string("{}") : shown_names(q.lhs, names)) +
+           " -> " + prose_safe(names[q.rhs]) + " on " +
+           prose_safe(report.source.prose) + " (" +
+           count_text(c.rows, "row", "rows") + "; " +
+           (report.nulls == null_rule::equal ? "NULL equals NULL"
+                                             : "every NULL distinct") +
+           "): ";
+    if (c.holds()) {
+      out += "holds\n";
+      continue;
+    }
+    out += "does not hold; " + count_text(c.rows_to_remove, "row", "rows") +
+           " to remove (" + percent_text(c.rows_to_remove, c.rows) + "), " +
+           count_text(c.groups.size(), "group breaks", "groups break") +
+           " it\n";
+    for (const breaking_group& g : c.groups) {
+      out += " ";
+      for (std::size_t i = 0; i < q.lhs.size(); ++i) {
+        out += (i == 0 ? " " : ", ") + prose_safe(names[q.lhs[i]]) + " = " +
+               shown_value(g.lhs_values[i]);
+      }
+      out += q.lhs.empty() ? " every row:" : ":";
+      for (std::size_t i = 0; i < g.rhs_values.size(); ++i) {
+        const value_rows& v = g.rhs_values[i];
+        out += (i == 0 ? " " : "; ") + prose_safe(names[q.rhs]) + " = " +
+               shown_value(v.value) + " in " +
+               count_text(v.count, "row", "rows") + " (";
+        for (std::size_t k = 0; k < v.rows.size(); ++k)
+          out += (k == 0 ? "" : ", ") + std::to_string(v.rows[k]);
+        out += v.rows.size() < v.count ? ", ...)" : ")";
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+nlohmann::ordered_json value_json(const cell_text& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
 }  // namespace
 
 std::string incomplete_reason(const discovery_report& report) {
@@ -222,10 +334,28 @@ std::string types_output(const discovery_report& report) {
 }
 
 std::string text_output(const discovery_report& report) {
+  if (!report.checks.empty()) return check_text(report);
   const std::vector<std::string> names = written_names(report);
   const bool braces = report.braces;
   const named_result found = named(report, names);
   std::string out;
+  if (report.keys_only && report.approximate) {
+    for (const auto& [k, removed] : found.approximate_keys) {
+      append_set(out, {k.data(), k.size()}, found, braces);
+      if (removed > 0) {
+        out += (braces ? "  but for " : "  # but for ") +
+               count_text(removed, "row", "rows");
+      }
+      out += '\n';
+    }
+    if (found.approximate_keys.empty() && report.result.complete) {
+      out += "# no key: more rows are equal than may be removed\n";
+    }
+    if (!report.result.complete) {
+      out += "# incomplete: " + incomplete_reason(report) + "\n";
+    }
+    return out;
+  }
   if (report.keys_only) {
     for (const rank_set& k : found.keys) {
       append_set(out, {k.data(), k.size()}, found, braces);
@@ -247,6 +377,10 @@ std::string text_output(const discovery_report& report) {
          count_text(report.originals.size(), "column", "columns") + "; " +
          (report.nulls == null_rule::equal ? "NULL equals NULL"
                                            : "every NULL distinct");
+  if (report.approximate && report.bound.numerator > 0) {  // not --error 0
+    out += "; each holding but for at most " +
+           count_text(report.rows_allowed, "row", "rows");
+  }
   if (report.checked_in_server) out += "; each checked in the server";
   if (!report.result.complete) out += "; " + incomplete_reason(report);
   out += ")\n";
@@ -275,6 +409,7 @@ std::string text_output(const discovery_report& report) {
     append_set(out, lhs, found, braces);
     out += " -> ";
     append_set(out, {rhs.data(), rhs.size()}, found, braces);
+    out += removal_note(found, i, j, braces);
     out += '\n';
     i = j;
   }
@@ -309,11 +444,47 @@ std::string json_output(const discovery_report& report) {
                    {"rows", report.rows},
                    {"columns", columns}};
   out["nulls"] = null_rule_name(report.nulls);
+  if (!report.checks.empty()) {
+    json checks = json::array();
+    for (const check_result& c : report.checks) {
+      const check_request& q = c.request;
+      json lhs = json::array();
+      for (std::size_t column : q.lhs)
+        lhs.push_back(found.by_rank[found.rank[column]]);
+      json groups = json::array();
+      for (const breaking_group& g : c.groups) {
+        json lhs_values = json::array();
+        for (const cell_text& v : g.lhs_values)
+          lhs_values.push_back(value_json(v));
+        json rhs_values = json::array();
+        for (const value_rows& v : g.rhs_values) {
+          rhs_values.push_back({{"value", value_json(v.value)},
+                                {"count", v.count},
+                                {"rows", v.rows}});
+        }
+        groups.push_back(
+            {{"lhs_values", lhs_values}, {"rhs_values", rhs_values}});
+      }
+      checks.push_back(
+          {{"lhs", lhs},
+           {"rhs", json::array({found.by_rank[found.rank[q.rhs]]})},
+           {"holds", c.holds()},
+           {"error", fraction(c.rows_to_remove, c.rows)},
+           {"rows_to_remove", c.rows_to_remove},
+           {"groups", groups}});
+    }
+    out["checks"] = checks;
+    return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  }
+  if (report.approximate) out["error_bound"] = report.bound.value();
   if (!report.keys_only) {
     json dependencies = json::array();
     for (const ranked_dependency& d : found.dependencies) {
-      dependencies.push_back({{"lhs", found.names_of(found.lhs(d))},
-                              {"rhs", json::array({found.by_rank[d.rhs]})}});
+      dependencies.push_back(
+          {{"lhs", found.names_of(found.lhs(d))},
+           {"rhs", json::array({found.by_rank[d.rhs]})},
+           {"error", fraction(d.rows_to_remove, report.rows)},
+           {"rows_to_remove", d.rows_to_remove}});
     }
     out["dependencies"] = dependencies;
   }
@@ -321,6 +492,16 @@ std::string json_output(const discovery_report& report) {
   for (const rank_set& k : found.keys)
     keys.push_back(found.names_of({k.data(), k.size()}));
   out["keys"] = keys;
+  if (report.approximate) {
+    json approximate = json::array();
+    for (const auto& [k, removed] : found.approximate_keys) {
+      approximate.push_back(
+          {{"attributes", found.names_of({k.data(), k.size()})},
+           {"error", fraction(removed, report.rows)},
+           {"rows_to_remove", removed}});
+    }
+    out["approximate_keys"] = approximate;
+  }
   out["complete"] = report.result.complete;
   return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
 #include "discovery/discovery.h"
 #include "discovery/table.h"
 
@@ -36,7 +38,14 @@ struct discovery_report {
   bool keys_only = false;  // --keys: no dependencies written
   std::size_t max_lhs = 0;
   bool checked_in_server = false;  // found from a sample, every one checked
-  discovery_result result;
+  discovery_result result;         // each dependency with its rows to remove
+  /// --error: the bound, and the keys within it (result.keys stays exact).
+  bool approximate = false;
+  error_bound bound;
+  std::size_t rows_allowed = 0;
+  std::vector<approximate_key> approximate_keys;
+  /// --check: only these are written.
+  std::vector<check_result> checks;
 };
 
 /// The dependencies in the notation, a line of prose first and '.' last; or,

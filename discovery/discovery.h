@@ -26,6 +26,7 @@ struct encoded_table {
 struct discovered_dependency {
   std::vector<std::size_t> lhs;
   std::size_t rhs = 0;
+  std::size_t rows_to_remove = 0;  // 0 when it holds on every row
 };
 
 struct discovery_progress {

@@ -279,6 +279,23 @@ void value_codes::rehash(std::size_t slot_count) {
   place_waiting();
 }
 
+void value_codes::texts(std::vector<std::string>& texts,
+                        std::vector<bool>& known) const {
+  for (const chunk& c : chunks_) {
+    for (std::size_t at = 0; at < c.used;) {
+      const char* entry = c.bytes.get() + at;
+      std::uint32_t code = 0;
+      std::memcpy(&code, entry, 4);
+      const std::string_view value = entry_value(entry);
+      if (code < texts.size()) {
+        texts[code].assign(value.data(), value.size());
+        known[code] = true;
+      }
+      at += entry_size(value.size());
+    }
+  }
+}
+
 std::size_t value_codes::bytes() const {
   return chunk_bytes_ + capacity_bytes(slots_) +
          chunks_.capacity() * sizeof(chunk);
@@ -530,9 +547,18 @@ bool table_builder::add(const row_batch& batch, std::size_t& failed_row,
   return true;
 }
 
-encoded_table table_builder::finish() {
+encoded_table table_builder::finish(std::vector<column_values>* values) {
   encoded_table table;
   table.rows = rows();
+  if (values != nullptr) {
+    values->assign(cells_.size(), column_values{});
+    for (std::size_t c = 0; c < cells_.size(); ++c) {
+      column_values& v = (*values)[c];
+      v.texts.resize(next_code_[c]);
+      v.known.assign(next_code_[c], false);
+      values_[c].texts(v.texts, v.known);
+    }
+  }
   std::vector<value_codes>().swap(values_);
   table.columns.reserve(cells_.size());
   for (code_list& column : cells_)

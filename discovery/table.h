@@ -63,6 +63,9 @@ class value_codes {
       __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   std::size_t bytes() const;  // memory held, capacities included
+  /// Writes each value into TEXTS[code] and marks KNOWN[code] (both sized
+  /// past every code).
+  void texts(std::vector<std::string>& texts, std::vector<bool>& known) const;
   /// What the next insertion may allocate (a rehash or a new chunk).
   std::size_t growth_bytes(std::size_t value_size) const;
 
@@ -136,6 +139,16 @@ class code_list {
   std::vector<std::uint32_t> words_;
 };
 
+/// A column's values by code, for showing rows: a code that no value has
+/// is a NULL.
+struct column_values {
+  std::vector<std::string> texts;
+  std::vector<bool> known;
+  [[nodiscard]] bool is_null(std::uint32_t code) const {
+    return code >= known.size() || !known[code];
+  }
+};
+
 /// Cells appended column by column of the current row. Memory counted:
 /// the code lists' capacities and the dictionaries, and what a growth
 /// would add for a moment; an append that would pass the limit fails and
@@ -166,8 +179,9 @@ class table_builder {
   std::vector<column_type> types() const { return types_; }
   std::size_t memory_limit() const { return limit_; }
   /// The codes; the dictionaries are freed first, then each column is
-  /// widened to 32 bits and its narrow list freed.
-  encoded_table finish();
+  /// widened to 32 bits and its narrow list freed. With VALUES, each
+  /// column's values by code are copied out first.
+  encoded_table finish(std::vector<column_values>* values = nullptr);
 
  private:
   bool make_room(std::size_t column);
@@ -194,6 +208,7 @@ struct source_table {
   std::vector<std::string> names;  // as the source writes them
   encoded_table cells;
   std::vector<column_type> types;  // from the values, one per column
+  std::vector<column_values> values;  // when the reader was asked to keep them
 };
 
 }  // namespace fdkeys

@@ -57,6 +57,16 @@ std::string discover_usage_text() {
          "  --json           one JSON object instead of the text\n"
          "  --max-lhs N      only left sides and keys of at most N columns;\n"
          "                   the result is then marked incomplete\n"
+         "  --error E        also what holds but for a few rows: every "
+         "minimal\n"
+         "                   X -> A and key for which at most E of the rows\n"
+         "                   (a fraction such as 0.01, or 1%) must be removed\n"
+         "  --check \"X -> A\"\n"
+         "                   instead: whether X -> A holds, the rows to "
+         "remove\n"
+         "                   and the groups of rows that break it (names as "
+         "the\n"
+         "                   table has them, comma separated; repeatable)\n"
          "  --quiet          no progress line on a terminal\n\n"
          "Resources:\n"
          "  --threads N      use N threads (default: every core)\n"
@@ -86,7 +96,8 @@ discover_parse_result parse_discover_command_line(int argc,
   discover_command& c = result.options;
   bool no_header = false;
   std::string delimiter, sqlite, postgres, table, nulls, max_lhs, threads,
-      memory, notation;
+      memory, notation, error;
+  std::vector<std::string> checks;
   app.add_flag("--no-header", no_header);
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--json", c.json);
@@ -106,6 +117,10 @@ discover_parse_result parse_discover_command_line(int argc,
   CLI::Option* memory_option = value("--memory", memory);
   CLI::Option* notation_option = value("--notation", notation);
   CLI::Option* types_option = value("--types", c.types_file);
+  CLI::Option* error_option = value("--error", error);
+  CLI::Option* check_option =
+      app.add_option("--check", checks)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   argument_manners manners;
   manners.empty_value_after_equals = true;
   const read_arguments_result read = reader.read(argc, argv, manners);
@@ -184,6 +199,21 @@ discover_parse_result parse_discover_command_line(int argc,
                     printable(threads) + "'");
     }
     c.threads = static_cast<unsigned>(thread_count);
+  }
+  if (error_option->count() > 0) {
+    if (!parse_error_bound(error, c.bound)) {
+      return refuse(
+          "--error needs a fraction from 0 to below 1 (such as 0.01) or a "
+          "percentage below 100 (such as 1%), not '" +
+          printable(error) + "'");
+    }
+    c.approximate = true;
+  }
+  if (check_option->count() > 0) {
+    c.checks = checks;
+    if (c.approximate || c.keys_only || max_lhs_option->count() > 0) {
+      return refuse("--check excludes --error, --keys and --max-lhs");
+    }
   }
   if (notation_option->count() > 0) {
     if (notation != "names" && notation != "braces") {

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cli/parse_result.h"
+#include "discovery/approximate.h"
 #include "discovery/table.h"
 
 namespace fdkeys {
@@ -38,6 +40,9 @@ struct discover_command {
   /// braces (1.2's mapping to notation names).
   bool braces = false;
   std::string types_file;  // --types FILE: each column's SQL type written
+  bool approximate = false;         // --error E given
+  error_bound bound;                // E
+  std::vector<std::string> checks;  // --check "X -> A", in order
 };
 
 using discover_parse_result = command_line_result<discover_command>;

@@ -14,9 +14,12 @@
 
 #include "cli/interrupt.h"
 #include "cli/memory_size.h"
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
 #include "discovery/discover_report.h"
 #include "discovery/memory_budget.h"
 #include "discovery/sources/source.h"
+#include "engine/notation_names.h"
 
 namespace fdkeys {
 namespace {
@@ -122,6 +125,64 @@ discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
   return out;
 }
 
+// The search a table in memory is given: the checks asked, or the
+// dependencies within --error's bound, or the exact ones. False with WHY
+// when a check does not read.
+bool search_table(const discover_command& command,
+                  const discovery_options& search, memory_budget& budget,
+                  source_table&& table, discovery_report& report,
+                  std::string& why) {
+  if (!command.checks.empty()) {
+    const std::vector<std::string> notation = notation_names(table.names);
+    std::vector<check_request> requests;
+    for (const std::string& text : command.checks) {
+      std::string reason;
+      if (!parse_check(text, table.names, notation, requests, reason)) {
+        why = "--check '" + one_line(text) + "': " + reason;
+        return false;
+      }
+    }
+    for (const check_request& r : requests)
+      report.checks.push_back(check_dependency(table.cells, table.values, r));
+    return true;
+  }
+  if (!command.approximate) {
+    report.result = discover(std::move(table.cells), search);
+    return true;
+  }
+  report.approximate = true;
+  report.bound = command.bound;
+  report.rows_allowed = command.bound.rows_allowed(table.cells.rows);
+  if (report.rows_allowed == 0) {
+    report.result = discover(std::move(table.cells), search);
+    for (const std::vector<std::size_t>& k : report.result.keys)
+      report.approximate_keys.push_back({k, 0});
+    return true;
+  }
+  // The exact keys by the exact search, the rest by the lattice.
+  discovery_options keys = search;
+  keys.dependencies = false;
+  const discovery_result exact = discover(table.cells, keys);
+  approximate_options options;
+  options.rows_allowed = report.rows_allowed;
+  options.max_lhs = search.max_lhs;
+  options.threads = search.threads;
+  options.dependencies = search.dependencies;
+  options.progress = search.progress;
+  options.pool = search.pool;
+  // The groups may take what the budget leaves beside the table, which the
+  // search holds a second time as its distinct rows.
+  const std::size_t held = budget.used() + table_bytes(table.cells);
+  options.memory_limit = budget.limit() > held ? budget.limit() - held : 1;
+  approximate_result found = discover_approximate(table.cells, options);
+  report.result.dependencies = std::move(found.dependencies);
+  report.result.keys = exact.keys;
+  report.result.complete = exact.complete && found.complete;
+  report.result.out_of_memory = exact.out_of_memory || found.out_of_memory;
+  report.approximate_keys = std::move(found.keys);
+  return true;
+}
+
 }  // namespace
 
 discover_outcome run_discover(const discover_command& command,
@@ -168,6 +229,7 @@ discover_outcome run_discover(const discover_command& command,
       csv_format format;
       format.delimiter = command.delimiter;
       format.header = command.header;
+      format.keep_values = !command.checks.empty();
       const unsigned threads =
           command.threads != 0
               ? command.threads
@@ -189,12 +251,15 @@ discover_outcome run_discover(const discover_command& command,
       report.source = {"csv", name, one_line(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
-      report.originals = std::move(read.table.names);
+      report.originals = read.table.names;
       report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
         return failure(2, search_memory_text(command, limit));
       }
-      report.result = discover(std::move(read.table.cells), search);
+      std::string why;
+      if (!search_table(command, search, budget, std::move(read.table), report,
+                        why))
+        return failure(2, why);
       break;
     }
     case source_kind::sqlite: {
@@ -203,8 +268,9 @@ discover_outcome run_discover(const discover_command& command,
         return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
                               one_line(command.table) + "'");
       }
-      sql_outcome read = read_sqlite_table(command.database, table,
-                                           command.nulls, limit, reading);
+      sql_outcome read =
+          read_sqlite_table(command.database, table, command.nulls, limit,
+                            reading, !command.checks.empty());
       if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(2, read.error);
       if (read.table.names.size() > discovery_column_limit) {
@@ -219,12 +285,15 @@ discover_outcome run_discover(const discover_command& command,
                            one_line(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
-      report.originals = std::move(read.table.names);
+      report.originals = read.table.names;
       report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
         return failure(2, search_memory_text(command, limit));
       }
-      report.result = discover(std::move(read.table.cells), search);
+      std::string why;
+      if (!search_table(command, search, budget, std::move(read.table), report,
+                        why))
+        return failure(2, why);
       break;
     }
     case source_kind::postgres: {
@@ -245,6 +314,19 @@ discover_outcome run_discover(const discover_command& command,
         phase = "checking in the server";
         progress.update("checking in the server", rows_read, checked, true);
       };
+      request.hand_over = command.approximate || !command.checks.empty();
+      // Beyond memory, the counts are asked of the server.
+      approximate_options in_server;
+      if (command.approximate) {
+        in_server.rows_allowed = 0;  // set once the rows are counted
+        in_server.max_lhs = command.max_lhs;
+        in_server.dependencies = !command.keys_only;
+        in_server.exact_keys = true;
+        in_server.progress = search.progress;  // stops between sets
+        request.approximate = &in_server;
+      }
+      request.checks = command.checks;
+      request.bound = command.bound;
       postgres_outcome found = discover_postgres_table(request);
       if (interrupted()) {
         return interrupted_outcome(phase, rows_read, candidates_checked);
@@ -254,6 +336,37 @@ discover_outcome run_discover(const discover_command& command,
                                                  one_line(command.table));
       if (!bad.empty()) return failure(2, bad);
       report.types = std::move(found.types);
+      if (request.hand_over) {
+        report.source = {"postgres", command.table,
+                         "PostgreSQL table " + one_line(command.table)};
+        report.rows = found.rows;
+        rows_read = report.rows;
+        report.originals = found.names;
+        if (!found.table.types.empty()) report.types = found.table.types;
+        if (found.counted_in_server) {
+          report.checked_in_server = true;
+          report.checks = std::move(found.checks);
+          if (command.approximate) {
+            report.approximate = true;
+            report.bound = command.bound;
+            report.rows_allowed = command.bound.rows_allowed(found.rows);
+            report.result.dependencies =
+                std::move(found.approximate.dependencies);
+            report.result.keys = std::move(found.approximate.exact_keys);
+            report.result.complete = found.approximate.complete;
+            report.approximate_keys = std::move(found.approximate.keys);
+          }
+          break;
+        }
+        std::string why;
+        if (!budget.charge(table_bytes(found.table.cells))) {
+          return failure(2, search_memory_text(command, limit));
+        }
+        if (!search_table(command, search, budget, std::move(found.table),
+                          report, why))
+          return failure(2, why);
+        break;
+      }
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
                        "PostgreSQL table " + one_line(command.table)};

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
 #include "discovery/discovery.h"
 #include "engine/closure.h"
 #include "engine/keys.h"
@@ -195,8 +197,15 @@ name_list closure_of(const name_list& attributes,
 /// order of those names (by byte value), as fddiscover --json writes them.
 py::dict discover_table(const name_list& originals,
                         std::vector<std::vector<std::uint32_t>> codes,
-                        std::size_t rows, std::size_t max_lhs,
-                        unsigned threads) {
+                        std::size_t rows, std::size_t max_lhs, unsigned threads,
+                        const std::string& error) {
+  error_bound bound;
+  const bool approximate = !error.empty();
+  if (approximate && !parse_error_bound(error, bound)) {
+    throw py::value_error("error: " + error +
+                          " is not a fraction from 0 to below 1 or a "
+                          "percentage below 100");
+  }
   encoded_table table;
   table.rows = rows;
   table.columns = std::move(codes);
@@ -218,17 +227,39 @@ py::dict discover_table(const name_list& originals,
     return watch.check();
   };
   discovery_result found;
+  approximate_result within;
+  const std::size_t allowed = approximate ? bound.rows_allowed(rows) : 0;
   {
     py::gil_scoped_release free;
     found = discover(table, options);
+    if (approximate) {
+      // The exact keys from the exact search, the rest within the bound.
+      approximate_options a;
+      a.rows_allowed = allowed;
+      a.max_lhs = max_lhs;
+      a.threads = threads;
+      a.progress = options.progress;
+      within = discover_approximate(table, a);
+      found.dependencies = std::move(within.dependencies);
+      found.complete = found.complete && within.complete;
+    }
   }
   watch.raise_if_stopped();
 
-  dependency_list dependencies;
+  // Set order of the names, each dependency with its rows to remove.
+  std::vector<std::pair<dependency, std::size_t>> dependencies;
   for (const discovered_dependency& d : found.dependencies) {
-    dependencies.push_back({set_of(d.lhs), set_of({d.rhs})});
+    dependencies.push_back(
+        {{set_of(d.lhs), set_of({d.rhs})}, d.rows_to_remove});
   }
-  std::sort(dependencies.begin(), dependencies.end(), dependency_order{});
+  std::sort(dependencies.begin(), dependencies.end(),
+            [](const auto& x, const auto& y) {
+              return dependency_order{}(x.first, y.first);
+            });
+  const auto fraction = [rows](std::size_t removed) {
+    return rows == 0 ? 0.0
+                     : static_cast<double>(removed) / static_cast<double>(rows);
+  };
   std::vector<attribute_set> keys;
   for (const std::vector<std::size_t>& k : found.keys) keys.push_back(set_of(k));
   std::sort(keys.begin(), keys.end(), [](const attribute_set& x,
@@ -244,10 +275,12 @@ py::dict discover_table(const name_list& originals,
     columns.append(column);
   }
   py::list dependency_values;
-  for (const dependency& d : dependencies) {
+  for (const auto& [d, removed] : dependencies) {
     py::dict value;
     value["lhs"] = names_of(s, d.lhs);
     value["rhs"] = names_of(s, d.rhs);
+    value["error"] = fraction(removed);
+    value["rows_to_remove"] = removed;
     dependency_values.append(value);
   }
   py::list key_values;
@@ -257,8 +290,76 @@ py::dict discover_table(const name_list& originals,
   result["columns"] = columns;
   result["dependencies"] = dependency_values;
   result["keys"] = key_values;
+  if (approximate) {
+    result["error_bound"] = bound.value();
+    std::vector<std::pair<attribute_set, std::size_t>> within_keys;
+    for (const approximate_key& k : within.keys)
+      within_keys.push_back({set_of(k.columns), k.rows_to_remove});
+    std::sort(within_keys.begin(), within_keys.end(),
+              [](const auto& x, const auto& y) {
+                return compare_in_set_order(x.first, y.first) < 0;
+              });
+    py::list approximate_keys;
+    for (const auto& [k, removed] : within_keys) {
+      py::dict value;
+      value["attributes"] = names_of(s, k);
+      value["error"] = fraction(removed);
+      value["rows_to_remove"] = removed;
+      approximate_keys.append(value);
+    }
+    result["approximate_keys"] = approximate_keys;
+  }
   result["complete"] = found.complete;
   return result;
+}
+
+/// Checks of "X -> A" on a table encoded by the Python layer: counts and row
+/// numbers (1-based); the Python layer adds the values from its rows.
+py::list check_table(const name_list& originals,
+                     std::vector<std::vector<std::uint32_t>> codes,
+                     std::size_t rows, const std::string& text) {
+  encoded_table table;
+  table.rows = rows;
+  table.columns = std::move(codes);
+  const name_list notation = notation_names(originals);
+  std::vector<check_request> requests;
+  std::string why;
+  if (!parse_check(text, originals, notation, requests, why))
+    throw py::value_error(text + ": " + why);
+  py::list out;
+  for (const check_request& q : requests) {
+    const check_result c = check_dependency(table, {}, q);
+    py::list lhs;
+    for (std::size_t column : q.lhs) lhs.append(originals[column]);
+    py::list groups;
+    for (const breaking_group& g : c.groups) {
+      py::list values;
+      for (const value_rows& v : g.rhs_values) {
+        py::dict value;
+        value["count"] = v.count;
+        value["rows"] = v.rows;
+        values.append(value);
+      }
+      py::dict group;
+      group["rhs_values"] = values;
+      groups.append(group);
+    }
+    py::dict check;
+    check["lhs"] = lhs;
+    py::list rhs;
+    rhs.append(originals[q.rhs]);
+    check["rhs"] = rhs;
+    check["lhs_columns"] = q.lhs;
+    check["rhs_column"] = q.rhs;
+    check["holds"] = c.holds();
+    check["error"] = rows == 0 ? 0.0
+                               : static_cast<double>(c.rows_to_remove) /
+                                     static_cast<double>(rows);
+    check["rows_to_remove"] = c.rows_to_remove;
+    check["groups"] = groups;
+    out.append(check);
+  }
+  return out;
 }
 
 }  // namespace
@@ -276,6 +377,8 @@ PYBIND11_MODULE(_fdkeys, m) {
         py::arg("dependencies"));
   m.def("discover", &fdkeys::discover_table, py::arg("columns"),
         py::arg("codes"), py::arg("rows"), py::arg("max_lhs"),
-        py::arg("threads"));
+        py::arg("threads"), py::arg("error"));
+  m.def("check", &fdkeys::check_table, py::arg("columns"), py::arg("codes"),
+        py::arg("rows"), py::arg("text"));
   m.attr("version") = FDKEYS_VERSION;
 }

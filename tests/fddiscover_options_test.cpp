@@ -41,6 +41,11 @@ std::string request(const discover_parse_result& r) {
   if (c.memory != 0) out += " memory=" + std::to_string(c.memory);
   if (c.validate_in_server) out += " in-server";
   if (c.quiet) out += " quiet";
+  if (c.approximate) {
+    out += " error=" + std::to_string(c.bound.numerator) + "/" +
+           std::to_string(c.bound.denominator);
+  }
+  for (const std::string& check : c.checks) out += " check=" + check;
   return out;
 }
 
@@ -139,6 +144,21 @@ const option_case option_cases[] = {
      {"--validate-in-server", "t.csv"},
      "fddiscover: --validate-in-server needs --postgres (see fddiscover "
      "--help)\n"},
+    {"--error: a fraction or a percentage, kept exactly",
+     {"--error", "0.01", "t.csv", "--error=2.5%"},
+     "csv t.csv nulls=equal delimiter=, error=25/1000"},
+    {"--check repeats, each kept in order",
+     {"--check", "b -> a", "t.csv", "--check=a, b -> c"},
+     "csv t.csv nulls=equal delimiter=, check=b -> a check=a, b -> c"},
+    {"--error at or above one",
+     {"--error", "100%"},
+     "fddiscover: --error needs a fraction from 0 to below 1 (such as 0.01) "
+     "or a percentage below 100 (such as 1%), not '100%' (see fddiscover "
+     "--help)\n"},
+    {"--check answers alone",
+     {"--check", "a -> b", "--keys"},
+     "fddiscover: --check excludes --error, --keys and --max-lhs (see "
+     "fddiscover --help)\n"},
     {"a line break in an argument stays on one line",
      {"--nulls", "a\nb"},
      "fddiscover: --nulls needs 'equal' or 'distinct', not 'a?b' (see "

@@ -567,7 +567,8 @@ csv_outcome csv_reader::finish() {
   out.ok = true;
   out.table.names = std::move(s.names);
   out.table.types = s.builder->types();
-  out.table.cells = s.builder->finish();
+  out.table.cells =
+      s.builder->finish(s.format.keep_values ? &out.table.values : nullptr);
   return out;
 }
 

@@ -25,7 +25,8 @@ namespace fdkeys {
 
 struct csv_format {
   char delimiter = ',';
-  bool header = true;  // false: the columns are named C1 .. Cn
+  bool header = true;        // false: the columns are named C1 .. Cn
+  bool keep_values = false;  // the table's values too, for showing rows
 };
 
 /// The longest field read: a longer one is refused as soon as it is seen,

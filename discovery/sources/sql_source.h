@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
 #include "discovery/discovery.h"
 #include "discovery/table.h"
 #include "sql/identifiers.h"
@@ -32,10 +34,12 @@ struct sql_outcome {
   source_table table;
 };
 
+/// With KEEP_VALUES the table's values come too, for showing rows.
 sql_outcome read_sqlite_table(const std::string& database,
                               const table_name& table, null_rule nulls,
                               std::size_t memory_limit,
-                              const row_progress& progress);
+                              const row_progress& progress,
+                              bool keep_values = false);
 
 /// What a PostgreSQL run asks beyond the table.
 struct postgres_request {
@@ -44,6 +48,14 @@ struct postgres_request {
   null_rule nulls = null_rule::equal;
   std::size_t memory_limit = 0;
   bool validate_in_server = false;  // even when the table would fit
+  /// Hand the table over (its values too) instead of searching it. A
+  /// table beyond the memory limit is refused, unless `approximate` or
+  /// `checks` ask for what the server can count: then every count is a
+  /// query (GROUP BY), and the answers come in `approximate` or `checks`.
+  bool hand_over = false;
+  const approximate_options* approximate = nullptr;  // rows_allowed from:
+  error_bound bound;
+  std::vector<std::string> checks;  // as --check gives them
   /// The server's random() seed for the first sample (setseed, from -1 to
   /// 1), so that a test draws the same sample every run; none: any sample.
   std::optional<double> sample_seed;
@@ -66,6 +78,10 @@ struct postgres_outcome {
   std::size_t rounds = 0;       // searches on the sample
   std::size_t queries = 0;      // checks sent
   discovery_result result;
+  source_table table;              // with hand_over, when the table fits
+  bool counted_in_server = false;  // then instead:
+  approximate_result approximate;
+  std::vector<check_result> checks;
 };
 
 /// Reads the table into memory and searches it there, or, when it is

@@ -33,7 +33,7 @@ std::string one_line(const std::string& text) {
 
 sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
                               null_rule nulls, std::size_t memory_limit,
-                              const row_progress& progress) {
+                              const row_progress& progress, bool keep_values) {
   sql_outcome out;
   if (!load_sqlite(out.error)) return out;
   const std::string shown_table = one_line(
@@ -154,7 +154,7 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   }
   if (step != SQLITE_DONE) return failed("cannot read the table");
   out.table.types = builder.types();
-  out.table.cells = builder.finish();
+  out.table.cells = builder.finish(keep_values ? &out.table.values : nullptr);
   out.ok = true;
   return out;
 }

@@ -28,6 +28,7 @@ __all__ = [
     "analyse",
     "closure",
     "discover",
+    "check",
     "keys",
     "__version__",
 ]
@@ -198,7 +199,23 @@ def _encode_frame(frame, nulls_equal):
     return codes
 
 
-def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
+def _error_text(error):
+    """The bound as the library reads it: a decimal fraction or a
+    percentage, exactly as written (a float by its shortest decimal)."""
+    if error is None:
+        return ""
+    if isinstance(error, str):
+        if not error:
+            raise ValueError("error: an empty bound")
+        return error
+    if isinstance(error, bool) or not isinstance(error, (int, float)):
+        raise TypeError("error: expected a number or a text such as '1%'")
+    import decimal
+    return format(decimal.Decimal(repr(error)), "f")
+
+
+def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0,
+             error=None):
     """Every minimal non-trivial dependency X -> A and every minimal key
     that hold in a table: ``rows`` a list of rows (sequences of values, in
     the order of ``columns``) or a pandas DataFrame (``columns`` then
@@ -217,6 +234,12 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
     ``rows`` and ``columns`` are also given at the top, as in 1.2.
     ``complete`` is False when ``max_lhs`` (the largest left side looked
     at; 0: no bound) cut the search. ``threads`` 0: every core.
+
+    ``error`` (a fraction such as 0.01, or a text such as "1%") also gives
+    what holds but for a few rows: every minimal dependency and key for
+    which at most floor(error x rows) rows must be removed, exactly. Every
+    dependency has ``error`` and ``rows_to_remove``; with ``error``,
+    ``error_bound`` and ``approximate_keys`` (``keys`` stays exact).
     """
     if nulls not in ("equal", "distinct"):
         raise ValueError(f"nulls: {nulls!r} is not 'equal' or 'distinct'")
@@ -248,19 +271,24 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0):
         kind = "rows"
     columns = _strings(columns, "columns")
     _check_column_names(columns)
-    found = _fdkeys.discover(columns, codes, count, max_lhs, threads)
+    found = _fdkeys.discover(columns, codes, count, max_lhs, threads,
+                             _error_text(error))
     for column, type_name in zip(found["columns"], types):
         column["type"] = type_name
-    return Discovery({
+    result = {
         "source": {"kind": kind, "name": "", "rows": count,
                    "columns": found["columns"]},
         "nulls": nulls,
-        "dependencies": found["dependencies"],
-        "keys": found["keys"],
-        "complete": found["complete"],
-        "rows": count,
-        "columns": found["columns"],
-    })
+    }
+    if "error_bound" in found:
+        result["error_bound"] = found["error_bound"]
+    result["dependencies"] = found["dependencies"]
+    result["keys"] = found["keys"]
+    if "approximate_keys" in found:
+        result["approximate_keys"] = found["approximate_keys"]
+    result.update({"complete": found["complete"], "rows": count,
+                   "columns": found["columns"]})
+    return Discovery(result)
 
 
 def _check_column_names(columns):
@@ -306,6 +334,60 @@ def _column_type(cells):
         else:
             return "text"
     return found or "text"
+
+
+def _encoded(rows, columns, nulls):
+    """(columns, codes, row count, cell(row, column)) of rows or a frame."""
+    if nulls not in ("equal", "distinct"):
+        raise ValueError(f"nulls: {nulls!r} is not 'equal' or 'distinct'")
+    frame = _as_frame(rows)
+    if frame is not None:
+        if columns is None:
+            columns = [str(label) for label in frame.columns]
+        if len(columns) != frame.shape[1]:
+            raise ValueError(f"{len(columns)} column names for "
+                             f"{frame.shape[1]} columns")
+        codes = _encode_frame(frame, nulls == "equal")
+        return (_strings(columns, "columns"), codes, frame.shape[0],
+                lambda r, c: frame.iat[r, c])
+    if columns is None:
+        raise TypeError("columns: the names are needed for a list of rows")
+    rows = [list(row) for row in rows]
+    columns = _strings(columns, "columns")
+    codes = _encode_rows(rows, len(columns), nulls == "equal")
+    return columns, codes, len(rows), lambda r, c: rows[r][c]
+
+
+def check(rows, dependency, columns=None, *, nulls="equal"):
+    """Whether ``dependency`` ("X -> A", names as the table has them, comma
+    separated; or "{X} -> {A}") holds in a table (rows or a DataFrame, as
+    for discover()), its ``error`` and ``rows_to_remove``, and the
+    ``groups`` of rows that break it: their ``lhs_values`` and, for each
+    value of A, its ``count`` and first ``rows`` (numbered from 1), the
+    most frequent value first. A list of such dicts, one per right-side
+    column."""
+    if not isinstance(dependency, str):
+        raise TypeError("dependency: expected a text such as 'zip -> city'")
+    columns, codes, count, cell = _encoded(rows, columns, nulls)
+    found = _fdkeys.check(columns, codes, count, dependency)
+
+    def value(r, c):
+        v = cell(r, c)
+        return None if _is_null(v) else v
+
+    for c in found:
+        lhs, rhs = c.pop("lhs_columns"), c.pop("rhs_column")
+        for g in c["groups"]:
+            first = min(v["rows"][0] for v in g["rhs_values"]) - 1
+            g["lhs_values"] = [value(first, x) for x in lhs]
+            for v in g["rhs_values"]:
+                v["value"] = value(v["rows"][0] - 1, rhs)
+            g["rhs_values"] = [
+                {"value": v["value"], "count": v["count"], "rows": v["rows"]}
+                for v in g["rhs_values"]]
+            g["lhs_values"], g["rhs_values"] = \
+                g.pop("lhs_values"), g.pop("rhs_values")
+    return found
 
 
 def _as_frame(rows):

@@ -41,7 +41,8 @@ def every_answer(rows, width, nulls):
     keys = [s for s in subsets if is_key(rows, s, nulls)]
     keys = [s for s in keys if not any(set(t) < set(s) for t in keys)]
     as_names = lambda s: [names[c] for c in s]  # noqa: E731
-    return ({"lhs": as_names(s), "rhs": [names[a]]} for s, a in dependencies), \
+    return ({"lhs": as_names(s), "rhs": [names[a]], "error": 0.0,
+             "rows_to_remove": 0} for s, a in dependencies), \
         [as_names(s) for s in keys]
 
 
@@ -84,7 +85,7 @@ def test_names_as_given_sort_as_bytes():
     # None and NaN are the one NULL: Größe, customer and region agree; the
     # key "order no" determines them all. "G" sorts before "c".
     assert found["dependencies"] == [
-        {"lhs": [x], "rhs": [y]}
+        {"lhs": [x], "rhs": [y], "error": 0.0, "rows_to_remove": 0}
         for x in ("Größe", "customer", "order no", "region")
         for y in ("Größe", "customer", "region") if x != y]
     assert found["nulls"] == "equal"
@@ -152,7 +153,8 @@ def test_dataframe_equals_its_rows():
 def test_max_lhs_marks_the_result_incomplete():
     rows = [(0, 0, 0), (0, 1, 1), (1, 0, 1), (1, 1, 0)]  # C2 = C0 xor C1
     whole = fdkeys.discover(rows, ["C0", "C1", "C2"])
-    assert {"lhs": ["C0", "C1"], "rhs": ["C2"]} in whole["dependencies"]
+    assert {"lhs": ["C0", "C1"], "rhs": ["C2"], "error": 0.0,
+            "rows_to_remove": 0} in whole["dependencies"]
     cut = fdkeys.discover(rows, ["C0", "C1", "C2"], max_lhs=1)
     assert cut["dependencies"] == [] and not cut["complete"]
 

@@ -26,5 +26,8 @@ fddiscover --va	--validate-in-server
 fddiscover --table 	
 fddiscover --memory 	
 fddiscover --m	--max-lhs|--memory
+fddiscover --error 	
+fddiscover --error 1% --er	
+fddiscover --check x --ch	--check
 CASES
 exit $status

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery/approximate.h"
+#include "discovery/dependency_check.h"
 #include "discovery/sources/csv_reader.h"
 #include "discovery/sources/sql_source.h"
 
@@ -280,6 +282,129 @@ TEST_F(Sources, CheckedInTheServerIsExact) {
   }
 }
 
+// --- within a bound, and checks ------------------------------------------
+
+std::string described(const fdkeys::approximate_result& r,
+                      const std::vector<std::vector<std::size_t>>& exact) {
+  std::string out;
+  for (const fdkeys::discovered_dependency& d : r.dependencies) {
+    for (std::size_t c : d.lhs) out += std::to_string(c) + " ";
+    out += "-> " + std::to_string(d.rhs) + " but " +
+           std::to_string(d.rows_to_remove) + "\n";
+  }
+  for (const fdkeys::approximate_key& k : r.keys) {
+    out += "key";
+    for (std::size_t c : k.columns) out += " " + std::to_string(c);
+    out += " but " + std::to_string(k.rows_to_remove) + "\n";
+  }
+  for (const std::vector<std::size_t>& k : exact) {
+    out += "exact key";
+    for (std::size_t c : k) out += " " + std::to_string(c);
+    out += "\n";
+  }
+  return out + (r.complete ? "complete\n" : "incomplete\n");
+}
+
+std::string described(const std::vector<fdkeys::check_result>& checks) {
+  std::string out;
+  const auto text = [](const fdkeys::cell_text& v) {
+    return v ? "'" + *v + "'" : std::string("NULL");
+  };
+  for (const fdkeys::check_result& c : checks) {
+    out += c.request.text + ": " + std::to_string(c.rows_to_remove) + " of " +
+           std::to_string(c.rows) + "\n";
+    for (const fdkeys::breaking_group& g : c.groups) {
+      for (const fdkeys::cell_text& v : g.lhs_values) out += " " + text(v);
+      out += ":";
+      for (const fdkeys::value_rows& v : g.rhs_values) {
+        out += " " + text(v.value) + " x" + std::to_string(v.count) + " at";
+        for (std::size_t r : v.rows) out += " " + std::to_string(r);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+const std::vector<std::string> kChecks = {
+    "order no -> Größe", "e -> id", "\"a\"\"b\", \"c,d\" -> e", "-> \"c,d\""};
+
+std::vector<fdkeys::check_result> checks_of(const fdkeys::source_table& t) {
+  const std::vector<std::string> notation = t.names;
+  std::vector<fdkeys::check_request> requests;
+  std::string why;
+  for (const std::string& text : kChecks)
+    EXPECT_TRUE(fdkeys::parse_check(text, t.names, notation, requests, why))
+        << why;
+  std::vector<fdkeys::check_result> out;
+  for (const fdkeys::check_request& q : requests)
+    out.push_back(fdkeys::check_dependency(t.cells, t.values, q));
+  return out;
+}
+
+std::string approximate_of(const fdkeys::encoded_table& t, std::size_t bound) {
+  fdkeys::approximate_options options;
+  options.rows_allowed = bound;
+  return described(fdkeys::discover_approximate(t, options),
+                   fdkeys::discover(t, search()).keys);
+}
+
+TEST_F(Sources, WithinABoundAndChecksAgreeEverywhere) {
+  const std::string database = sqlite_database(rows_);
+  fdkeys::error_bound bound;
+  ASSERT_TRUE(fdkeys::parse_error_bound("0.1%", bound));  // 3 rows
+  for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+    SCOPED_TRACE(fdkeys::null_rule_name(nulls));
+    fdkeys::csv_format format;
+    format.keep_values = true;
+    const fdkeys::csv_outcome csv =
+        fdkeys::read_csv_text(csv_of(rows_), "t.csv", format, nulls, kPlenty);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    const std::string approximate = approximate_of(csv.table.cells, 3);
+    const std::string checks = described(checks_of(csv.table));
+    EXPECT_NE(approximate.find(" but 1\n"), std::string::npos);  // planted
+
+    const fdkeys::sql_outcome lite = fdkeys::read_sqlite_table(
+        database, {"main", "Odd \"Name"}, nulls, kPlenty, nullptr, true);
+    ASSERT_TRUE(lite.ok) << lite.error;
+    EXPECT_EQ(approximate_of(lite.table.cells, 3), approximate);
+    EXPECT_EQ(described(checks_of(lite.table)), checks);
+
+    for (std::size_t memory : {kPlenty, std::size_t{64} << 10}) {
+      SCOPED_TRACE(memory == kPlenty ? "in memory" : "in the server");
+      fdkeys::approximate_options options;
+      options.exact_keys = true;
+      fdkeys::postgres_request request;
+      request.conninfo = conninfo();
+      fdkeys::split_table_name(schema() + ".Odd \"Name", request.table);
+      request.nulls = nulls;
+      request.memory_limit = memory;
+      request.hand_over = true;
+      request.approximate = &options;
+      request.bound = bound;
+      const fdkeys::postgres_outcome found =
+          fdkeys::discover_postgres_table(request);
+      ASSERT_TRUE(found.ok) << found.error;
+      EXPECT_EQ(found.counted_in_server, memory != kPlenty);
+      if (found.counted_in_server) {
+        EXPECT_EQ(described(found.approximate, found.approximate.exact_keys),
+                  approximate);
+      } else {
+        EXPECT_EQ(approximate_of(found.table.cells, 3), approximate);
+        EXPECT_EQ(described(checks_of(found.table)), checks);
+      }
+      request.approximate = nullptr;
+      request.checks = kChecks;
+      const fdkeys::postgres_outcome checked =
+          fdkeys::discover_postgres_table(request);
+      ASSERT_TRUE(checked.ok) << checked.error;
+      if (checked.counted_in_server) {
+        EXPECT_EQ(described(checked.checks), checks);
+      }
+    }
+  }
+}
+
 TEST_F(Sources, RefusalsNameTheirCause) {
   fdkeys::postgres_request request;
   request.conninfo = conninfo();
@@ -335,10 +460,18 @@ std::vector<row> rarely_broken_rows(unsigned seed) {
   for (unsigned k = 0; k < breaks; ++k) {
     row& r = rows[pick(1500)];
     switch (pick(4)) {
-      case 0: r[2] = "x" + std::to_string(k); break;
-      case 1: r[3] = std::nullopt; break;
-      case 2: r[2] = std::nullopt; break;
-      default: r[5] = rows[pick(1500)][5]; break;  // the key broken once
+      case 0:
+        r[2] = "x" + std::to_string(k);
+        break;
+      case 1:
+        r[3] = std::nullopt;
+        break;
+      case 2:
+        r[2] = std::nullopt;
+        break;
+      default:
+        r[5] = rows[pick(1500)][5];
+        break;  // the key broken once
     }
   }
   if (seed % 2 == 0) rows.push_back(rows[pick(1500)]);  // two equal rows

@@ -30,6 +30,34 @@ add_test(NAME fddiscover.pipe.fdnormal_keys
                  ${CMAKE_CURRENT_BINARY_DIR}/fddiscover
          WORKING_DIRECTORY ${fddiscover_dir}/cases)
 
+# What holds but for a few rows reads into fdnormal as if it held, in both
+# notations, with no warning; --error 0 writes what the exact search writes.
+add_test(NAME fddiscover.pipe.error_into_fdnormal
+         COMMAND sh -c "mkdir -p \"$2\" && for n in names braces; do \
+\"$0\" --error 10% --notation $n dirty.csv | \"$1\" --keys >\"$2/keys\" 2>\"$2/notes\" && \
+test -s \"$2/keys\" && ! grep -q 'warning\\|error' \"$2/notes\" || exit 1; done"
+                 $<TARGET_FILE:fddiscover> $<TARGET_FILE:fdnormal>
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_pipe
+         WORKING_DIRECTORY ${fddiscover_dir}/cases)
+add_test(NAME fddiscover.error_zero_is_exact
+         COMMAND sh -c "for t in hepatitis bridges echocardiogram; do \
+\"$0\" --no-header --error 0 \"$1/$t.csv\" >\"$2.$t.zero\" && \
+\"$0\" --no-header \"$1/$t.csv\" >\"$2.$t.plain\" && \
+cmp \"$2.$t.zero\" \"$2.$t.plain\" || exit 1; done"
+                 $<TARGET_FILE:fddiscover> ${PROJECT_SOURCE_DIR}/tests/data/discovery
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_zero)
+# The published counts through the whole program (memory limit, threads
+# and writer included), complete and without a note.
+add_test(NAME fddiscover.error_published_counts
+         COMMAND sh -c "for case in 0.01:14983 0.05:28789; do \
+\"$0\" --no-header --json --error \${case%:*} \"$1/hepatitis.csv\" >\"$2.json\" 2>\"$2.err\" && \
+test \"$(grep -o '\"rhs\"' \"$2.json\" | wc -l)\" = \${case#*:} && ! test -s \"$2.err\" || exit 1; done"
+                 $<TARGET_FILE:fddiscover> ${PROJECT_SOURCE_DIR}/tests/data/discovery
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/error_counts)
+set_tests_properties(fddiscover.pipe.error_into_fdnormal
+                     fddiscover.error_zero_is_exact
+                     fddiscover.error_published_counts PROPERTIES TIMEOUT 120)
+
 set(fddiscover_postgres ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/postgres)
 add_test(NAME fddiscover.postgres_start
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/postgres/cluster.sh start

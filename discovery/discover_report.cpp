@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "engine/notation_names.h"
+#include "library/program.h"  // is_control_byte
 
 namespace fdkeys {
 namespace {
@@ -202,7 +203,7 @@ std::string prose_safe(const std::string& text) {
     } else if (c == '}') {
       out += ')';
     } else {
-      out += u < 0x20 || u == 0x7f ? '?' : c;
+      out += is_control_byte(u) ? '?' : c;
     }
   }
   return out;
@@ -248,7 +249,7 @@ std::string shown_value(const cell_text& value) {
     if (c == '"') {
       out += "\"\"";
     } else {
-      out += u < 0x20 || u == 0x7f ? '?' : c;
+      out += is_control_byte(u) ? '?' : c;
     }
   }
   return out + '"';
@@ -517,7 +518,7 @@ std::string printable_line(const std::string& text) {
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     if ((u & 0xC0) != 0x80 && characters++ == kShown) return out + "...";
-    out += u < 0x20 || u == 0x7f ? '?' : c;
+    out += is_control_byte(u) ? '?' : c;
   }
   return out;
 }
@@ -531,7 +532,7 @@ std::string column_names_error(const std::vector<std::string>& names,
     const std::string& name = names[c];
     for (char ch : name) {
       const auto u = static_cast<unsigned char>(ch);
-      if (u < 0x20 || u == 0x7f) {
+      if (is_control_byte(u)) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", u);
         return where + ": column " + std::to_string(c + 1) + " ('" +

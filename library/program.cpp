@@ -6,12 +6,11 @@
 
 namespace fdkeys {
 
-std::string printable(const std::string& text) {
+std::string printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
+    out += is_control_byte(static_cast<unsigned char>(c)) ? '?' : c;
   }
   return out;
 }

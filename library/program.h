@@ -10,6 +10,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace fdkeys {
 
@@ -22,9 +23,15 @@ constexpr int exit_failure = 2;
 // (130 after SIGINT, 143 after SIGTERM).
 constexpr int exit_signal_base = 128;
 
-/// The text with every control byte (below 0x20, and 0x7f) shown as '?',
-/// so that whatever it holds stays on one line of a message.
-std::string printable(const std::string& text);
+/// A byte that would break a message's line or move its cursor: below 0x20,
+/// and 0x7f. Every message shows such a byte as '?'.
+constexpr bool is_control_byte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7f;
+}
+
+/// The text with every control byte shown as '?', so that whatever it
+/// holds stays on one line of a message.
+std::string printable(std::string_view text);
 
 /// "PROGRAM VERSION" and a line break: what --version prints.
 std::string version_line(const std::string& program);

@@ -130,7 +130,7 @@ std::string scrubbed_connection_message(std::string_view message,
   }
   // Control characters become '?' first, in the secrets too, so that no
   // secret is made of them afterwards.
-  const std::string shown_line = printable(std::string(first));
+  const std::string shown_line = printable(first);
   const std::string_view line = shown_line;
   std::vector<std::string> secrets = password_candidates(conninfo);
   for (std::string& secret : secrets) secret = printable(secret);

@@ -132,9 +132,6 @@ std::vector<std::uint32_t> code_list::release(std::size_t count) {
   return out;
 }
 
-const char* null_rule_name(null_rule nulls) {
-  return nulls == null_rule::equal ? "equal" : "distinct";
-}
 
 // A slot holds 24 bits of the value's hash (mixed, so that they do not
 // repeat the bits that chose the slot) above the place of its entry, chunk
@@ -325,8 +322,7 @@ table_builder::table_builder(std::size_t columns, null_rule nulls,
       cells_(columns),
       values_(columns),
       next_code_(columns, 0),
-      null_code_(columns, 0),
-      has_null_code_(columns, false),
+      null_codes_(columns),
       types_(columns, column_type::none) {}
 
 bool table_builder::reserve(std::size_t rows) {
@@ -387,15 +383,8 @@ bool table_builder::add(std::size_t column, std::string_view value) {
 
 bool table_builder::add_null(std::size_t column) {
   if (!make_room(column)) return false;
-  if (nulls_ == null_rule::distinct) {
-    cells_[column].push_back(next_code_[column]++);
-    return true;
-  }
-  if (!has_null_code_[column]) {
-    null_code_[column] = next_code_[column]++;
-    has_null_code_[column] = true;
-  }
-  cells_[column].push_back(null_code_[column]);
+  cells_[column].push_back(
+      null_codes_[column].take(nulls_, next_code_[column]));
   return true;
 }
 
@@ -440,15 +429,7 @@ void table_builder::encode_unchecked(const row_batch& batch,
       values.prefetch(hashes[r + kAhead]);
     }
     if (ends[r] == row_batch::kNull) {
-      if (nulls_ == null_rule::distinct) {
-        codes[r] = next++;
-      } else {
-        if (!has_null_code_[column]) {
-          null_code_[column] = next++;
-          has_null_code_[column] = true;
-        }
-        codes[r] = null_code_[column];
-      }
+      codes[r] = null_codes_[column].take(nulls_, next);
       continue;
     }
     const std::string_view v(text.data() + start, ends[r] - start);

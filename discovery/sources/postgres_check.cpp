@@ -8,12 +8,7 @@ namespace fdkeys::postgres {
 // A group of rows equal on the left side holds two values of column
 // `rhs`, as the NULL rule counts them (COUNT of a column skips NULL).
 std::string postgres_run::two_values(std::size_t rhs) const {
-  const std::string& a = column_texts_[rhs];
-  return request_.nulls == null_rule::distinct
-             ? "COUNT(*) > 1 AND (MIN(" + a + ") <> MAX(" + a + ") OR COUNT(" +
-                   a + ") < COUNT(*))"
-             : "MIN(" + a + ") <> MAX(" + a + ") OR (COUNT(" + a +
-                   ") > 0 AND COUNT(" + a + ") < COUNT(*))";
+  return sql_two_values(request_.nulls, column_texts_[rhs]);
 }
 
 // Which of X -> A1 .. X -> An may fail, in one scan: false for each that
@@ -22,11 +17,8 @@ std::vector<bool> postgres_run::may_fail(const std::vector<std::size_t>& lhs,
                                          const std::vector<std::size_t>& rhs,
                                          bool& ok) {
   std::vector<std::string> group;
-  std::vector<std::string> present;
-  for (std::size_t c : lhs) {
-    group.push_back(column_texts_[c]);
-    present.push_back(column_texts_[c] + " IS NOT NULL");
-  }
+  for (std::size_t c : lhs) group.push_back(column_texts_[c]);
+  const std::string grouped = sql_grouped_rows(request_.nulls, group);
   std::vector<std::string> flags;
   std::vector<std::string> maxima;
   for (std::size_t i = 0; i < rhs.size(); ++i) {
@@ -37,9 +29,7 @@ std::vector<bool> postgres_run::may_fail(const std::vector<std::size_t>& lhs,
   }
   std::string sql = "SELECT " + joined(maxima, ", ") + " FROM (SELECT " +
                     joined(flags, ", ") + " FROM " + from_;
-  if (request_.nulls == null_rule::distinct && !present.empty()) {
-    sql += " WHERE " + joined(present, " AND ");
-  }
+  if (!grouped.empty()) sql += " WHERE " + grouped;
   if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
   sql += ") AS fddiscover_groups";
   result r = db_.run(sql);
@@ -69,7 +59,6 @@ std::vector<raw_row> postgres_run::refuting_rows(
     std::size_t most_rows, bool& ok) {
   const bool distinct = request_.nulls == null_rule::distinct;
   std::vector<std::string> group;
-  std::vector<std::string> present;
   std::vector<std::string> keys;
   std::vector<std::string> joined_on;
   std::vector<std::string> row_group;
@@ -77,19 +66,15 @@ std::vector<raw_row> postgres_run::refuting_rows(
     const std::string key = "fddiscover_g.fddiscover_k" + std::to_string(i + 1);
     const std::string value = row_texts_[lhs[i]];
     group.push_back(column_texts_[lhs[i]]);
-    present.push_back(column_texts_[lhs[i]] + " IS NOT NULL");
     keys.push_back(column_texts_[lhs[i]] + " AS fddiscover_k" +
                    std::to_string(i + 1));
-    joined_on.push_back("COALESCE(" + value + ", '') = COALESCE(" + key +
-                        ", '') AND (" + value + " IS NULL) = (" + key +
-                        " IS NULL)");
+    joined_on.push_back(sql_same_cell(value, key));
     row_group.push_back(value);
   }
   std::string groups =
       "SELECT " + (keys.empty() ? "1" : joined(keys, ", ")) + " FROM " + from_;
-  if (distinct && !present.empty()) {
-    groups += " WHERE " + joined(present, " AND ");
-  }
+  const std::string grouped = sql_grouped_rows(request_.nulls, group);
+  if (!grouped.empty()) groups += " WHERE " + grouped;
   if (!group.empty()) groups += " GROUP BY " + joined(group, ", ");
   most_rows = std::clamp<std::size_t>(most_rows, 2, kRefutingRows);
   groups += " HAVING " + (rhs ? two_values(*rhs) : "COUNT(*) > 1") + " LIMIT " +

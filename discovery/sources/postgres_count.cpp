@@ -9,14 +9,10 @@ namespace fdkeys::postgres {
 // condition that leaves out rows with a NULL in X (each its own group).
 std::string postgres_run::group_of(const std::vector<std::size_t>& lhs,
                                    std::string& where) const {
-  std::vector<std::string> group, present;
-  for (std::size_t c : lhs) {
-    group.push_back(column_texts_[c]);
-    present.push_back(column_texts_[c] + " IS NOT NULL");
-  }
-  where = request_.nulls == null_rule::distinct && !present.empty()
-              ? " WHERE " + joined(present, " AND ")
-              : "";
+  std::vector<std::string> group;
+  for (std::size_t c : lhs) group.push_back(column_texts_[c]);
+  const std::string grouped = sql_grouped_rows(request_.nulls, group);
+  where = grouped.empty() ? "" : " WHERE " + grouped;
   return joined(group, ", ");
 }
 
@@ -82,11 +78,10 @@ std::string postgres_run::set_counts_query(
       distinct ? "(0, NULL::text, NULL::bigint)" : "(0, NULL::text)";
   for (std::size_t i = 0; i < rhs.size(); ++i) {
     const std::string& a = column_texts_[rhs[i]];
+    const std::string apart =
+        sql_told_apart(request_.nulls, a, "fddiscover_t.fddiscover_r");
     values += ", (" + std::to_string(i + 1) + ", " + a +
-              (distinct ? ", CASE WHEN " + a +
-                              " IS NULL THEN fddiscover_t.fddiscover_r END"
-                        : std::string()) +
-              ")";
+              (apart.empty() ? std::string() : ", " + apart) + ")";
   }
   const std::string from =
       distinct ? "(SELECT *, ROW_NUMBER() OVER () AS fddiscover_r FROM " +
@@ -159,7 +154,6 @@ bool postgres_run::count_checks() {
 }
 
 bool postgres_run::breaking_groups(const check_request& q, check_result& c) {
-  const bool distinct = request_.nulls == null_rule::distinct;
   std::vector<std::string> xs, numbered;
   for (std::size_t i = 0; i < q.lhs.size(); ++i) {
     xs.push_back("fddiscover_x" + std::to_string(i + 1));
@@ -171,14 +165,12 @@ bool postgres_run::breaking_groups(const check_request& q, check_result& c) {
       "SELECT " + joined(numbered, ", ") + " FROM " + from_;
   // Under `distinct` a NULL of A is a value of its own, and a NULL in X
   // a group of its own (which breaks nothing).
+  const std::string apart =
+      sql_told_apart(request_.nulls, "fddiscover_a", "fddiscover_r");
   const std::string value =
-      distinct ? "fddiscover_a, CASE WHEN fddiscover_a IS NULL THEN "
-                 "fddiscover_r END"
-               : "fddiscover_a";
-  std::vector<std::string> present;
-  for (const std::string& x : xs) present.push_back(x + " IS NOT NULL");
-  const std::string where =
-      distinct && !present.empty() ? " WHERE " + joined(present, " AND ") : "";
+      apart.empty() ? "fddiscover_a" : "fddiscover_a, " + apart;
+  const std::string grouped = sql_grouped_rows(request_.nulls, xs);
+  const std::string where = grouped.empty() ? "" : " WHERE " + grouped;
   const std::string group = joined(xs, ", ");
   const std::string by_group = xs.empty() ? "" : "PARTITION BY " + group;
   const std::string sql =

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/null_rule.h"
 #include "discovery/sources/postgres_server.h"
 #include "discovery/table.h"
 
@@ -60,10 +61,10 @@ class row_sample {
     table.columns.assign(width_, std::vector<std::uint32_t>(table.rows));
     for (std::size_t c = 0; c < width_; ++c) {
       std::uint32_t next = static_cast<std::uint32_t>(values_[c].size() + 1);
+      null_code null(0);  // the sample keeps a NULL as code 0
       for (std::size_t r = 0; r < table.rows; ++r) {
         const std::uint32_t code = cells_[r * width_ + c];
-        table.columns[c][r] =
-            code == 0 && nulls == null_rule::distinct ? next++ : code;
+        table.columns[c][r] = code == 0 ? null.take(nulls, next) : code;
       }
     }
     return table;
@@ -105,17 +106,16 @@ class row_sample {
 inline bool breaks(const std::map<raw_row, std::size_t>& rows,
                    const std::vector<std::size_t>& lhs,
                    std::optional<std::size_t> rhs, null_rule nulls) {
-  const bool distinct = nulls == null_rule::distinct;
   const auto differ = [&](const std::optional<std::string>& x,
                           const std::optional<std::string>& y) {
-    return distinct ? !x || !y || *x != *y : x != y;
+    return !cells_equal(nulls, x, y);
   };
   std::map<raw_row, const raw_row*> groups;
   for (const auto& [r, n] : rows) {
     raw_row on;
     bool agrees = true;
     for (std::size_t c : lhs) {
-      if (distinct && !r[c]) agrees = false;
+      if (!cell_groups(nulls, r[c])) agrees = false;
       on.push_back(r[c]);
     }
     if (!agrees) continue;

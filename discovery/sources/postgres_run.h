@@ -26,7 +26,7 @@ constexpr std::size_t kRefutingGroups = 32;
 constexpr std::size_t kRefutingRows = 256;
 // Bytes a row of the sample is counted at: its codes, its entry in the row
 // counts, its share of the value dictionaries, and its encoding.
-constexpr std::size_t kSampleBytesPerCell = 4 * 48;
+constexpr std::size_t kSampleBytesPerCell = std::size_t{4} * 48;
 
 class postgres_run {
  public:

@@ -146,6 +146,24 @@ for size in "10000 10" "100000 10" "1000000 10" "10000 30" "100000 30" \
   echo "$rows x $columns done" >&2
 done
 
+# Tables rich in dependencies: minimal dependencies in the hundreds of
+# thousands or millions. The JSON run's peak is kept too: --json holds the
+# whole answer before writing it.
+rich=$work/rich.md
+for table in "uniform:4 2000 18" "uniform:4 1000 20" "derived 20000 30" \
+             "mixed 50000 30" "derived 100000 30" "uniform:5 1000 24"; do
+  read -r kind rows columns <<<"$table"
+  file=$work/rich.csv
+  "$bin/fdtablegen" --kind "$kind" "$rows" "$columns" 1 >"$file"
+  read -r deps keys < <(counts "$file")
+  read -r s1 m1 < <(measure 1 "$file")
+  read -r s8 m8 < <(measure 8 "$file")
+  read -r sj mj < <(measure 1 "$file" --json)
+  echo "| \`$kind\` | $(number "$rows") x $columns | $(number "$deps") |" \
+       "$(number "$keys") | $s1 | $m1 | $s8 | $m8 | $mj |" >>"$rich"
+  echo "$kind $rows x $columns done" >&2
+done
+
 # Checked in a throwaway PostgreSQL server, when one can be started.
 server=$work/server.md
 if ! "$here/discover-server.sh" "$bin" "$data" "$runs" "$limit" >"$server"; then
@@ -190,6 +208,21 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "| rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB |"
   echo "|---:|---:|---:|---:|---:|---:|---:|"
   cat "$generated"
+  echo
+  echo "### Tables rich in dependencies"
+  echo
+  echo "\`fdtablegen --kind KIND ROWS COLUMNS 1\`: \`uniform:V\` draws every"
+  echo "cell from 0..V-1; \`derived\` has ten columns of 0..999 and the others"
+  echo "computed from one or two of them modulo 97; \`mixed\` has keys, a store >"
+  echo "city > country > region hierarchy with codes and names, products and"
+  echo "customers, and noise of 2 to 10 values. The last column is the peak of a"
+  echo "run with \`--json\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
+  echo "1.9 s and 200 MB, 1,000 x 24 within 12 s and 1 GB, 100,000 x 30 within"
+  echo "10 s (3 s on 8 threads) and 200 MB with \`--json\`."
+  echo
+  echo "| kind | rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | --json MB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+  cat "$rich"
   echo
   echo "### Within a bound (\`--error\`)"
   echo

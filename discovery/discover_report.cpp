@@ -478,21 +478,45 @@ std::string json_output(const discovery_report& report) {
     return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   }
   if (report.approximate) out["error_bound"] = report.bound.value();
-  if (!report.keys_only) {
-    json dependencies = json::array();
-    for (const ranked_dependency& d : found.dependencies) {
-      dependencies.push_back(
-          {{"lhs", found.names_of(found.lhs(d))},
-           {"rhs", json::array({found.by_rank[d.rhs]})},
-           {"error", fraction(d.rows_to_remove, report.rows)},
-           {"rows_to_remove", d.rows_to_remove}});
+  // The lists are written straight into the text, as dump() would write
+  // them: a tree of a million dependencies would take a gigabyte.
+  const auto dumped = [](const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  };
+  std::vector<std::string> quoted(found.by_rank.size());
+  for (std::size_t r = 0; r < quoted.size(); ++r)
+    quoted[r] = dumped(json(found.by_rank[r]));
+  const auto append_names = [&](std::string& text, rank_view set) {
+    text += '[';
+    bool first = true;
+    for (std::uint32_t r : set) {
+      if (!first) text += ',';
+      first = false;
+      text += quoted[r];
     }
-    out["dependencies"] = dependencies;
+    text += ']';
+  };
+  std::string text = dumped(out);
+  text.pop_back();  // the closing brace
+  if (!report.keys_only) {
+    text += ",\"dependencies\":[";
+    for (std::size_t i = 0; i < found.dependencies.size(); ++i) {
+      const ranked_dependency& d = found.dependencies[i];
+      if (i != 0) text += ',';
+      text += "{\"lhs\":";
+      append_names(text, found.lhs(d));
+      text += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
+              dumped(json(fraction(d.rows_to_remove, report.rows))) +
+              ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) + "}";
+    }
+    text += ']';
   }
-  json keys = json::array();
-  for (const rank_set& k : found.keys)
-    keys.push_back(found.names_of({k.data(), k.size()}));
-  out["keys"] = keys;
+  text += ",\"keys\":[";
+  for (std::size_t i = 0; i < found.keys.size(); ++i) {
+    if (i != 0) text += ',';
+    append_names(text, {found.keys[i].data(), found.keys[i].size()});
+  }
+  text += ']';
   if (report.approximate) {
     json approximate = json::array();
     for (const auto& [k, removed] : found.approximate_keys) {
@@ -501,10 +525,11 @@ std::string json_output(const discovery_report& report) {
            {"error", fraction(removed, report.rows)},
            {"rows_to_remove", removed}});
     }
-    out["approximate_keys"] = approximate;
+    text += ",\"approximate_keys\":" + dumped(approximate);
   }
-  out["complete"] = report.result.complete;
-  return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  text += ",\"complete\":";
+  text += report.result.complete ? "true" : "false";
+  return text + "}\n";
 }
 
 namespace {

@@ -1,25 +1,38 @@
 // discovery.cpp - Minimal dependencies and keys: agree sets from sampled row
-// pairs propose the candidates, stripped partitions check them.
+// pairs give difference sets, the minimal hitting sets of those propose the
+// candidates, stripped partitions check them.
 //
 // Two rows agree on a set S of columns; then no X inside S determines any A
-// outside S. The minimal left sides for A are the minimal sets contained in
-// no agree set that lacks A, so every agree set found, from whatever pair,
-// narrows the candidates without ever losing a true one. Keys are the same
-// question for a key column that no two rows share (index `columns`).
+// outside S. For a right side A, the columns outside S but A form a
+// difference set that every left side of A must meet; the minimal left
+// sides are the minimal hitting sets of all of them (hitting_sets.h). Keys
+// are the same question for a key column that no two rows share (index
+// `columns`), every agree set giving a difference set.
 //
 // Small tables give every pair's agree set and need no check. Larger ones
 // are sampled: in each column's partition, rows that share the value are
 // compared with the row `window` places further, the window growing while it
-// still finds new agree sets. The candidates then are checked level by level
-// (left sides of size 0, 1, 2, ...) against the partitions; a failing
-// candidate yields pairs that break it, whose agree sets refine the
-// candidates above. A checked level is final: no later agree set can hold a
-// left side that holds, so only the failures' growths reach the next level.
+// still finds new agree sets. Then rounds: each right side's minimal hitting
+// sets of the difference sets known so far are enumerated, those not yet
+// checked are checked against the partitions, and each failure gives pairs
+// of rows that break it, whose agree sets are new difference sets. A set
+// that holds stays a minimal hitting set whatever is found later (a smaller
+// one would miss some pair's difference set, and it would not hold); so the
+// rounds end when every hitting set has been checked and held, and then
+// they are exactly the minimal dependencies.
+//
+// Why hitting sets, not narrowing a family of left sides by each agree set
+// as before (negative_cover_search.cpp): that narrowing passes over the
+// family for every agree set, quadratic where the answer runs into the
+// hundreds of thousands; the enumeration costs about the output times the
+// depth, and each right side is a task of its own for the threads.
 
 #include "discovery/discovery.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -30,93 +43,25 @@
 
 #include "discovery/code_width.h"
 #include "discovery/column_bits.h"
+#include "discovery/partitions.h"
+#include "discovery/difference_sets.h"
 #include "discovery/discovery_tuning.h"
+#include "discovery/hitting_sets.h"
 #include "discovery/memory_budget.h"
 #include "discovery/workers.h"
 
 namespace fdkeys {
 namespace {
 
-using row_id = std::uint32_t;
-constexpr std::uint32_t no_slot = std::numeric_limits<std::uint32_t>::max();
-
-/// A column's stripped partition: the rows of each value that occurs at
-/// least twice, value by value; rows of one value are contiguous.
-struct partition {
-  std::vector<row_id> rows;
-  std::vector<std::uint32_t> begin;  // cluster i: rows[begin[i], begin[i+1])
-  [[nodiscard]] std::size_t clusters() const { return begin.size() - 1; }
-};
-
-// A column's codes at the width its values need: with few values a cell
-// takes a byte, and the loops over rows read a quarter of the memory.
-struct code_column {
-  const void* data = nullptr;
-  unsigned width = 4;  // bytes a code: 1, 2 or 4
-};
-
-// Runs BODY on the column's codes as a pointer of their own type, so a loop
-// over rows is compiled once per width with no test inside.
-template <class Body>
-void with_codes(const code_column& column, const Body& body) {
-  switch (column.width) {
-    case 1:
-      body(static_cast<const std::uint8_t*>(column.data));
-      break;
-    case 2:
-      body(static_cast<const std::uint16_t*>(column.data));
-      break;
-    default:
-      body(static_cast<const std::uint32_t*>(column.data));
-      break;
-  }
-}
-
-// Stable counting sort of ROWS by CODES (all below LIMIT); SPARE is scratch.
-template <class Code>
-void sort_by_codes(std::vector<row_id>& rows, std::vector<row_id>& spare,
-                   const Code* codes, std::size_t limit) {
-  std::vector<std::uint32_t> start(limit + 1, 0);
-  for (row_id r : rows) ++start[codes[r] + 1];
-  for (std::size_t v = 1; v <= limit; ++v) start[v] += start[v - 1];
-  spare.resize(rows.size());
-  for (row_id r : rows) spare[start[codes[r]]++] = r;
-  rows.swap(spare);
-}
-
-// The search's own copy of a column's codes, in one of the three widths.
-struct narrow_codes {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint16_t> shorts;
-  std::vector<std::uint32_t> words;
-};
-
-// What one worker needs to split groups of rows by a column's codes.
-struct scratch {
-  std::vector<std::uint32_t> stamp;  // by code: epoch of the last sighting
-  std::vector<std::uint32_t> slot;   // by code: count, then write position
-  std::vector<std::uint32_t> used;
-  std::uint32_t epoch = 0;
-  // Columns of more than 65,536 codes are split through a hash table sized
-  // by the group, not arrays by code: a thread then never holds 8 bytes a
-  // row of the table.
-  std::vector<std::uint32_t> keys;    // code + 1; 0: free
-  std::vector<std::uint32_t> counts;  // count, then write position
-  std::vector<row_id> rows[2];
-  std::vector<std::uint32_t> begin[2];
-};
-
-// 1 when X is 0, else 0; arithmetic only, so that loops of it run in the
-// vector units (which lack a 64-bit compare before SSE4.1).
-inline std::uint64_t zero_bit(std::uint64_t x) {
-  return ((x | (0 - x)) >> 63) ^ 1;
-}
-
-unsigned thread_count(const discovery_options& options) {
-  return options.threads != 0
-             ? options.threads
-             : std::max(1U, std::thread::hardware_concurrency());
-}
+using partitions::code_column;
+using partitions::narrow_codes;
+using partitions::no_slot;
+using partitions::partition;
+using partitions::row_id;
+using partitions::scratch;
+using partitions::sort_by_codes;
+using partitions::thread_count;
+using partitions::with_codes;
 
 template <std::size_t WORDS>
 class search {
@@ -147,9 +92,9 @@ class search {
                       : std::make_unique<workers>(thread_count(options),
                                                   tuning.serial_work)),
         pool_(options.pool ? *options.pool : *own_pool_),
-        families_(columns_ + 1) {
+        held_(columns_ + 1),
+        cut_by_bound_(columns_ + 1, 0) {
     pool_.set_serial_work(tuning.serial_work);
-    for (std::size_t c = 0; c < columns_; ++c) columns_mask_.set(c);
   }
   search(const search&) = delete;
   search& operator=(const search&) = delete;
@@ -160,32 +105,35 @@ class search {
   discovery_result run() {
     discovery_result result;
     if (!options_.dependencies && !options_.keys) return result;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      if (rhs == columns_ ? options_.keys : options_.dependencies)
-        families_[rhs].assign(1, bits{});  // the empty left side
     phase_ = "partitioning";
     prepare_columns();
     const std::uint64_t pairs =
         static_cast<std::uint64_t>(rows_) * (rows_ > 0 ? rows_ - 1 : 0) / 2;
     bool complete = true;
-    std::size_t final_level = 0;  // the left sides below it hold
     if (out_of_memory_) {
       complete = false;  // a column's codes may be missing
     } else if (pairs <= tuning_.all_pairs_limit) {
       phase_ = "comparing";
-      complete = compare_all_pairs();
-      if (complete) final_level = columns_ + 1;
+      complete = compare_all_pairs() && rounds(false);
     } else {
-      complete = build_partitions() && sample(tuning_.efficiency) &&
-                 validate(final_level);
+      complete = build_partitions() && sample(tuning_.efficiency);
+      if (complete && pairs <= tuning_.rich_pairs_limit &&
+          agree_sets_.size() * tuning_.rich_share >= pairs) {
+        phase_ = "comparing";
+        complete = compare_all_pairs() && rounds(false);
+      } else if (complete) {
+        complete = rounds(true);
+      }
     }
-    if (!out_of_memory_) collect(result, final_level);
+    if (!out_of_memory_) collect(result);
     if (out_of_memory_.load()) {
       result = discovery_result{};
       result.out_of_memory = true;
       complete = false;
     }
-    result.complete = complete && !cut_;
+    bool cut = false;
+    for (char c : cut_by_bound_) cut = cut || c != 0;
+    result.complete = complete && !cut;
     return result;
   }
 
@@ -208,9 +156,14 @@ class search {
     options_.budget->release(bytes);
     charged_.fetch_sub(bytes);
   }
-  // What one agree set costs in known_ (a node and its bucket), in the
-  // lists of fresh sets and in the sides they narrow.
+  // What one agree set costs: in known_ (a node and its bucket) and in
+  // agree_sets_, and as a difference set of each right side's edges while
+  // they are enumerated.
   static constexpr std::size_t agree_set_bytes = 4 * sizeof(bits) + 32;
+
+  [[nodiscard]] bool wanted(std::size_t rhs) const {
+    return rhs == columns_ ? options_.keys : options_.dependencies;
+  }
 
   // --- the columns and their partitions ---------------------------------
 
@@ -334,9 +287,10 @@ class search {
     // Checks start from the partition with the fewest clustered rows.
     order_.resize(columns_);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-      return partitions_[x].rows.size() < partitions_[y].rows.size();
-    });
+    std::stable_sort(
+        order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+          return partitions_[x].rows.size() < partitions_[y].rows.size();
+        });
     rank_.resize(columns_);
     for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
     // A check splits by every column of its left side but the first in
@@ -424,7 +378,8 @@ class search {
     if (out_of_memory_.load(std::memory_order_relaxed)) return false;
     if (!options_.progress) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_tick_ < std::chrono::milliseconds(tuning_.progress_milliseconds))
+    if (now - last_tick_ <
+        std::chrono::milliseconds(tuning_.progress_milliseconds))
       return true;
     last_tick_ = now;
     discovery_progress p;
@@ -435,21 +390,77 @@ class search {
 
   // --- agree sets --------------------------------------------------------
 
+  // Most pairs repeat an agree set seen already: a narrow table marks them
+  // on a bitmap of every column set (2^columns bits a thread), a wider one
+  // asks a small table of the last sets seen before its hash set.
   bool compare_all_pairs() {
+    agree_sets_.clear();  // every pair's, the sample's among them
+    known_.clear();
+    constexpr std::size_t bitmap_columns = 24;
+    const bool bitmap = WORDS == 1 && columns_ <= bitmap_columns;
     std::vector<bits_set> found(pool_.count());
+    std::vector<std::vector<std::uint64_t>> marks(pool_.count());
+    const std::size_t words =
+        bitmap ? std::max<std::size_t>(1, (std::size_t{1} << columns_) / 64)
+               : 0;
+    if (!charge(words * 8 * pool_.count())) return false;
+    constexpr std::size_t recent_size = 1024;
+    std::vector<std::vector<bits>> recent(pool_.count());
     const bool done = pool_.run(
         rows_, rows_ * rows_ / 2 * columns_,
         [&](std::size_t r, unsigned worker) {
-          for (std::size_t s = r + 1; s < rows_; ++s)
-            found[worker].insert(
-                agree(static_cast<row_id>(r), static_cast<row_id>(s)));
+          if (bitmap) {
+            std::vector<std::uint64_t>& mark = marks[worker];
+            if (mark.empty()) mark.assign(words, 0);
+            for (std::size_t s = r + 1; s < rows_; ++s) {
+              const std::uint64_t set =
+                  agree(static_cast<row_id>(r), static_cast<row_id>(s)).word[0];
+              mark[set / 64] |= std::uint64_t{1} << (set % 64);
+            }
+            return;
+          }
+          std::vector<bits>& last = recent[worker];
+          if (last.empty()) {
+            bits never;  // a set no pair gives: the key column's bit
+            never.set(columns_);
+            last.assign(recent_size, never);
+          }
+          const column_bits_hash<WORDS> hash;
+          for (std::size_t s = r + 1; s < rows_; ++s) {
+            const bits b =
+                agree(static_cast<row_id>(r), static_cast<row_id>(s));
+            bits& slot = last[hash(b) % recent_size];
+            if (slot == b) continue;
+            slot = b;
+            found[worker].insert(b);
+          }
         },
         [&] { return tick(); });
     if (!done) return false;
-    bits_set& all = found[0];
-    for (std::size_t w = 1; w < found.size(); ++w) all.merge(found[w]);
-    if (!charge(all.size() * agree_set_bytes)) return false;
-    return induce(std::vector<bits>(all.begin(), all.end()));
+    if (bitmap) {
+      std::size_t marked = 0;
+      for (const std::vector<std::uint64_t>& mark : marks)
+        for (std::uint64_t w : mark)
+          marked += static_cast<std::size_t>(__builtin_popcountll(w));
+      if (!charge(marked * agree_set_bytes)) return false;
+      std::vector<std::uint64_t> all(words, 0);
+      for (const std::vector<std::uint64_t>& mark : marks)
+        for (std::size_t w = 0; w < mark.size(); ++w) all[w] |= mark[w];
+      for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t m = all[w]; m != 0; m &= m - 1) {
+          bits b;
+          b.word[0] = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(m));
+          agree_sets_.push_back(b);
+        }
+      return true;
+    }
+    std::size_t seen = 0;
+    for (const bits_set& set : found) seen += set.size();
+    if (!charge(seen * agree_set_bytes)) return false;
+    for (const bits_set& set : found)
+      for (const bits& b : set)
+        if (known_.insert(b).second) agree_sets_.push_back(b);
+    return true;
   }
 
   // Compares every row with the row WINDOW places on in its cluster of
@@ -481,33 +492,36 @@ class search {
       for (std::size_t c = 0; c < columns_; ++c)
         if (efficiency_[c] >= threshold) chosen.push_back(c);
       if (chosen.empty()) return true;
-      std::sort(chosen.begin(), chosen.end(), [&](std::size_t x, std::size_t y) {
-        return efficiency_[x] > efficiency_[y];
-      });
+      std::sort(chosen.begin(), chosen.end(),
+                [&](std::size_t x, std::size_t y) {
+                  return efficiency_[x] > efficiency_[y];
+                });
       if (windows_[chosen[0]] > 0 && chosen.size() > pool_.count())
         chosen.resize(pool_.count());
       std::vector<bits_set> found(chosen.size());
       std::vector<std::size_t> comparisons(chosen.size());
       std::size_t work = 0;
-      for (std::size_t c : chosen) work += partitions_[c].rows.size() * columns_;
+      for (std::size_t c : chosen)
+        work += partitions_[c].rows.size() * columns_;
       if (!pool_.run(
               chosen.size(), work,
               [&](std::size_t i, unsigned) {
-                comparisons[i] =
-                    compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
+                comparisons[i] = compare_window(
+                    chosen[i], windows_[chosen[i]] + 1, found[i]);
               },
               [&] { return tick(); }))
         return false;
       std::size_t seen = 0;
       for (const bits_set& f : found) seen += f.size();
       if (!charge(seen * agree_set_bytes)) return false;
-      std::vector<bits> fresh;
+      std::size_t kept = 0;
       for (std::size_t i = 0; i < chosen.size(); ++i) {
         std::size_t added = 0;
         for (const bits& b : found[i])
           if (known_.insert(b).second) {
-            fresh.push_back(b);
+            agree_sets_.push_back(b);
             ++added;
+            ++kept;
           }
         const std::size_t c = chosen[i];
         ++windows_[c];
@@ -516,237 +530,298 @@ class search {
                              : static_cast<double>(added) /
                                    static_cast<double>(comparisons[i]);
       }
-      // What this round found goes; the new sets stay, in known_.
-      release((seen - fresh.size()) * agree_set_bytes);
-      if (!induce(std::move(fresh))) return false;
+      // What this round found goes; the new sets stay.
+      release((seen - kept) * agree_set_bytes);
     }
   }
 
-  // --- candidates ----------------------------------------------------------
+  // --- candidates and their checks --------------------------------------
 
-  // Narrows every family by the agree sets FRESH, larger sets first (the
-  // smaller ones inside them then change nothing). FRESH holds no set
-  // twice.
-  bool induce(std::vector<bits> fresh) {
-    if (fresh.empty()) return true;
-    std::sort(fresh.begin(), fresh.end(), [](const bits& x, const bits& y) {
-      return x.count() > y.count();
-    });
-    bool stopped = false;
-    const std::vector<bits> narrows = narrowed_sides(fresh, stopped);
-    if (stopped) return false;
-    std::vector<std::size_t> uses(columns_ + 1, 0);
-    std::size_t pairs = 0;
-    for (const bits& n : narrows)
-      n.for_each([&](std::size_t rhs) {
-        ++uses[rhs];
-        ++pairs;
-      });
-    std::vector<char> cut(columns_ + 1, 0);
-    // The families grow as they narrow: their size now undercounts, most
-    // of all at the start (one empty set each).
-    std::size_t members = 0;
-    for (const std::vector<bits>& family : families_) members += family.size();
-    const std::size_t average =
-        std::max(members / (columns_ + 1), 64 * columns_);
-    const bool done = pool_.run(
-        columns_ + 1, pairs * average * WORDS,
-        [&](std::size_t rhs, unsigned) {
-          std::vector<bits>& family = families_[rhs];
-          if (family.empty() || uses[rhs] == 0) return;
-          bool was_cut = false;
-          for (std::size_t i = 0; i < fresh.size(); ++i)
-            if (narrows[i].test(rhs))
-              specialise(family, fresh[i], rhs, was_cut);
-          cut[rhs] = was_cut;
-        },
-        [&] { return tick(); });
-    for (char c : cut) cut_ = cut_ || c != 0;
-    return done;
-  }
-
-  // The right sides each set of FRESH (larger sets first) can narrow: those
-  // it lacks and no larger set of FRESH lacks while holding it, since that
-  // larger set has narrowed them further already. Of hepatitis' 74,437
-  // pairs of an agree set and a column it lacks, 1,596 remain.
-  // A long pass (it is quadratic in FRESH) ticks, so STOPPED may end it.
-  std::vector<bits> narrowed_sides(const std::vector<bits>& fresh,
-                                   bool& stopped) {
-    bits every;
-    for (std::size_t c = 0; c <= columns_; ++c) every.set(c);
-    std::vector<bits> narrows(fresh.size());
-    std::vector<bits> narrowing;  // the sets that narrow some side
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-      if (i % 1024 == 1023 && !tick()) {
-        stopped = true;
-        break;
-      }
-      const bits& s = fresh[i];
-      // The columns held by every set of NARROWING that holds s; branch-free
-      // so that the loop runs in vector instructions.
-      bits held = every;
-      for (const bits& t : narrowing) {
-        std::uint64_t outside = 0;
-        for (std::size_t w = 0; w < WORDS; ++w)
-          outside |= s.word[w] & ~t.word[w];
-        const std::uint64_t keep =
-            zero_bit(outside) - 1;  // 0 when s is inside t
-        for (std::size_t w = 0; w < WORDS; ++w)
-          held.word[w] &= t.word[w] | keep;
-      }
-      bool any = false;
-      for (std::size_t w = 0; w < WORDS; ++w) {
-        narrows[i].word[w] = held.word[w] & ~s.word[w];
-        any = any || narrows[i].word[w] != 0;
-      }
-      if (any) narrowing.push_back(s);
-    }
-    return narrows;
-  }
-
-  // FAMILY holds the minimal sets for RHS that lie in no agree set seen so
-  // far; S (lacking RHS) is one more. The sets inside S grow by one column
-  // outside S each; such a growth Y+B can only be covered by a kept set
-  // that holds B, and never by another growth (Y, Y' are both minimal).
-  void specialise(std::vector<bits>& family, const bits& s, std::size_t rhs,
-                  bool& was_cut) const {
-    // Most agree sets hold no member: a branch-free pass finds that out
-    // (the compiler turns it into vector instructions).
-    if (out_of_memory_.load(std::memory_order_relaxed)) return;
-    std::uint64_t any_inside = 0;
-    for (const bits& f : family) {
-      std::uint64_t outside = 0;
-      for (std::size_t w = 0; w < WORDS; ++w) outside |= f.word[w] & ~s.word[w];
-      any_inside |= zero_bit(outside);
-    }
-    if (any_inside == 0) return;
-    std::size_t first_inside = 0;
-    while (!family[first_inside].subset_of(s)) ++first_inside;
-    std::size_t kept = 0;
-    std::vector<bits> inside;
-    std::size_t inside_count = 0;
-    for (std::size_t i = first_inside; i < family.size(); ++i)
-      inside_count += family[i].subset_of(s);
-    if (!charge(inside_count * sizeof(bits))) return;
-    inside.reserve(inside_count);
-    kept = first_inside;
-    for (std::size_t i = first_inside; i < family.size(); ++i) {
-      if (family[i].subset_of(s))
-        inside.push_back(family[i]);
-      else
-        family[kept++] = family[i];
-    }
-    family.resize(kept);
-    for (const bits& y : inside) {
-      if (options_.max_lhs != 0 && y.count() + 1 > options_.max_lhs) {
-        was_cut = true;
-        continue;
-      }
-      // A kept member inside y+b must hold b, since it is not inside s: it
-      // is y's column set plus b alone. One branch-free pass over the kept
-      // members finds every such b.
-      bits blocked;
-      for (std::size_t k = 0; k < kept; ++k) {
-        std::uint64_t several = 0, words = 0;
-        for (std::size_t w = 0; w < WORDS; ++w) {
-          const std::uint64_t d = family[k].word[w] & ~y.word[w];
-          several |= d & (d - 1);
-          words += zero_bit(d) ^ 1;
-        }
-        const std::uint64_t one = 0 - (zero_bit(several) & zero_bit(words ^ 1));
-        for (std::size_t w = 0; w < WORDS; ++w)
-          blocked.word[w] |= family[k].word[w] & ~y.word[w] & one;
-      }
-      // The growths are charged before the family grows for them: this
-      // is where a wide table's search takes its memory.
-      std::size_t growths = 0;
-      for (std::size_t w = 0; w < WORDS; ++w)
-        growths += static_cast<std::size_t>(__builtin_popcountll(
-            columns_mask_.word[w] & ~(s.word[w] | blocked.word[w])));
-      if (rhs < columns_ && !s.test(rhs) && !blocked.test(rhs)) --growths;
-      if (growths > 0 && family.size() + growths > family.capacity()) {
-        const std::size_t wanted =
-            std::max(family.capacity() * 2, family.size() + growths);
-        if (!charge((wanted - family.capacity()) * sizeof(bits))) return;
-        family.reserve(wanted);
-      }
-      for (std::size_t b = 0; b < columns_; ++b) {
-        if (b == rhs || s.test(b) || blocked.test(b)) continue;
-        bits z = y;
-        z.set(b);
-        family.push_back(z);
-      }
-    }
-    release(inside_count * sizeof(bits));
-  }
-
-  // --- checks --------------------------------------------------------------
-
-  // Checks the candidates level by level. FINAL_LEVEL ends as the first
-  // level not fully checked (when stopped).
-  bool validate(std::size_t& final_level) {
+  // Enumerates and (CHECK) checks hitting sets until every right side's
+  // are known to hold; without CHECK the agree sets are every pair's and
+  // the hitting sets hold as they come.
+  bool rounds(bool check_them) {
     scratches_.resize(pool_.count());
-    for (std::size_t level = 0; level <= columns_; ++level) {
-      final_level = level;
-      phase_ = "validating";
-      std::size_t members = 0;
-      for (const std::vector<bits>& family : families_)
-        members += family.size();
-      // The level's candidates, sorted, and a candidate each.
-      const std::size_t listed =
-          members * (sizeof(std::pair<bits, std::size_t>) + sizeof(candidate));
-      if (!charge(listed)) return false;
-      std::vector<candidate> candidates = level_candidates(level);
-      release(listed);
-      if (!charge(candidates.size() * sizeof(candidate))) return false;
-      const std::size_t held = candidates.size() * sizeof(candidate);
-      bool larger = false;
-      for (const std::vector<bits>& family : families_)
-        for (const bits& lhs : family) larger = larger || lhs.count() > level;
-      if (candidates.empty()) {
-        if (!larger) break;
-        continue;
-      }
-      std::vector<std::vector<violation>> found(pool_.count());
+    std::vector<char> settled(columns_ + 1, 0);
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+      settled[rhs] = !wanted(rhs);
+    std::atomic<bool> stop{false};
+    for (;;) {
+      // Each right side's hitting sets not yet checked.
+      phase_ = "enumerating";
+      std::vector<std::vector<bits>> fresh(columns_ + 1);
+      std::vector<std::size_t> open;
+      for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+        if (!settled[rhs]) open.push_back(rhs);
+      if (open.empty()) return true;
+      // The difference sets of each right side, and its search's root
+      // children: each child's subtree is a task of its own, so that a few
+      // right sides still keep every thread busy.
+      // Every right side's difference sets at once (at most an agree set
+      // each), charged with the agree sets; the hitting sets found are
+      // charged as they are listed below.
+      std::vector<std::vector<bits>> edges(columns_ + 1);
+      std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+      const std::size_t edge_bytes =
+          open.size() * agree_sets_.size() * sizeof(bits) +
+          pool_.count() *
+              (columns_ <= cube_columns ? (std::size_t{1} << columns_) / 8 : 0);
+      if (!charge(edge_bytes)) return false;
+      std::vector<std::size_t> children(open.size(), 0);
+      const std::size_t known = agree_sets_.size();
+      const auto columns_for = [&](std::size_t rhs) {
+        bits columns;
+        for (std::size_t c = 0; c < columns_; ++c)
+          if (c != rhs) columns.set(c);
+        return columns;
+      };
+      const auto ticked = [&] {
+        if (!tick()) stop.store(true);
+        return !stop.load();
+      };
       if (!pool_.run(
-              candidates.size(), candidates.size() * rows_ * std::max<std::size_t>(level, 1),
+              open.size(), open.size() * (known + 1) * columns_,
               [&](std::size_t i, unsigned worker) {
-                check(candidates[i], level, scratches_[worker], found[worker]);
+                const std::size_t rhs = open[i];
+                difference_sets(agree_sets_, columns_, rhs, edges[rhs],
+                                cubes[worker]);
+                children[i] = hitting_sets<WORDS>(edges[rhs])
+                                  .root_children(columns_for(rhs));
+              },
+              ticked))
+        return false;
+      cubes.clear();
+      std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
+      // Split into root children only while the right sides are too few
+      // to keep the threads busy (a wide table has thousands of each).
+      const bool split = open.size() < 4 * std::size_t{pool_.count()};
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        cut_by_bound_[open[i]] = 0;
+        if (!split) {
+          if (children[i] > 0) tasks.emplace_back(open[i], SIZE_MAX);
+          continue;
+        }
+        for (std::size_t k = 0; k < children[i]; ++k)
+          tasks.emplace_back(open[i], k);
+      }
+      // Each hitting set listed, as it will be held and as a candidate;
+      // charged as it is found.
+      constexpr std::size_t set_bytes = sizeof(bits) +
+                                        sizeof(std::pair<bits, std::size_t>) +
+                                        sizeof(candidate);
+      std::vector<std::vector<bits>> task_found(tasks.size());
+      std::vector<char> task_cut(tasks.size(), 0);
+      std::size_t work = 0;
+      for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
+      const bool done = pool_.run(
+          tasks.size(), work,
+          [&](std::size_t t, unsigned worker) {
+            const auto [rhs, child] = tasks[t];
+            hitting_sets<WORDS> search_sets(edges[rhs]);
+            const std::vector<bits>& held = held_[rhs];
+            std::vector<bits>& mine = task_found[t];
+            const auto stopped = [&] {
+              if (worker == 0 && !tick()) stop.store(true);
+              return stop.load(std::memory_order_relaxed);
+            };
+            task_cut[t] = search_sets.enumerate(
+                columns_for(rhs), options_.max_lhs,
+                [&](const bits& lhs) {
+                  if (!check_them ||
+                      !std::binary_search(held.begin(), held.end(), lhs)) {
+                    if (!charge(set_bytes)) stop.store(true);
+                    mine.push_back(lhs);
+                  }
+                  checked_.fetch_add(1, std::memory_order_relaxed);
+                },
+                stopped, child);
+          },
+          ticked);
+      if (!done || stop.load()) return false;
+      edges.clear();
+      release(edge_bytes);
+      std::size_t listed = 0;
+      for (const std::vector<bits>& f : task_found) listed += f.size();
+      const std::size_t listed_bytes =
+          listed * (sizeof(std::pair<bits, std::size_t>) + sizeof(candidate));
+      for (std::size_t t = 0; t < tasks.size(); ++t) {
+        const std::size_t rhs = tasks[t].first;
+        if (task_cut[t]) cut_by_bound_[rhs] = 1;
+        std::vector<bits>& into = check_them ? fresh[rhs] : held_[rhs];
+        into.insert(into.end(), task_found[t].begin(), task_found[t].end());
+        std::vector<bits>().swap(task_found[t]);
+      }
+      if (!done || stop.load()) return false;
+      if (!check_them) return true;
+      // The fresh ones, grouped by left side: a check refines its left
+      // side's partition once for all its right sides.
+      // Only the smallest fresh sets and those one column larger are
+      // checked in a round: the agree sets their failures bring remove
+      // many larger ones before they cost a check (the larger wait for a
+      // later round, their right sides still open).
+      std::size_t smallest = SIZE_MAX, fresh_count = 0;
+      for (std::size_t rhs : open)
+        for (const bits& lhs : fresh[rhs]) {
+          smallest = std::min(smallest, lhs.count());
+          ++fresh_count;
+        }
+      if (std::uint64_t{fresh_count} * rows_ < tuning_.defer_work)
+        smallest = SIZE_MAX - 1;
+      std::vector<char> deferred(columns_ + 1, 0);
+      std::vector<std::pair<bits, std::size_t>> all;
+      for (std::size_t rhs : open)
+        for (const bits& lhs : fresh[rhs]) {
+          if (lhs.count() > smallest + 1) {
+            deferred[rhs] = 1;
+            continue;
+          }
+          all.emplace_back(lhs, rhs);
+        }
+      if (all.empty()) return true;
+      std::sort(all.begin(), all.end(),
+                [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<candidate> candidates;
+      for (const auto& [lhs, rhs] : all) {
+        if (candidates.empty() || candidates.back().lhs != lhs)
+          candidates.push_back({lhs, bits{}});
+        candidates.back().rhs.set(rhs);
+      }
+      all.clear();
+      all.shrink_to_fit();
+      phase_ = "validating";
+      // Candidates sharing their first two columns (in rank order) share
+      // the partition by those two: a task is a run of them, the partition
+      // made once for the run.
+      std::vector<std::pair<std::size_t, std::size_t>> leading(
+          candidates.size());
+      std::vector<std::size_t> by_pair(candidates.size());
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        leading[i] = leading_pair(candidates[i].lhs);
+        by_pair[i] = i;
+      }
+      std::stable_sort(by_pair.begin(), by_pair.end(),
+                       [&](std::size_t x, std::size_t y) {
+                         return leading[x] < leading[y];
+                       });
+      constexpr std::size_t run_length = 256;
+      std::vector<std::size_t> task_begin;
+      for (std::size_t k = 0; k < by_pair.size(); ++k)
+        if (k == 0 || leading[by_pair[k]] != leading[by_pair[k - 1]] ||
+            k - task_begin.back() >= run_length)
+          task_begin.push_back(k);
+      task_begin.push_back(by_pair.size());
+      std::vector<std::vector<violation>> found(pool_.count());
+      // Per worker, the partitions by the first 2, 3, ... columns of the
+      // last left side checked: the candidates of a task come in the order
+      // of their columns, so the next shares most of them.
+      std::vector<std::vector<partition>> prefixes(pool_.count());
+      std::vector<std::vector<std::size_t>> prefix_columns(pool_.count());
+      std::vector<bits> failed(candidates.size());
+      std::size_t cost = 0;
+      for (const candidate& c : candidates)
+        cost += rows_ * std::max<std::size_t>(c.lhs.count(), 1);
+      if (!pool_.run(
+              task_begin.size() - 1, cost,
+              [&](std::size_t task, unsigned worker) {
+                std::vector<std::vector<std::size_t>> columns_of;
+                std::vector<std::size_t> order;
+                for (std::size_t k = task_begin[task]; k < task_begin[task + 1];
+                     ++k) {
+                  std::vector<std::size_t> list;
+                  candidates[by_pair[k]].lhs.for_each(
+                      [&](std::size_t a) { list.push_back(a); });
+                  std::sort(list.begin(), list.end(),
+                            [&](std::size_t x, std::size_t y) {
+                              return rank_[x] < rank_[y];
+                            });
+                  order.push_back(columns_of.size());
+                  columns_of.push_back(std::move(list));
+                }
+                std::sort(order.begin(), order.end(),
+                          [&](std::size_t x, std::size_t y) {
+                            return columns_of[x] < columns_of[y];
+                          });
+                std::vector<partition>& stack = prefixes[worker];
+                std::vector<std::size_t>& held_columns = prefix_columns[worker];
+                held_columns.clear();
+                const auto common = [](const std::vector<std::size_t>& x,
+                                       const std::vector<std::size_t>& y) {
+                  std::size_t n = 0;
+                  while (n < x.size() && n < y.size() && x[n] == y[n]) ++n;
+                  return n;
+                };
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                  const std::vector<std::size_t>& list = columns_of[order[k]];
+                  const std::size_t index =
+                      by_pair[task_begin[task] + order[k]];
+                  const candidate& c = candidates[index];
+                  // Prefix partitions are made only as far as the next
+                  // candidate shares them (the last column too only then):
+                  // the rest is split by the check, which stops at the
+                  // first cluster that fails every right side.
+                  std::size_t same = common(held_columns, list);
+                  const std::size_t next =
+                      k + 1 < order.size()
+                          ? common(list, columns_of[order[k + 1]])
+                          : 0;
+                  const std::size_t keep =
+                      std::max(std::min(same, list.size() - 1), next);
+                  if (keep < 2) {
+                    failed[index] = check(c, list.size(), scratches_[worker],
+                                          found[worker]);
+                    continue;
+                  }
+                  same = std::min(same, keep);
+                  held_columns.resize(same);
+                  if (held_columns.empty()) held_columns.push_back(list[0]);
+                  while (held_columns.size() < keep) {
+                    const std::size_t held = held_columns.size();
+                    if (stack.size() < held) stack.resize(held);
+                    const partition& from =
+                        held == 1 ? partitions_[list[0]] : stack[held - 2];
+                    refine(from, list[held], scratches_[worker],
+                           stack[held - 1]);
+                    held_columns.push_back(list[held]);
+                  }
+                  failed[index] = check(c, list.size(), scratches_[worker],
+                                        found[worker], &stack[keep - 2], keep);
+                }
               },
               [&] { return tick(); }))
         return false;
+      std::vector<char> broken(columns_ + 1, 0);
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const candidate& c = candidates[i];
+        c.rhs.for_each([&](std::size_t rhs) {
+          if (failed[i].test(rhs))
+            broken[rhs] = 1;
+          else
+            held_[rhs].push_back(c.lhs);
+        });
+      }
+      for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+      release(listed_bytes);
+      const std::size_t before = agree_sets_.size();
       std::size_t violations = 0;
       for (const std::vector<violation>& list : found)
         violations += list.size();
       if (!charge(violations * agree_set_bytes)) return false;
-      std::vector<bits> fresh;
       for (const std::vector<violation>& list : found)
         for (const violation& v : list) {
           const bits b = agree(v.first, v.second);
-          if (known_.insert(b).second) fresh.push_back(b);
+          if (known_.insert(b).second) agree_sets_.push_back(b);
         }
-      candidates = std::vector<candidate>();
-      release(held + (violations - fresh.size()) * agree_set_bytes);
-      if (!induce(std::move(fresh))) return false;
+      release((violations - (agree_sets_.size() - before)) * agree_set_bytes);
+      // A right side whose hitting sets all held and that no new agree set
+      // lacks has its answer.
+      for (std::size_t rhs : open) {
+        if (broken[rhs] || deferred[rhs]) continue;
+        bool untouched = true;
+        for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
+          untouched = rhs < columns_ && agree_sets_[k].test(rhs);
+        if (untouched) settled[rhs] = 1;
+      }
     }
-    final_level = columns_ + 1;
-    return true;
-  }
-
-  std::vector<candidate> level_candidates(std::size_t level) const {
-    std::vector<std::pair<bits, std::size_t>> all;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      for (const bits& lhs : families_[rhs])
-        if (lhs.count() == level) all.emplace_back(lhs, rhs);
-    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
-      return x.first < y.first;
-    });
-    std::vector<candidate> out;
-    for (const auto& [lhs, rhs] : all) {
-      if (out.empty() || out.back().lhs != lhs) out.push_back({lhs, bits{}});
-      out.back().rhs.set(rhs);
-    }
-    return out;
   }
 
   // Splits the group ROWS by CODES into groups of at least two rows,
@@ -847,11 +922,47 @@ class search {
     for (std::uint32_t i : s.used) s.keys[i] = 0;
   }
 
+  // IN's groups split by COLUMN's codes, into OUT.
+  void refine(const partition& in, std::size_t column, scratch& s,
+              partition& out) const {
+    if (s.stamp.size() < split_code_limit_) {
+      s.stamp.assign(split_code_limit_, 0);
+      s.slot.assign(split_code_limit_, 0);
+      s.epoch = 0;
+    }
+    out.rows.clear();
+    out.begin.clear();
+    with_codes(codes_[column], [&](const auto* codes) {
+      for (std::size_t i = 0; i < in.clusters(); ++i)
+        split(in.rows.data() + in.begin[i], in.begin[i + 1] - in.begin[i],
+              codes, s, out.rows, out.begin);
+    });
+    out.begin.push_back(static_cast<std::uint32_t>(out.rows.size()));
+  }
+
+  // The left side's first two columns in rank order (columns_ when fewer).
+  std::pair<std::size_t, std::size_t> leading_pair(const bits& lhs) const {
+    std::size_t first = columns_, second = columns_;
+    lhs.for_each([&](std::size_t a) {
+      if (first == columns_ || rank_[a] < rank_[first]) {
+        second = first;
+        first = a;
+      } else if (second == columns_ || rank_[a] < rank_[second]) {
+        second = a;
+      }
+    });
+    return {first, second};
+  }
+
   // Checks lhs -> every rhs of C. A failing rhs is given up after the
   // cluster where it fails, but each group of that cluster that breaks it
   // gives a violating pair: one refinement, many agree sets.
-  void check(const candidate& c, std::size_t level, scratch& s,
-             std::vector<violation>& out) {
+  //
+  // START, when given, is the partition by the left side's first
+  // START_COLUMNS columns in rank order, shared by the checks of a task.
+  bits check(const candidate& c, std::size_t level, scratch& s,
+             std::vector<violation>& out, const partition* start = nullptr,
+             std::size_t start_columns = 1) {
     bits open = c.rhs;
     bits failed;
     const std::size_t total = open.count();
@@ -886,19 +997,21 @@ class search {
         open.for_each([&](std::size_t rhs) {
           if (rhs == columns_) {
             out.push_back({0, 1});
+            failed.set(rhs);
             return;
           }
           with_codes(codes_[rhs], [&](const auto* codes) {
             for (std::size_t r = 1; r < rows_; ++r)
               if (codes[r] != codes[0]) {
                 out.push_back({0, static_cast<row_id>(r)});
+                failed.set(rhs);
                 return;
               }
           });
         });
       }
       checked_.fetch_add(total, std::memory_order_relaxed);
-      return;
+      return failed;
     }
     if (s.stamp.size() < split_code_limit_) {
       s.stamp.assign(split_code_limit_, 0);
@@ -907,20 +1020,22 @@ class search {
     }
     std::vector<std::size_t> lhs;
     c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
-    std::sort(lhs.begin(), lhs.end(),
-              [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });
-    const partition& p = partitions_[lhs[0]];
+    std::sort(lhs.begin(), lhs.end(), [&](std::size_t x, std::size_t y) {
+      return rank_[x] < rank_[y];
+    });
+    const std::size_t given = start != nullptr ? start_columns : 1;
+    const partition& p = start != nullptr ? *start : partitions_[lhs[0]];
     for (std::size_t i = 0; i < p.clusters() && !open.none(); ++i) {
       const row_id* rows = p.rows.data() + p.begin[i];
       std::size_t size = p.begin[i + 1] - p.begin[i];
-      if (lhs.size() == 1) {
+      if (lhs.size() == given) {
         check_group(rows, size);
         close_cluster();
         continue;
       }
       // Refine the cluster by the other columns of the left side.
       std::size_t from = 2;  // 2: still the cluster itself
-      for (std::size_t k = 1; k < lhs.size(); ++k) {
+      for (std::size_t k = given; k < lhs.size(); ++k) {
         const std::size_t to = from == 0 ? 1 : 0;
         s.rows[to].clear();
         s.begin[to].clear();
@@ -949,20 +1064,18 @@ class search {
       close_cluster();
     }
     checked_.fetch_add(total, std::memory_order_relaxed);
+    return failed;
   }
 
   // --- the answer ------------------------------------------------------------
 
-  // Lists what holds: every family member below LEVEL has been checked (or
-  // every pair compared when LEVEL is past the last).
-  void collect(discovery_result& result, std::size_t level) const {
+  // Lists what is known to hold, in the order of the lists of members.
+  void collect(discovery_result& result) {
     std::size_t entries = 0, listed_members = 0;
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      for (const bits& lhs : families_[rhs])
-        if (lhs.count() < level) {
-          ++entries;
-          listed_members += lhs.count();
-        }
+    for (const std::vector<bits>& held : held_) {
+      entries += held.size();
+      for (const bits& lhs : held) listed_members += lhs.count();
+    }
     // The sorted copy, and the result's lists (a vector and its heap block
     // each).
     if (!charge(entries * (sizeof(std::pair<bits, std::size_t>) +
@@ -971,10 +1084,10 @@ class search {
       return;
     std::vector<std::pair<bits, std::size_t>> found;
     found.reserve(entries);
-    for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
-      for (const bits& lhs : families_[rhs])
-        if (lhs.count() < level) found.emplace_back(lhs, rhs);
-    // Sorted as the lists of members will be, without making the lists.
+    for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
+      for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
+      std::vector<bits>().swap(held_[rhs]);
+    }
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
       return x.first != y.first ? list_less(x.first, y.first)
                                 : x.second < y.second;
@@ -1016,13 +1129,17 @@ class search {
   std::size_t columns_;
   std::unique_ptr<workers> own_pool_;
   workers& pool_;
-  std::vector<std::vector<bits>> families_;  // by rhs; columns_: the keys
+  // By rhs (columns_: keys): the left sides known to hold, sorted between
+  // rounds.
+  std::vector<std::vector<bits>> held_;
+  std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
+  std::vector<bits> agree_sets_;    // every agree set seen, as found
   std::vector<code_column> codes_;
   std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
                                       // into the table
   std::vector<std::size_t> byte_columns_, short_columns_, word_columns_;
-  std::vector<std::size_t> code_limit_;            // codes are below it
-  std::size_t split_code_limit_ = 0;  // codes split by are below it
+  std::vector<std::size_t> code_limit_;  // codes are below it
+  std::size_t split_code_limit_ = 0;     // codes split by are below it
   std::vector<partition> partitions_;
   std::vector<std::size_t> order_, rank_;  // columns by clustered rows
   std::vector<scratch> scratches_;
@@ -1032,8 +1149,6 @@ class search {
   const char* phase_ = "";
   std::atomic<std::size_t> checked_{0};
   std::chrono::steady_clock::time_point last_tick_{};
-  bool cut_ = false;
-  bits columns_mask_;  // every column, not the key column
   // Charged from const parts of the search, and from its threads.
   mutable std::atomic<std::size_t> charged_{0};
   mutable std::atomic<bool> out_of_memory_{false};

@@ -13,8 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -214,12 +218,13 @@ void expect_oracle(const encoded_table& t, const discovery_options& options,
   const oracle_answer want = oracle(t, options.max_lhs);
   fdkeys::discovery_tuning tuning;
   tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
-  tuning.serial_work = 0;  // every loop on every thread, however small
+  tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
+  tuning.serial_work = 0;       // every loop on every thread, however small
   const discovery_result got = discover(t, options, tuning);
   const oracle_answer have = answer_of(got);
-  ASSERT_EQ(shown(have), shown(want))
-      << "threads " << options.threads << ", max_lhs " << options.max_lhs
-      << "\n" << shown(t);
+  ASSERT_EQ(shown(have), shown(want)) << "threads " << options.threads
+                                      << ", max_lhs " << options.max_lhs << "\n"
+                                      << shown(t);
   if (options.max_lhs == 0 || options.max_lhs >= t.columns.size()) {
     EXPECT_TRUE(got.complete);
   } else if (got.complete) {  // complete under a bound: nothing larger exists
@@ -295,15 +300,16 @@ TEST(Discovery, EdgeCases) {
   const edge_case cases[] = {
       {empty, "{}->0 {}->1 \nkeys: {} ", "no rows: all constant, {} a key"},
       {table_of({{5, 7}}), "{}->0 {}->1 \nkeys: {} ", "one row"},
-      {table_of({{1, 2}, {1, 2}}), "{}->0 {}->1 \nkeys: ",
-       "equal rows: no key"},
-      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}),
-       "{}->0 {2}->1 \nkeys: {2} ", "a constant column"},
+      {table_of({{1, 2}, {1, 2}}),
+       "{}->0 {}->1 \nkeys: ", "equal rows: no key"},
+      {table_of({{1, 2, 3}, {1, 4, 5}, {1, 4, 6}}), "{}->0 {2}->1 \nkeys: {2} ",
+       "a constant column"},
       {encoded_table{3, {}}, "\nkeys: ", "no columns, three rows"},
       {encoded_table{1, {}}, "\nkeys: {} ", "no columns, one row"},
   };
   fdkeys::discovery_tuning sampled;
   sampled.all_pairs_limit = 0;
+  sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
   for (const edge_case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(shown(answer_of(discover(c.table, {}))), c.expected);
@@ -319,6 +325,7 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
     for (const path way : {path::sampled, path::all_pairs}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = way == path::sampled ? 0 : UINT64_MAX;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       tuning.progress_milliseconds = 0;
       tuning.serial_work = 0;
       const std::size_t stop_at =
@@ -344,10 +351,88 @@ TEST(Discovery, AStoppedSearchListsOnlyWhatHolds) {
         one.dependencies.emplace_back(d.lhs, d.rhs);
         const std::string line = shown(one);
         EXPECT_NE(all.find(line.substr(0, line.find('\n'))), std::string::npos)
-            << line << "\n" << shown(t);
+            << line << "\n"
+            << shown(t);
       }
     }
   }
+}
+
+TEST(Discovery, WideTablesOfFewValuesMatchTheEarlierSearch) {
+  // 20 to 30 columns of the values 0..2: answers in the thousands, the
+  // difference sets cut on a bitmap up to 26 columns and by subset tests
+  // beyond. The earlier search (a family narrowed by each agree set) gives
+  // the answer by another road.
+  std::mt19937 rng(31);
+  for (int round = 0; round < 11; ++round) {
+    const std::size_t columns = 20 + static_cast<std::size_t>(round);
+    const std::size_t rows =
+        std::uniform_int_distribution<std::size_t>(8, 15)(rng);
+    encoded_table t;
+    t.rows = rows;
+    t.columns.assign(columns, std::vector<std::uint32_t>(rows));
+    for (auto& column : t.columns)
+      for (auto& cell : column) cell = static_cast<std::uint32_t>(rng() % 3);
+    if (round % 4 == 3)  // an equal pair of rows: no keys
+      for (auto& column : t.columns) column[1] = column[0];
+    discovery_options options;
+    options.max_lhs = round % 5 == 4 ? 3 : 0;
+    fdkeys::discovery_tuning every_pair;
+    every_pair.all_pairs_limit = UINT64_MAX;
+    every_pair.rich_pairs_limit =
+        0;  // no switch to every pair after the sample
+    const std::string want = shown(
+        answer_of(fdkeys::discover_by_negative_cover(t, options, every_pair)));
+    for (const bool sampled : {false, true})
+      for (const unsigned threads : {1U, 3U}) {
+        SCOPED_TRACE(testing::Message()
+                     << columns << " columns, " << rows << " rows, sampled "
+                     << sampled << ", threads " << threads);
+        fdkeys::discovery_tuning tuning;
+        tuning.all_pairs_limit = sampled ? 0 : UINT64_MAX;
+        tuning.rich_pairs_limit =
+            0;  // no switch to every pair after the sample
+        tuning.serial_work = 0;
+        options.threads = threads;
+        auto t1 = std::chrono::steady_clock::now();
+        const discovery_result got = discover(t, options, tuning);
+        fprintf(
+            stderr, "new %d: %f\n", sampled,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t1)
+                .count());
+        ASSERT_EQ(shown(answer_of(got)), want) << shown(t);
+        if (options.max_lhs == 0) {
+          EXPECT_TRUE(got.complete);
+        }
+      }
+  }
+}
+
+TEST(Discovery, ProgressMovesInEveryPhase) {
+  // A table of many dependencies, sampled and checked: every phase reports,
+  // and the count of candidates grows within the enumeration too, not only
+  // between its loops.
+  std::mt19937 rng(8);
+  encoded_table t;
+  t.rows = 600;
+  t.columns.assign(14, std::vector<std::uint32_t>(t.rows));
+  for (auto& column : t.columns)
+    for (auto& cell : column) cell = static_cast<std::uint32_t>(rng() % 3);
+  fdkeys::discovery_tuning tuning;
+  tuning.all_pairs_limit = 0;
+  tuning.rich_pairs_limit = 0;
+  tuning.progress_milliseconds = 0;
+  discovery_options options;
+  options.threads = 1;
+  std::map<std::string, std::set<std::size_t>> seen;  // phase: counts
+  options.progress = [&](const fdkeys::discovery_progress& p) {
+    seen[p.phase].insert(p.candidates_checked);
+    return true;
+  };
+  EXPECT_TRUE(discover(t, options, tuning).complete);
+  for (const char* phase : {"sampling", "enumerating", "validating"})
+    EXPECT_EQ(seen.count(phase), 1U) << phase;
+  EXPECT_GT(seen["enumerating"].size(), 2U);
 }
 
 TEST(Discovery, WideTablesUseWiderColumnSets) {
@@ -365,6 +450,7 @@ TEST(Discovery, WideTablesUseWiderColumnSets) {
     for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = limit;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       const discovery_result r = discover(t, {}, tuning);
       ASSERT_EQ(r.dependencies.size(), width - 1);
       EXPECT_EQ(r.dependencies.front().lhs, std::vector<std::size_t>{});
@@ -414,6 +500,7 @@ TEST(Discovery, SeededColumnsSpreadOverSeveralWordsMatchBruteForce) {
     for (const std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
       fdkeys::discovery_tuning tuning;
       tuning.all_pairs_limit = limit;
+      tuning.rich_pairs_limit = 0;  // no switch to every pair after the sample
       tuning.serial_work = 0;
       discovery_options options;
       options.threads = round % 2 == 0 ? 1 : 4;
@@ -458,6 +545,7 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
     ASSERT_NE(want.find("keys: {0,1} "), std::string::npos) << want;
     fdkeys::discovery_tuning sampled;
     sampled.all_pairs_limit = 0;
+    sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
     for (const unsigned threads : {1U, 4U}) {
       discovery_options options;
       options.threads = threads;
@@ -510,6 +598,7 @@ TEST(Discovery, SplitsByColumnsOfManyCodes) {
   ASSERT_EQ(want.find("{1,2}->4 "), std::string::npos) << want;
   fdkeys::discovery_tuning sampled;
   sampled.all_pairs_limit = 0;
+  sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
   sampled.efficiency = 2;  // no sampling: the checks alone find violations
   for (const unsigned threads : {1U, 4U}) {
     discovery_options options;

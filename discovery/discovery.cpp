@@ -43,11 +43,11 @@
 
 #include "discovery/code_width.h"
 #include "discovery/column_bits.h"
-#include "discovery/partitions.h"
 #include "discovery/difference_sets.h"
 #include "discovery/discovery_tuning.h"
 #include "discovery/hitting_sets.h"
 #include "discovery/memory_budget.h"
+#include "discovery/partitions.h"
 #include "discovery/workers.h"
 
 namespace fdkeys {

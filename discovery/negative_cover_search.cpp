@@ -20,9 +20,9 @@
 
 #include "discovery/code_width.h"
 #include "discovery/column_bits.h"
-#include "discovery/partitions.h"
 #include "discovery/discovery.h"
 #include "discovery/discovery_tuning.h"
+#include "discovery/partitions.h"
 #include "discovery/workers.h"
 
 namespace fdkeys {

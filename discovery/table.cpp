@@ -132,7 +132,6 @@ std::vector<std::uint32_t> code_list::release(std::size_t count) {
   return out;
 }
 
-
 // A slot holds 24 bits of the value's hash (mixed, so that they do not
 // repeat the bits that chose the slot) above the place of its entry, chunk
 // << 20 | offset, plus one (0: free). A probe touches the entry only when

@@ -3,8 +3,8 @@
 //
 // Every reader (CSV, SQLite, PostgreSQL) fills a table_builder, so the NULL
 // rule (null_rule.h, its one home) and the memory limit are applied in one
-// place, and the search sees only codes. The builder refuses to grow past its limit instead of letting
-// the process be killed.
+// place, and the search sees only codes. The builder refuses to grow past its
+// limit instead of letting the process be killed.
 
 #ifndef FDKEYS_DISCOVERY_TABLE_H_
 #define FDKEYS_DISCOVERY_TABLE_H_
@@ -200,7 +200,7 @@ class table_builder {
 struct source_table {
   std::vector<std::string> names;  // as the source writes them
   encoded_table cells;
-  std::vector<column_type> types;  // from the values, one per column
+  std::vector<column_type> types;     // from the values, one per column
   std::vector<column_values> values;  // when the reader was asked to keep them
 };
 

@@ -233,11 +233,13 @@ discover_outcome run_discover(const discover_command& command,
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       if (read.table.names.size() > discovery_column_limit) {
-        return failure(exit_failure, too_wide(printable(name), read.table.names.size()));
+        return failure(exit_failure,
+                       too_wide(printable(name), read.table.names.size()));
       }
       if (format.header) {
-        const std::string bad = column_names_error(
-            read.table.names, !command.braces, printable(name) + ": the header");
+        const std::string bad =
+            column_names_error(read.table.names, !command.braces,
+                               printable(name) + ": the header");
         if (!bad.empty()) return failure(exit_failure, bad);
         notes += delimiter_warning(read.table.names, command.delimiter);
       }
@@ -258,8 +260,9 @@ discover_outcome run_discover(const discover_command& command,
     case source_kind::sqlite: {
       table_name table;
       if (!split_table_name(command.table, table)) {
-        return failure(exit_failure, "--table needs NAME or SCHEMA.NAME, not '" +
-                              printable(command.table) + "'");
+        return failure(exit_failure,
+                       "--table needs NAME or SCHEMA.NAME, not '" +
+                           printable(command.table) + "'");
       }
       sql_outcome read =
           read_sqlite_table(command.database, table, command.nulls, limit,
@@ -267,7 +270,8 @@ discover_outcome run_discover(const discover_command& command,
       if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
       if (!read.ok) return failure(exit_failure, read.error);
       if (read.table.names.size() > discovery_column_limit) {
-        return failure(exit_failure, too_wide(printable(command.table), read.table.names.size()));
+        return failure(exit_failure, too_wide(printable(command.table),
+                                              read.table.names.size()));
       }
       const std::string bad = column_names_error(
           read.table.names, !command.braces, printable(command.table));
@@ -291,8 +295,9 @@ discover_outcome run_discover(const discover_command& command,
     case source_kind::postgres: {
       postgres_request request;
       if (!split_table_name(command.table, request.table)) {
-        return failure(exit_failure, "--table needs NAME or SCHEMA.NAME, not '" +
-                              printable(command.table) + "'");
+        return failure(exit_failure,
+                       "--table needs NAME or SCHEMA.NAME, not '" +
+                           printable(command.table) + "'");
       }
       request.conninfo = command.database;
       request.nulls = command.nulls;

@@ -167,9 +167,10 @@ struct csv_reader::state {
     return text;
   }
   void out_of_memory(std::size_t row) {
-    fail(exit_failure, name + ": the table needs more memory than --memory allows (" +
-                memory_size_text(limit) + "); stopped at row " +
-                std::to_string(row));
+    fail(exit_failure,
+         name + ": the table needs more memory than --memory allows (" +
+             memory_size_text(limit) + "); stopped at row " +
+             std::to_string(row));
   }
   // Columns are encoded side by side only when a batch is large enough to
   // pay for starting the threads (a table of a few thousand rows is not).
@@ -211,14 +212,15 @@ struct csv_reader::state {
                              column_text(column);
   }
   void field_too_long() {
-    fail(exit_failure, at_line(record_line) + "the field in " + place_of_field(field) +
-                " is longer than " + memory_size_text(field_limit) +
-                " bytes, the longest a field may be");
+    fail(exit_failure, at_line(record_line) + "the field in " +
+                           place_of_field(field) + " is longer than " +
+                           memory_size_text(field_limit) +
+                           " bytes, the longest a field may be");
   }
   void too_wide() {
-    fail(exit_failure, name + " has " + std::to_string(first_fields) +
-                " columns; at most " + std::to_string(discovery_column_limit) +
-                " can be searched");
+    fail(exit_failure,
+         name + " has " + std::to_string(first_fields) + " columns; at most " +
+             std::to_string(discovery_column_limit) + " can be searched");
   }
 
   void on_field(const char* text, std::size_t size) {
@@ -239,18 +241,20 @@ struct csv_reader::state {
         return;
       }
       if (limit != 0 && first_bytes > limit / 2) {
-        fail(exit_failure, at_line(record_line) +
-                    (format.header ? std::string("the header") : "row 1") +
-                    " needs more memory than --memory allows (" +
-                    memory_size_text(limit) + ")");
+        fail(exit_failure,
+             at_line(record_line) +
+                 (format.header ? std::string("the header") : "row 1") +
+                 " needs more memory than --memory allows (" +
+                 memory_size_text(limit) + ")");
         return;
       }
     }
     if (!ascii_so_far && !is_utf8(value)) {
-      fail(exit_failure, at_line(record_line) + "invalid UTF-8 in " +
-                  (in_header() ? std::string("the header, ")
-                               : "row " + std::to_string(row_number()) + ", ") +
-                  column_text(field));
+      fail(exit_failure,
+           at_line(record_line) + "invalid UTF-8 in " +
+               (in_header() ? std::string("the header, ")
+                            : "row " + std::to_string(row_number()) + ", ") +
+               column_text(field));
       return;
     }
     if (in_header()) {
@@ -315,11 +319,12 @@ struct csv_reader::state {
       }
       first_record.clear();
     } else if (field != builder->columns()) {
-      fail(exit_failure, at_line(record_line) + "row " + std::to_string(row_number()) +
-                  " has " + std::to_string(field) +
-                  (field == 1 ? " field; " : " fields; ") +
-                  (format.header ? "the header has " : "row 1 has ") +
-                  std::to_string(builder->columns()));
+      fail(exit_failure,
+           at_line(record_line) + "row " + std::to_string(row_number()) +
+               " has " + std::to_string(field) +
+               (field == 1 ? " field; " : " fields; ") +
+               (format.header ? "the header has " : "row 1 has ") +
+               std::to_string(builder->columns()));
       return;
     }
     ++records;
@@ -404,8 +409,8 @@ struct csv_reader::state {
     if (failed) return;
     if (at_record_start) record_line = line;
     fail(exit_failure, name + ":" + std::to_string(line) + ":" +
-                std::to_string(offset - line_start + 1) + ": a NUL byte in " +
-                place_of_field(field));
+                           std::to_string(offset - line_start + 1) +
+                           ": a NUL byte in " + place_of_field(field));
   }
 
   void parse_text(std::string_view bytes) {
@@ -448,13 +453,14 @@ struct csv_reader::state {
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;
         const char c = piece[parsed];
-        fail(exit_failure, name + ":" + std::to_string(line) + ":" +
-                    std::to_string(column) + ": malformed CSV: " +
-                    (c == '"' ? std::string("'\"' inside an unquoted field "
-                                            "(quote the field, double the "
-                                            "quote)")
-                              : byte_text(c) +
-                                    " after the closing quote of a field"));
+        fail(exit_failure,
+             name + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                 ": malformed CSV: " +
+                 (c == '"'
+                      ? std::string("'\"' inside an unquoted field "
+                                    "(quote the field, double the "
+                                    "quote)")
+                      : byte_text(c) + " after the closing quote of a field"));
         return;
       }
       offset += piece.size();
@@ -537,18 +543,20 @@ csv_outcome csv_reader::finish() {
   }
   if (!s.failed && csv_fini(&s.parser, state::field_callback,
                             state::record_callback, &s) != 0) {
-    s.fail(exit_incomplete_input, s.name + ":" + std::to_string(s.line) + ":" +
-                  std::to_string(s.offset - s.line_start + 1) +
-                  ": the input ends inside a quoted field of " +
-                  (s.in_header() ? std::string("the header")
-                                 : "row " + std::to_string(s.row_number())) +
-                  " (line " + std::to_string(s.record_line) + ")");
+    s.fail(exit_incomplete_input,
+           s.name + ":" + std::to_string(s.line) + ":" +
+               std::to_string(s.offset - s.line_start + 1) +
+               ": the input ends inside a quoted field of " +
+               (s.in_header() ? std::string("the header")
+                              : "row " + std::to_string(s.row_number())) +
+               " (line " + std::to_string(s.record_line) + ")");
   }
   s.flush(true);
   s.wait_for_encoding();
   if (!s.failed && !s.builder) {
-    s.fail(exit_failure, s.name + ": empty file" +
-                  (s.format.header ? ": no header row" : ": no rows"));
+    s.fail(exit_failure,
+           s.name + ": empty file" +
+               (s.format.header ? ": no header row" : ": no rows"));
   }
   if (s.failed) {
     out.status = s.status;

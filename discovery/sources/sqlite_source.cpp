@@ -1,11 +1,12 @@
 // sqlite_source.cpp - One read-only connection, the columns from
 // pragma_table_info with bound names, the rows cast to text.
 
+#include "discovery/sources/sqlite_source.h"
+
 #include <memory>
 
 #include "cli/interrupt.h"
 #include "cli/memory_size.h"
-#include "discovery/sources/sqlite_source.h"
 #include "discovery/sources/sqlite_loader.h"
 
 namespace fdkeys {
@@ -41,8 +42,8 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
     return out;
   }
   const auto failed = [&](const char* what) {
-    out.error =
-        printable(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
+    out.error = printable(path) + ": " + what + ": " +
+                sqlite().sqlite3_errmsg(db.get());
     return out;
   };
 

@@ -1170,7 +1170,7 @@ discovery_result dispatch(const encoded_table& table, encoded_table* owned,
   if (width <= 128) return run_search<2>(table, owned, options, tuning);
   if (width <= 256) return run_search<4>(table, owned, options, tuning);
   if (width <= 1024) return run_search<16>(table, owned, options, tuning);
-  static_assert(discovery_column_limit + 1 == 64 * 64);
+  static_assert(discovery_column_limit + 1 == std::size_t{64} * 64);
   if (width <= 4096) return run_search<64>(table, owned, options, tuning);
   throw std::length_error("discovery: more than 4095 columns");
 }

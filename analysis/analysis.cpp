@@ -275,9 +275,15 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // other notations has none.
   const bool braces = reading.kind == notation_kind::braces;
   if (braces) outcome.warnings = scan_notation(request.input).warnings;
-  text_reading read =
-      schema_from_text(braces ? std::string_view(request.input)
-                              : std::string_view(reading.braces_text));
+  text_reading read;
+  if (reading.has_lists) {
+    read.complete = true;
+    read.relation = schema_from_lists(std::move(reading.lists));
+  } else {
+    read = schema_from_text(braces ? std::string_view(request.input)
+                                   : std::string_view(reading.braces_text));
+  }
+  std::string().swap(reading.braces_text);  // read: no need to hold it on
   outcome.reader_notices = std::move(read.notices);
   if (!read.complete) {
     if (!reading.hint.empty()) {

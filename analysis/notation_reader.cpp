@@ -11,6 +11,8 @@
 #include "analysis/notation_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -38,21 +40,25 @@ std::string shortened_word(std::string_view word) {
 constexpr std::string_view kRightArrow = "\xE2\x86\x92";  // U+2192
 constexpr std::string_view kEmptySet = "\xE2\x88\x85";    // U+2205
 
-enum class token_kind { word, arrow, comma, semicolon, line_break, empty };
+enum class token_kind { word, arrow, comma, empty };
 
+// Views into the input (10^6 dependencies make about 10^7 tokens): only a
+// quoted name with a doubled '"' keeps its own copy, in the tokens' store.
 struct token {
   token(token_kind k, std::size_t position, std::string_view bytes,
-        std::string word = {}, bool in_quotes = false)
-      : kind(k),
-        at(position),
-        text(bytes),
-        name(std::move(word)),
-        quoted(in_quotes) {}
+        std::string_view word = {}, bool in_quotes = false)
+      : kind(k), at(position), text(bytes), name(word), quoted(in_quotes) {}
   token_kind kind;
   std::size_t at;  // byte offset of its first byte
   std::string_view text;
-  std::string name;     // a word: the name it stands for, quotes undone
-  bool quoted = false;  // a word written in double quotes
+  std::string_view name;  // a word: the name it stands for, quotes undone
+  bool quoted = false;    // a word written in double quotes
+};
+
+struct token_list {
+  std::vector<token> tokens;  // the statement being read
+  std::vector<token> columns;
+  std::deque<std::string> unquoted;  // names whose quotes held a '"'
 };
 
 constexpr std::string_view kColumnsComment = "# columns:";
@@ -78,13 +84,15 @@ std::size_t arrow_length(std::string_view text, std::size_t at) {
 
 bool is_word_byte(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+      (c >= '0' && c <= '9') || c == '_') {
+    return true;
+  }
   if (c >= 0x80) {
     return !starts_with(text, at, kRightArrow) &&
            !starts_with(text, at, kEmptySet);
   }
-  if (c == '-') return !starts_with(text, at, "->");
-  return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
+  return c == '-' && !starts_with(text, at, "->");
 }
 
 bool is_capitals(std::string_view word) {
@@ -92,20 +100,27 @@ bool is_capitals(std::string_view word) {
                      [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The tokens up to the closing '.' or the end; an error for a byte no
-// notation reads there.
+// The tokens up to the closing '.' or the end, handed to `end_statement`
+// a statement (the tokens between line breaks or ';') at a time; an error
+// for a byte no notation reads there.
 // `columns` receives the names of a "# columns:" line, which gives the
 // order of a table's columns.
-std::optional<read_error> tokenize(std::string_view text,
-                                   std::vector<token>& tokens,
-                                   std::vector<token>& columns) {
+template <class EndStatement>
+std::optional<read_error> tokenize(std::string_view text, token_list& list,
+                                   EndStatement& end_statement) {
+  std::vector<token>& tokens = list.tokens;
+  std::vector<token>& columns = list.columns;
+  const auto statement_ends = [&] {
+    end_statement(tokens);
+    tokens.clear();
+  };
   std::size_t i = 0;
   std::vector<token>* out = &tokens;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\n') {
       out = &tokens;
-      tokens.push_back({token_kind::line_break, i, text.substr(i, 1)});
+      statement_ends();
       ++i;
     } else if (c == '#' && out == &tokens) {
       if (starts_with(text, i, kColumnsComment) && columns.empty()) {
@@ -116,7 +131,7 @@ std::optional<read_error> tokenize(std::string_view text,
       }
     } else if (c == '"') {
       const std::size_t start = i;
-      std::string name;
+      bool doubled = false;
       for (++i;; ++i) {
         if (i >= text.size()) {
           return read_error{start,
@@ -130,20 +145,28 @@ std::optional<read_error> tokenize(std::string_view text,
         }
         if (text[i] == '"') {
           if (i + 1 < text.size() && text[i + 1] == '"') {
-            name += '"';
+            doubled = true;
             ++i;
             continue;
           }
           ++i;
           break;
         }
-        name += text[i];
       }
-      if (name.empty()) {
+      if (i - start == 2) {
         return read_error{start, "\"\" is an empty name"};
       }
-      out->push_back({token_kind::word, start, text.substr(start, i - start),
-                      std::move(name), true});
+      std::string_view name = text.substr(start + 1, i - start - 2);
+      if (doubled) {
+        std::string& undone = list.unquoted.emplace_back();
+        for (std::size_t k = 0; k < name.size(); ++k) {
+          undone += name[k];
+          if (name[k] == '"') ++k;
+        }
+        name = undone;
+      }
+      out->push_back(
+          {token_kind::word, start, text.substr(start, i - start), name, true});
     } else if (is_blank(c)) {
       ++i;
     } else if (is_arrow_at(text, i)) {
@@ -172,7 +195,7 @@ std::optional<read_error> tokenize(std::string_view text,
       out->push_back({token_kind::comma, i, text.substr(i, 1)});
       ++i;
     } else if (c == ';') {
-      tokens.push_back({token_kind::semicolon, i, text.substr(i, 1)});
+      statement_ends();
       ++i;
     } else if (c == '.') {
       for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
@@ -183,12 +206,13 @@ std::optional<read_error> tokenize(std::string_view text,
                             "line break)"};
         }
       }
+      statement_ends();
       return std::nullopt;
     } else if (is_word_byte(text, i)) {
       const std::size_t start = i;
       while (i < text.size() && is_word_byte(text, i)) ++i;
       const std::string_view word = text.substr(start, i - start);
-      out->push_back({token_kind::word, start, word, std::string(word)});
+      out->push_back({token_kind::word, start, word, word});
     } else {
       return read_error{
           i, quoted_byte(c) +
@@ -196,12 +220,19 @@ std::optional<read_error> tokenize(std::string_view text,
                  "';', a line break or the closing '.'"};
     }
   }
+  statement_ends();
   return std::nullopt;
 }
 
+// The words of every side, one after another, so that a side is a range
+// of them and 10^6 dependencies make no 2*10^6 vectors.
+using word_list = std::vector<token>;
+
 struct side {
-  std::vector<const token*> words;  // empty for the empty set
-  std::size_t at = 0;               // where it starts, for messages
+  std::size_t first = 0;  // [first, last) in the word list; empty: the
+  std::size_t last = 0;   // empty set
+  std::size_t at = 0;     // where it starts, for messages
+  std::size_t size() const { return last - first; }
 };
 
 struct parsed_dependency {
@@ -209,12 +240,30 @@ struct parsed_dependency {
   side rhs;
 };
 
+struct parsed_text {
+  word_list words;
+  std::vector<parsed_dependency> dependencies;
+};
+
+// A side's words, for range-for.
+struct side_words {
+  const token* first;
+  const token* last;
+  const token* begin() const { return first; }
+  const token* end() const { return last; }
+};
+
+side_words words_of(const parsed_text& parsed, const side& s) {
+  const token* base = parsed.words.data();
+  return {base + s.first, base + s.last};
+}
+
 // Tokens [first, last) of one side: words apart by commas or blanks, or
 // the empty set alone.
 std::optional<read_error> read_side(const std::vector<const token*>& tokens,
                                     std::size_t first, std::size_t last,
                                     std::size_t arrow_at, bool left,
-                                    side& out) {
+                                    word_list& words, side& out) {
   if (first == last) {
     return read_error{arrow_at,
                       left ? "missing left side before the arrow (write the "
@@ -223,6 +272,7 @@ std::optional<read_error> read_side(const std::vector<const token*>& tokens,
                              "empty set as {} or \xE2\x88\x85)"};
   }
   out.at = tokens[first]->at;
+  out.first = out.last = words.size();
   if (tokens[first]->kind == token_kind::empty) {
     if (last - first == 1) return std::nullopt;
     return read_error{tokens[first + 1]->at,
@@ -232,7 +282,8 @@ std::optional<read_error> read_side(const std::vector<const token*>& tokens,
   for (std::size_t i = first; i < last; ++i) {
     const token& t = *tokens[i];
     if (t.kind == token_kind::word) {
-      out.words.push_back(&t);
+      words.push_back(t);
+      ++out.last;
       want_word = false;
     } else if (t.kind == token_kind::comma && !want_word) {
       want_word = true;
@@ -252,9 +303,9 @@ std::optional<read_error> read_side(const std::vector<const token*>& tokens,
 // One statement (the tokens between line breaks or ';'): one dependency,
 // or several apart by a single ',' each.
 std::optional<read_error> read_statement(
-    const std::vector<const token*>& tokens,
-    std::vector<parsed_dependency>& out) {
-  std::vector<std::size_t> arrows;
+    const std::vector<const token*>& tokens, std::vector<std::size_t>& arrows,
+    parsed_text& out) {
+  arrows.clear();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i]->kind == token_kind::arrow) arrows.push_back(i);
   }
@@ -291,37 +342,33 @@ std::optional<read_error> read_statement(
     }
     parsed_dependency d;
     if (auto e = read_side(tokens, left_first, arrows[k], tokens[arrows[k]]->at,
-                           true, d.lhs)) {
+                           true, out.words, d.lhs)) {
       return e;
     }
     if (auto e = read_side(tokens, arrows[k] + 1, right_last,
-                           tokens[arrows[k]]->at, false, d.rhs)) {
+                           tokens[arrows[k]]->at, false, out.words, d.rhs)) {
       return e;
     }
-    out.push_back(std::move(d));
+    out.dependencies.push_back(d);
     left_first = next_left;
   }
   return std::nullopt;
 }
 
-std::optional<read_error> parse(const std::vector<token>& tokens,
-                                std::vector<parsed_dependency>& out) {
-  std::vector<const token*> statement;
-  for (std::size_t i = 0; i <= tokens.size(); ++i) {
-    const bool ends = i == tokens.size() ||
-                      tokens[i].kind == token_kind::line_break ||
-                      tokens[i].kind == token_kind::semicolon;
-    if (!ends) {
-      statement.push_back(&tokens[i]);
-      continue;
-    }
-    if (!statement.empty()) {
-      if (auto e = read_statement(statement, out)) return e;
-    }
+// Reads each statement as the tokenizer ends it, up to the first error.
+struct statement_reader {
+  explicit statement_reader(parsed_text& parsed) : out(parsed) {}
+  void operator()(const std::vector<token>& tokens) {
+    if (error || tokens.empty()) return;
     statement.clear();
+    for (const token& t : tokens) statement.push_back(&t);
+    error = read_statement(statement, arrows, out);
   }
-  return std::nullopt;
-}
+  parsed_text& out;
+  std::optional<read_error> error;
+  std::vector<const token*> statement;
+  std::vector<std::size_t> arrows;
+};
 
 // Braces auto-detection: a '{' followed by anything but '}'.
 bool has_braced_set(std::string_view text) {
@@ -388,6 +435,19 @@ bool has_arrow(std::string_view text) {
   return false;
 }
 
+// Whether the braces reader reads the text to its closing '.'. Without a
+// '{' it looks for a set to the end and fails, unless the text opens with
+// that '.'; only a text with braces is worth its whole scan.
+bool braces_reader_completes(std::string_view text) {
+  if (text.find('{') != std::string_view::npos) {
+    return scan_notation(text).complete;
+  }
+  for (const char c : text) {
+    if (!is_blank(c)) return c == '.';
+  }
+  return false;
+}
+
 class position_finder {
  public:
   explicit position_finder(std::string_view text) {
@@ -429,49 +489,44 @@ std::string braced(const std::vector<std::string>& names) {
 
 // The words of a side as attribute names under `name_of`.
 template <class NameOf>
-std::vector<std::string> side_names(const side& s, NameOf name_of) {
+std::vector<std::string> side_names(const parsed_text& parsed, const side& s,
+                                    NameOf name_of) {
   std::vector<std::string> names;
-  for (const token* word : s.words) {
-    for (std::string& name : name_of(word->name)) names.push_back(name);
+  for (const token& word : words_of(parsed, s)) {
+    for (std::string& name : name_of(word.name)) names.push_back(name);
   }
   return names;
 }
 
 template <class NameOf>
-std::string braces_text(const std::vector<parsed_dependency>& dependencies,
-                        NameOf name_of) {
+std::string braces_text(const parsed_text& parsed, NameOf name_of) {
   std::string out;
-  for (const parsed_dependency& d : dependencies) {
-    out += braced(side_names(d.lhs, name_of));
+  for (const parsed_dependency& d : parsed.dependencies) {
+    out += braced(side_names(parsed, d.lhs, name_of));
     out += " -> ";
-    out += braced(side_names(d.rhs, name_of));
+    out += braced(side_names(parsed, d.rhs, name_of));
     out += '\n';
   }
   return out + ".\n";
 }
 
 notation_reading read_letters(std::string_view text,
-                              const std::vector<parsed_dependency>& parsed) {
-  for (const parsed_dependency& d : parsed) {
-    for (const side* s : {&d.lhs, &d.rhs}) {
-      for (const token* word : s->words) {
-        for (std::size_t i = 0; i < word->text.size(); ++i) {
-          const char c = word->text[i];
-          if (c >= 'A' && c <= 'Z') continue;
-          const std::string what =
-              c >= 'a' && c <= 'z'
-                  ? "lowercase " + quoted_byte(c)
-                  : quoted_byte(c) + " is not a capital letter";
-          return failed(text, notation_kind::letters,
-                        {word->at + i,
-                         what + ": in the letters notation each attribute is "
-                                "one capital letter (AB is {A,B}); for names "
-                                "use --notation names"});
-        }
-      }
+                              const parsed_text& parsed) {
+  for (const token& word : parsed.words) {
+    for (std::size_t i = 0; i < word.text.size(); ++i) {
+      const char c = word.text[i];
+      if (c >= 'A' && c <= 'Z') continue;
+      const std::string what =
+          c >= 'a' && c <= 'z' ? "lowercase " + quoted_byte(c)
+                               : quoted_byte(c) + " is not a capital letter";
+      return failed(
+          text, notation_kind::letters,
+          {word.at + i, what + ": in the letters notation each attribute is "
+                               "one capital letter (AB is {A,B}); for names "
+                               "use --notation names"});
     }
   }
-  const auto letters = [](const std::string& word) {
+  const auto letters = [](std::string_view word) {
     std::vector<std::string> names;
     for (char c : word) names.emplace_back(1, c);
     return names;
@@ -481,10 +536,10 @@ notation_reading read_letters(std::string_view text,
   reading.braces_text = braces_text(parsed, letters);
   std::string example = "AB is {A,B}";
   // The first side of two letters or more, as typed and as read.
-  for (const parsed_dependency& d : parsed) {
+  for (const parsed_dependency& d : parsed.dependencies) {
     bool found = false;
     for (const side* s : {&d.lhs, &d.rhs}) {
-      const std::vector<std::string> names = side_names(*s, letters);
+      const std::vector<std::string> names = side_names(parsed, *s, letters);
       if (names.size() < 2) continue;
       std::string typed;
       for (const std::string& n : names) typed += shortened_word(n);
@@ -498,47 +553,42 @@ notation_reading read_letters(std::string_view text,
   return reading;
 }
 
-notation_reading read_names(const std::vector<parsed_dependency>& parsed,
+notation_reading read_names(std::string_view text, const parsed_text& parsed,
                             const std::vector<token>& columns) {
-  std::vector<std::string> originals;
-  // Looked up once a word or more: hashed, not ordered (10^6 dependencies
-  // name their attributes millions of times).
-  std::unordered_map<std::string, std::size_t> index;
+  // Each name is looked up once, where it is written; from then on it is
+  // its number, in the order of the source: a "# columns:" line first.
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(1024);
   std::vector<std::string> source_order;
-  const auto meet = [&](const std::string& name) {
-    if (index.count(name) == 0) {
-      index.emplace(name, originals.size());
-      originals.push_back(name);
-      source_order.push_back(name);
-    }
+  const auto meet = [&](std::string_view name) {
+    const auto found = index.emplace(name, source_order.size());
+    if (found.second) source_order.emplace_back(name);
+    return found.first->second;
   };
   // A "# columns:" line names the table's order; only names that the
   // dependencies use become attributes.
   for (const token& t : columns) {
     if (t.kind == token_kind::word) meet(t.name);
   }
-  for (const parsed_dependency& d : parsed) {
-    for (const side* s : {&d.lhs, &d.rhs}) {
-      for (const token* word : s->words) meet(word->name);
-    }
+  std::vector<std::uint32_t> number(parsed.words.size());
+  for (std::size_t k = 0; k < parsed.words.size(); ++k) {
+    number[k] = static_cast<std::uint32_t>(meet(parsed.words[k].name));
   }
-  std::vector<bool> used(originals.size(), columns.empty());
-  for (const parsed_dependency& d : parsed) {
-    for (const side* s : {&d.lhs, &d.rhs}) {
-      for (const token* word : s->words) used[index.at(word->name)] = true;
-    }
-  }
+  std::vector<bool> used(source_order.size(), columns.empty());
+  for (const std::uint32_t n : number) used[n] = true;
   // Words that are notation names already go first, so that they keep
   // their names and a clash numbers the word that changed anyway.
-  std::stable_partition(
-      originals.begin(), originals.end(),
-      [](const std::string& w) { return is_notation_name(w); });
+  std::vector<std::size_t> order(source_order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+    return is_notation_name(source_order[i]);
+  });
+  std::vector<std::string> originals;
+  originals.reserve(order.size());
+  for (const std::size_t i : order) originals.push_back(source_order[i]);
   const std::vector<std::string> mapped = notation_names(originals);
-  std::vector<std::string> names(originals.size());
-  for (std::size_t i = 0; i < originals.size(); ++i) {
-    const std::size_t at = index.at(originals[i]);
-    names[at] = mapped[i];
-  }
+  std::vector<std::string> names(source_order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) names[order[i]] = mapped[i];
   notation_reading reading;
   reading.kind = notation_kind::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -547,25 +597,64 @@ notation_reading read_names(const std::vector<parsed_dependency>& parsed,
     if (names[i] != source_order[i])
       reading.renamed.push_back({names[i], source_order[i]});
   }
-  const auto name_of = [&](const std::string& word) {
-    return std::vector<std::string>{names[index.at(word)]};
+  std::vector<std::string> shown(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (used[i]) shown[i] = shortened_word(names[i]);
+  }
+  std::string& out = reading.braces_text;
+  out.reserve(text.size() + text.size() / 4 + 16);
+  const auto write_side = [&](const side& s) {
+    out += '{';
+    for (std::size_t k = s.first; k < s.last; ++k) {
+      if (k > s.first) out += ',';
+      out += shown[number[k]];
+    }
+    out += '}';
   };
-  reading.braces_text = braces_text(parsed, name_of);
+  for (const parsed_dependency& d : parsed.dependencies) {
+    write_side(d.lhs);
+    out += " -> ";
+    write_side(d.rhs);
+    out += '\n';
+  }
+  out += ".\n";
+  // Names the braces reader reads as they are (letters and digits, at most
+  // 80) need no second reading.
+  reading.has_lists = true;
+  std::vector<std::uint32_t> list_id(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!used[i]) continue;
+    if (!is_notation_name(names[i])) reading.has_lists = false;
+    list_id[i] = static_cast<std::uint32_t>(reading.lists.names.size());
+    reading.lists.names.push_back(names[i]);
+  }
+  if (reading.has_lists) {
+    dependency_lists& lists = reading.lists;
+    lists.ids.reserve(number.size());
+    for (const std::uint32_t n : number) lists.ids.push_back(list_id[n]);
+    lists.ends.reserve(2 * parsed.dependencies.size());
+    for (const parsed_dependency& d : parsed.dependencies) {
+      lists.ends.push_back(d.lhs.last);
+      lists.ends.push_back(d.rhs.last);
+    }
+  } else {
+    reading.lists = {};
+  }
   reading.summary = "read as names separated by commas or blanks";
-  for (const parsed_dependency& d : parsed) {
+  for (const parsed_dependency& d : parsed.dependencies) {
     bool found = false;
     for (const side* s : {&d.lhs, &d.rhs}) {
-      if (s->words.size() < 2) continue;
+      if (s->size() < 2) continue;
       std::string typed;
-      for (const token* word : s->words) {
+      for (const token& word : words_of(parsed, *s)) {
         typed += typed.empty() ? "" : ", ";
-        typed += shortened_word(word->text);
+        typed += shortened_word(word.text);
       }
       std::vector<std::string> written;
-      for (const token* word : s->words) {
-        written.push_back(is_notation_name(word->name)
-                              ? word->name
-                              : names_notation_text(word->name));
+      for (const token& word : words_of(parsed, *s)) {
+        const std::string name(word.name);
+        written.push_back(is_notation_name(name) ? name
+                                                 : names_notation_text(name));
       }
       reading.summary += ": " + typed + " is " + braced(written);
       found = true;
@@ -598,7 +687,7 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
     // Every text the braces reader reads to its '.' is braces, whatever
     // else it holds; otherwise a '{' only inside quoted names or comments
     // starts no set.
-    const bool braces_read = scan_notation(text).complete;
+    const bool braces_read = braces_reader_completes(text);
     if (has_braced_set(text) &&
         (braces_read || has_braced_set_outside_names(text))) {
       notation_reading reading;
@@ -617,12 +706,13 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
     }
     if (!has_arrow(text) || braces_read) return {};
   }
-  std::vector<token> tokens;
-  std::vector<token> columns;
-  std::vector<parsed_dependency> parsed;
+  token_list list;
+  parsed_text parsed;
   const notation_kind asked =
       choice == "letters" ? notation_kind::letters : notation_kind::names;
-  if (auto e = tokenize(text, tokens, columns)) return failed(text, asked, *e);
+  statement_reader reader(parsed);
+  if (auto e = tokenize(text, list, reader)) return failed(text, asked, *e);
+  const std::vector<token>& columns = list.columns;
   for (const token& t : columns) {
     if (t.kind != token_kind::word && t.kind != token_kind::comma) {
       return failed(text, asked,
@@ -631,30 +721,29 @@ notation_reading read_notation(std::string_view text, std::string_view choice) {
                      "commas"});
     }
   }
-  if (auto e = parse(tokens, parsed)) return failed(text, asked, *e);
+  if (reader.error) return failed(text, asked, *reader.error);
+  // Read to the end, every word is on a side.
   bool capitals = true;
-  for (const token& t : tokens) {
-    if (t.kind == token_kind::word && (t.quoted || !is_capitals(t.text))) {
-      capitals = false;
-    }
+  for (const token& t : parsed.words) {
+    if (t.quoted || !is_capitals(t.text)) capitals = false;
   }
   // A table's "# columns:" line marks names, whatever their letters.
   if (!columns.empty()) capitals = false;
   if (choice == "letters" || (automatic && capitals)) {
     return read_letters(text, parsed);
   }
-  return read_names(parsed, columns);
+  return read_names(text, parsed, columns);
 }
 
 notation_reading read_notation_named(
     std::string_view text, notation_kind kind,
     const std::function<std::string(std::string_view)>& name_of) {
   if (kind == notation_kind::braces || has_braced_set(text)) return {};
-  std::vector<token> tokens;
-  std::vector<token> columns;  // a second set's column order changes nothing
-  std::vector<parsed_dependency> parsed;
-  if (auto e = tokenize(text, tokens, columns)) return failed(text, kind, *e);
-  if (auto e = parse(tokens, parsed)) return failed(text, kind, *e);
+  token_list list;  // a second set's column order changes nothing
+  parsed_text parsed;
+  statement_reader reader(parsed);
+  if (auto e = tokenize(text, list, reader)) return failed(text, kind, *e);
+  if (reader.error) return failed(text, kind, *reader.error);
   if (kind == notation_kind::letters) return read_letters(text, parsed);
   notation_reading reading;
   reading.kind = notation_kind::names;

@@ -4,8 +4,10 @@
 //
 // Nothing is analysed here: the result is braces text, so every notation
 // goes through the one reader and the one report, and gives the same
-// analysis as its braces form. The braces notation itself is passed on
-// untouched. Errors carry the line and column of the text as typed.
+// analysis as its braces form (the names notation also hands its
+// dependencies over by name: the same schema, without reading that text
+// again). The braces notation itself is passed on untouched. Errors carry the
+// line and column of the text as typed.
 
 #ifndef FDKEYS_ANALYSIS_NOTATION_READER_H_
 #define FDKEYS_ANALYSIS_NOTATION_READER_H_
@@ -15,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/from_text.h"
 
 namespace fdkeys {
 
@@ -49,6 +53,10 @@ struct notation_reading {
   /// written, in the order of the source: a "# columns:" line's order
   /// first, then the order of first appearance.
   std::vector<renamed_attribute> as_written;
+  /// Names notation: the dependencies by name, which give the schema that
+  /// braces_text gives, without reading that text again.
+  bool has_lists = false;
+  dependency_lists lists;
   /// Braces chosen by auto for a text that also holds a dependency without
   /// braces: what to say (at line, column) should the braces reader fail.
   std::string hint;

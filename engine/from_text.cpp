@@ -143,29 +143,23 @@ int compare_sides(const std::uint32_t* x, const std::uint32_t* x_end,
   return 1;
 }
 
-}  // namespace
-
-text_reading schema_from_text(
-    std::string_view text, const std::vector<std::string>& extra_attributes) {
-  text_reading out;
-  braces_reader reader(text);
-  out.complete = reader.read();
-  out.notices = std::move(reader.notices());
-  if (!out.complete) return out;
-
+// The schema of the dependencies read: `read_names` by first appearance,
+// `ids` into them.
+schema schema_of(const std::vector<std::string>& read_names,
+                 std::vector<std::uint32_t>& ids,
+                 std::vector<dependency_span>& spans,
+                 const std::vector<std::string>& extra_attributes) {
   std::vector<std::string> names = extra_attributes;
-  names.insert(names.end(), reader.names().begin(), reader.names().end());
+  names.insert(names.end(), read_names.begin(), read_names.end());
   schema s(std::move(names));
   // Ids by first appearance to the schema's ids, which follow name order.
-  std::vector<std::uint32_t> id_of(reader.names().size());
+  std::vector<std::uint32_t> id_of(read_names.size());
   for (std::size_t i = 0; i < id_of.size(); ++i) {
-    id_of[i] = *s.find(reader.names()[i]);
+    id_of[i] = *s.find(read_names[i]);
   }
-  std::vector<std::uint32_t>& ids = reader.ids();
   for (std::uint32_t& id : ids) id = id_of[id];
 
   // Each side as the library's attribute set holds it: sorted, each once.
-  std::vector<dependency_span>& spans = reader.spans();
   auto unique_side = [&](std::size_t begin, std::size_t& end) {
     std::sort(ids.begin() + static_cast<std::ptrdiff_t>(begin),
               ids.begin() + static_cast<std::ptrdiff_t>(end));
@@ -208,8 +202,32 @@ text_reading schema_from_text(
     for (std::size_t i = d.rhs_begin; i < d.rhs_end; ++i) rhs.insert(ids[i]);
     s.add_dependency(std::move(lhs), std::move(rhs));
   }
-  out.relation = std::move(s);
+  return s;
+}
+
+}  // namespace
+
+text_reading schema_from_text(
+    std::string_view text, const std::vector<std::string>& extra_attributes) {
+  text_reading out;
+  braces_reader reader(text);
+  out.complete = reader.read();
+  out.notices = std::move(reader.notices());
+  if (!out.complete) return out;
+  out.relation =
+      schema_of(reader.names(), reader.ids(), reader.spans(), extra_attributes);
   return out;
+}
+
+schema schema_from_lists(dependency_lists lists) {
+  std::vector<dependency_span> spans(lists.ends.size() / 2);
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    spans[k] = {begin, lists.ends[2 * k], lists.ends[2 * k],
+                lists.ends[2 * k + 1]};
+    begin = lists.ends[2 * k + 1];
+  }
+  return schema_of(lists.names, lists.ids, spans, {});
 }
 
 schema with_attributes(const schema& s,

@@ -11,6 +11,8 @@
 #ifndef FDKEYS_ENGINE_FROM_TEXT_H_
 #define FDKEYS_ENGINE_FROM_TEXT_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,19 @@ struct text_reading {
 text_reading schema_from_text(
     std::string_view text,
     const std::vector<std::string>& extra_attributes = {});
+
+/// Dependencies already read by name: each side a run of `ids` (into
+/// `names`, each name once, each named by some side), dependency k's left
+/// side ending at ends[2k] and its right side at ends[2k+1].
+struct dependency_lists {
+  std::vector<std::string> names;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::size_t> ends;
+};
+
+/// The schema schema_from_text gives for the braces text that writes
+/// `lists` a dependency a line, without that text.
+schema schema_from_lists(dependency_lists lists);
 
 /// s over its attributes plus extra_attributes, the dependencies in the
 /// same order: what schema_from_text would have given with them.

@@ -18,6 +18,7 @@
 
 #include "analysis/notation_reader.h"
 #include "analysis/notation_warnings.h"
+#include "engine/from_text.h"
 #include "engine/notation_names.h"
 #include "fuzz_check.h"
 #include "library/atssetio.h"
@@ -191,6 +192,12 @@ void notations(const std::string& text) {
     }
     for (const fdkeys::renamed_attribute& n : r.renamed) {
       FUZZ_CHECK(n.name != n.original && fdkeys::is_notation_name(n.name));
+    }
+    if (r.has_lists) {  // by name: the schema of the braces text
+      const fdkeys::text_reading read = fdkeys::schema_from_text(r.braces_text);
+      const fdkeys::schema direct = fdkeys::schema_from_lists(r.lists);
+      FUZZ_CHECK(read.complete && direct.names() == read.relation.names());
+      FUZZ_CHECK(direct.dependencies() == read.relation.dependencies());
     }
     if (r.kind == fdkeys::notation_kind::names) names_read_back(r);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/notation_reader.h"
 #include "engine_test_util.h"
 #include "notation_test_util.h"
 #include "oracle.h"
@@ -128,6 +129,40 @@ TEST_F(FromText, ReadsSeededTextsAsTheLibraryDoes) {
     }
     if (i % 2 == 0) text += ".";
     expect_as_library(text);
+  }
+}
+
+// The names notation's dependencies handed over by name give the schema
+// its braces text gives: seeded texts with repeats, empty sets, a columns
+// line, quoted and renamed names.
+TEST(FromTextLists, GiveTheSchemaOfTheBracesText) {
+  std::mt19937 rng(20270105u);
+  const char* const names[] = {"a",     "B",       "a1",   "emp_no", "EmpNo",
+                               "x-y",   "\"p q\"", "Zz9",  "b",      "A_b",
+                               "\"a\"", "c2",      "Order"};
+  const auto pick = [&] {
+    return names[rng() % (sizeof names / sizeof names[0])];
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string text = i % 5 == 0 ? "# columns: Zz9, b, a, EmpNo\n" : "";
+    const int lines = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int line = 0; line < lines; ++line) {
+      for (int side = 0; side < 2; ++side) {
+        const int count = std::uniform_int_distribution<int>(0, 3)(rng);
+        if (count == 0) text += "{}";
+        for (int k = 0; k < count; ++k)
+          text += (k ? ", " : "") + std::string(pick());
+        text += side == 0 ? " -> " : "\n";
+      }
+    }
+    SCOPED_TRACE(text);
+    fdkeys::notation_reading r = fdkeys::read_notation(text, "names");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.has_lists);
+    const fdkeys::text_reading again = fdkeys::schema_from_text(r.braces_text);
+    ASSERT_TRUE(again.complete);
+    EXPECT_EQ(described(fdkeys::schema_from_lists(std::move(r.lists))),
+              described(again.relation));
   }
 }
 

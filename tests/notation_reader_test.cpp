@@ -47,6 +47,8 @@ TEST(NotationReader, ReadsEachFormIntoBraces) {
        "no arrow: braces, which says the input ended"},
       {"", "auto", notation_kind::braces, "", "empty input"},
       {".", "letters", notation_kind::letters, ".\n", "no dependency"},
+      {" \n.\nA -> B", "auto", notation_kind::braces, "",
+       "no '{', and the braces reader reads to its first '.'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -79,6 +81,11 @@ TEST(NotationReader, RefusesWithPlaceAndWhatWasExpected) {
       {"{} B -> C", "auto", 1, 4, "the empty set stands alone"},
       {"A -> (B)", "auto", 1, 6, "'(' is not part of a dependency"},
       {"A -> B}", "names", 1, 7, "'}' is not part of a dependency"},
+      // A byte no notation reads, then a bad "# columns:" line, come before
+      // an earlier dependency's error.
+      {"A -> B C -> D\n(", "auto", 2, 1, "'(' is not part of a dependency"},
+      {"a -> b -> c\n# columns: a -> b", "auto", 2, 14,
+       "a \"# columns:\" line holds names"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "discovery/code_width.h"
+#include "library/program.h"  // printable
 
 namespace fdkeys {
 namespace {
@@ -627,6 +628,16 @@ column_type joined_type(column_type x, column_type y) {
   const bool numbers = (x == column_type::integer || x == column_type::real) &&
                        (y == column_type::integer || y == column_type::real);
   return numbers ? column_type::real : column_type::text;
+}
+
+std::string shown_column_name(std::string_view name) {
+  constexpr std::size_t kShown = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShown) return printable(name.substr(0, i)) + "...";
+  }
+  return printable(name);
 }
 
 }  // namespace fdkeys

@@ -196,6 +196,10 @@ class table_builder {
   std::vector<column_type> types_;
 };
 
+/// A column's name in a one-line message: control bytes as '?', and at most
+/// 80 characters, then "..." (a header field may be megabytes long).
+std::string shown_column_name(std::string_view name);
+
 /// A table read from a source, ready for discovery.
 struct source_table {
   std::vector<std::string> names;  // as the source writes them

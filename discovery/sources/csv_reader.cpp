@@ -25,18 +25,6 @@ namespace {
 
 int no_space(unsigned char) { return 0; }  // RFC 4180: blanks are data
 
-// A column's name in a message: at most 80 characters, then "..." (a
-// header field may be megabytes long).
-std::string shown_name(std::string_view name) {
-  constexpr std::size_t kShown = 80;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == kShown) return printable(name.substr(0, i)) + "...";
-  }
-  return printable(name);
-}
-
 bool is_ascii(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t high = 0;
@@ -162,7 +150,7 @@ struct csv_reader::state {
   std::string column_text(std::size_t column) const {
     std::string text = "column " + std::to_string(column + 1);
     if (column < names.size() && format.header) {
-      text += " (" + shown_name(names[column]) + ")";
+      text += " (" + shown_column_name(names[column]) + ")";
     }
     return text;
   }

@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -57,7 +57,7 @@ int run(int argc, char** argv) {
     }
   }
   std::cout << outcome.output;
-  return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
+  return fdkeys::finish_output(kProgram, fdkeys::exit_ok);
 }
 
 }  // namespace

@@ -2,76 +2,78 @@
 that sees Debian's setuptools and pybind11 (--system-site-packages). There
 is no pyproject.toml: pip would then build in isolation and fetch them.
 
-The extension compiles the library, the engine and the report library from
-their sources, as web/build.sh does for WebAssembly; nothing is downloaded.
-The version is the project's, read from the top CMakeLists.txt.
+The extension is CMake's target fdkeys_python (python/CMakeLists.txt), built
+in build/python/cmake from the same lists as the programs, so a source file
+is added in one CMakeLists.txt only; nothing is downloaded. The version is
+the one CMake's project() sets, as the configured tree reports it.
 """
 
-import re
+import os
+import shutil
+import subprocess
+import sys
 from pathlib import Path
 
-from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
-from setuptools import setup
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
 
 root = Path(__file__).resolve().parent
+cmake_tree = root / "build" / "python" / "cmake"
+
+
+def cmake(*arguments):
+    subprocess.run(["cmake", *arguments], check=True)
+
+
+def configure():
+    """Configures the tree for the module alone: no tests, benchmarks or
+    packages; the interpreter that runs pip is the one built for."""
+    cmake("-S", str(root), "-B", str(cmake_tree),
+          "-DCMAKE_BUILD_TYPE=Release",
+          "-DBUILD_TESTING=OFF",
+          "-DFDKEYS_BENCH=OFF",
+          "-DFDKEYS_PYTHON=ON",
+          f"-DPython3_EXECUTABLE={sys.executable}")
 
 
 def project_version():
-    text = (root / "CMakeLists.txt").read_text()
-    found = re.search(r"^project\(fdkeys VERSION ([0-9.]+)", text, re.M)
-    if not found:
-        raise RuntimeError("no project(fdkeys VERSION ...) in CMakeLists.txt")
-    return found.group(1)
+    """CMAKE_PROJECT_VERSION from the configured tree's cache."""
+    configure()
+    cache = (cmake_tree / "CMakeCache.txt").read_text()
+    for line in cache.splitlines():
+        if line.startswith("CMAKE_PROJECT_VERSION:"):
+            return line.split("=", 1)[1]
+    raise RuntimeError(f"no CMAKE_PROJECT_VERSION in {cmake_tree}")
 
 
-def target_sources(folder, target):
-    """A library's sources, as its add_library in FOLDER/CMakeLists.txt
-    lists them."""
-    text = (root / folder / "CMakeLists.txt").read_text()
-    found = re.search(r"add_library\(" + target + r"\b([^)]*)\)", text)
-    if not found:
-        raise RuntimeError(f"no {target} in {folder}/CMakeLists.txt")
-    return [f"{folder}/{name}"
-            for name in re.findall(r"[\w/.-]+\.cpp", found.group(1))]
+class cmake_build(build_ext):
+    """Builds fdkeys_python with CMake and puts the module where setuptools
+    expects the extension."""
 
+    def build_extension(self, ext):
+        jobs = os.environ.get("FDKEYS_BUILD_JOBS", "8")
+        cmake("--build", str(cmake_tree), "--target", "fdkeys_python",
+              "--parallel", jobs)
+        built = sorted((cmake_tree / "python" / "fdkeys").glob("_fdkeys.*"))
+        if not built:
+            raise RuntimeError(f"CMake built no _fdkeys in {cmake_tree}")
+        target = Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built[0], target)
 
-def sources():
-    found = [str(p.relative_to(root))
-             for folder in ("library", "engine")
-             for p in sorted((root / folder).glob("*.cpp"))]
-    return (found + target_sources("sql", "fdkeys_sql")
-            + target_sources("analysis", "fdkeys_analysis")
-            + target_sources("discovery", "fdkeys_discovery")
-            + ["python/bindings.cpp"])
-
-
-# At most eight compilers at once (FDKEYS_BUILD_JOBS to change it).
-ParallelCompile("FDKEYS_BUILD_JOBS", default=8).install()
 
 # setuptools' scratch files go beside the CMake builds, out of the tree.
 scratch = root / "build" / "python"
 scratch.mkdir(parents=True, exist_ok=True)
 
-version = project_version()
-extension = Pybind11Extension(
-    "fdkeys._fdkeys",
-    sources(),
-    include_dirs=[".", "library", "engine"],
-    define_macros=[("FDKEYS_POOL", "1"),
-                   ("FDKEYS_VERSION", f'"{version}"')],
-    cxx_std=17,
-    extra_compile_args=["-pthread"],  # discovery runs threads
-    extra_link_args=["-pthread"],
-)
-
 setup(
     name="fdkeys",
-    version=version,
+    version=project_version(),
     description="Candidate keys and normal forms from functional dependencies",
     package_dir={"": "python"},
     packages=["fdkeys"],
-    ext_modules=[extension],
-    cmdclass={"build_ext": build_ext},
+    ext_modules=[Extension("fdkeys._fdkeys", sources=[])],
+    cmdclass={"build_ext": cmake_build},
     python_requires=">=3.9",
     zip_safe=False,
     options={"build": {"build_base": str(scratch)},

@@ -34,7 +34,7 @@ struct parsed_options {
   sql_options sql;
   std::vector<std::pair<name_list, name_list>> implications;
   std::optional<name_list> projection;
-  std::string error;
+  std::string error;         // why error_option's value is refused
   std::string error_option;  // the option the error is about, without "--"
 };
 
@@ -44,7 +44,7 @@ parsed_options parse_options(const analysis_request& request,
                              notation_kind kind) {
   parsed_options out;
   const auto refused = [&out](const char* option, const std::string& error) {
-    out.error = std::string("--") + option + ": " + error;
+    out.error = error;
     out.error_option = option;
     return out;
   };
@@ -64,9 +64,10 @@ parsed_options parse_options(const analysis_request& request,
     out.check = std::move(value.value);
   }
   if (request.sql) {
+    // A keys-only report has no decomposition to write; a command line
+    // refuses the pair in its own words before it asks.
     if (request.keys_only) {
-      out.error = "--sql writes tables, --keys only the keys: not both";
-      return out;
+      return refused("sql", "a keys-only report has no tables to write");
     }
     out.sql.decomposition = request.decomposition;
     out.sql.dialect = request.dialect;
@@ -186,6 +187,15 @@ analysis_outcome refuse(analysis_outcome outcome, std::string error,
   return outcome;
 }
 
+// Refused for the value of `option`: the reason alone, the caller names the
+// option in its own terms.
+analysis_outcome refuse_value(analysis_outcome outcome, std::string reason,
+                              std::string option) {
+  outcome = refuse(std::move(outcome), std::move(reason), std::move(option));
+  outcome.error_of_value = true;
+  return outcome;
+}
+
 // Before the input is read its notation is known only when asked for; auto
 // checks the values as names, the notation that takes the most.
 notation_kind kind_before_reading(const std::string& notation) {
@@ -203,7 +213,7 @@ class word_namer {
     for (const renamed_attribute& r : renamed) names_[r.original] = r.name;
   }
   std::string operator()(std::string_view word) const {
-    const std::string typed(word);
+    std::string typed(word);
     if (auto it = names_.find(typed); it != names_.end()) return it->second;
     if (is_notation_name(typed)) return typed;
     return notation_names({typed}).front();
@@ -231,8 +241,13 @@ void rename_words(parsed_options& options, const word_namer& namer) {
 
 }  // namespace
 
-std::string option_value_error(const analysis_request& request) {
-  return parse_options(request, kind_before_reading(request.notation)).error;
+std::optional<value_refusal> option_value_error(
+    const analysis_request& request) {
+  parsed_options options =
+      parse_options(request, kind_before_reading(request.notation));
+  if (options.error.empty()) return std::nullopt;
+  return value_refusal{std::move(options.error_option),
+                       std::move(options.error)};
 }
 
 analysis_outcome analyse(const analysis_request& request, bool want_text,
@@ -241,8 +256,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   parsed_options options =
       parse_options(request, kind_before_reading(request.notation));
   if (!options.error.empty()) {
-    return refuse(std::move(outcome), std::move(options.error),
-                  std::move(options.error_option));
+    return refuse_value(std::move(outcome), std::move(options.error),
+                        std::move(options.error_option));
   }
 
   notation_reading reading = read_notation(request.input, request.notation);
@@ -286,8 +301,8 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   // The values again, now in the notation the input was read in.
   options = parse_options(request, reading.kind);
   if (!options.error.empty()) {
-    return refuse(std::move(outcome), std::move(options.error),
-                  std::move(options.error_option));
+    return refuse_value(std::move(outcome), std::move(options.error),
+                        std::move(options.error_option));
   }
   const word_namer namer(outcome.renamed);
   if (reading.kind == notation_kind::names) rename_words(options, namer);
@@ -339,10 +354,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
   for (const name_list& names : options.closures) {
     auto x = to_set(relation, names, unknown, aliases);
     if (!x) {
-      return refuse(
-          std::move(outcome),
-          "--closure: " + unknown + " is not an attribute of the relation",
-          "closure");
+      return refuse_value(std::move(outcome),
+                          unknown + " is not an attribute of the relation",
+                          "closure");
     }
     wanted.closures.push_back(std::move(*x));
   }
@@ -352,10 +366,9 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     for (const name_list& names : *options.check) {
       auto x = to_set(relation, names, unknown, aliases);
       if (!x) {
-        return refuse(
-            std::move(outcome),
-            "--check: " + unknown + " is not an attribute of the relation",
-            "check");
+        return refuse_value(std::move(outcome),
+                            unknown + " is not an attribute of the relation",
+                            "check");
       }
       covered |= *x;
       parts.push_back(std::move(*x));
@@ -368,10 +381,10 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
         names += names.empty() ? "" : ",";
         names += relation.name(a);
       }
-      return refuse(std::move(outcome),
-                    "--check: the parts do not cover the relation: {" + names +
-                        "} is in no part",
-                    "check");
+      return refuse_value(
+          std::move(outcome),
+          "the parts do not cover the relation: {" + names + "} is in no part",
+          "check");
     }
     wanted.check = std::move(parts);
   }
@@ -390,20 +403,18 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     auto x = to_set(relation, lhs, unknown, aliases);
     auto y = x ? to_set(relation, rhs, unknown, aliases) : std::nullopt;
     if (!y) {
-      return refuse(
-          std::move(outcome),
-          "--implies: " + unknown + " is not an attribute of the relation",
-          "implies");
+      return refuse_value(std::move(outcome),
+                          unknown + " is not an attribute of the relation",
+                          "implies");
     }
     wanted.implications.push_back({std::move(*x), std::move(*y)});
   }
   if (options.projection) {
     auto x = to_set(relation, *options.projection, unknown, aliases);
     if (!x) {
-      return refuse(
-          std::move(outcome),
-          "--project: " + unknown + " is not an attribute of the relation",
-          "project");
+      return refuse_value(std::move(outcome),
+                          unknown + " is not an attribute of the relation",
+                          "project");
     }
     wanted.projection = std::move(*x);
     wanted.projection_budget = projection_limits_for(relation);
@@ -449,8 +460,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
       return outcome;
     }
     // FILE2 is braces: its notation names stand for the names as written.
-    wanted.second =
-        with_names_as_written(std::move(second.relation), second_aliases);
+    wanted.second = with_names_as_written(second.relation, second_aliases);
   }
 
   report r = compute_report(std::move(relation), wanted);
@@ -461,6 +471,7 @@ analysis_outcome analyse(const analysis_request& request, bool want_text,
     sql_script script = write_sql(r, options.sql);
     outcome.sql = std::move(script.text);
     outcome.sql_error = std::move(script.error);
+    outcome.sql_error_option = std::move(script.error_option);
   }
   if (want_text) outcome.text = write_text(r);
   if (want_json) {

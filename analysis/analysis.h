@@ -95,20 +95,33 @@ struct analysis_outcome {
   /// "project", "equivalent"; "" for the others. A page shows the error
   /// beside that field.
   std::string error_option;
+  /// `error` says why error_option's value is refused, without naming the
+  /// option: a command line writes it as "--OPTION: ERROR".
+  bool error_of_value = false;
   /// Where in the second set's text a notation error stands (from 1).
   std::size_t equivalent_error_line = 0;
   std::size_t equivalent_error_column = 0;
   std::string sql;  // the script, when the request asked for it
   /// Why no script could be written for this relation (the report is
-  /// whole all the same; fdnormal --sql makes it its error line).
+  /// whole all the same; fdnormal --sql makes it its error line), and the
+  /// option it is about ("table", "sql"; a command line writes "--OPTION: "
+  /// first), or "" when the line says all.
   std::string sql_error;
+  std::string sql_error_option;
 };
 
-/// Why an option value of the request is malformed (one line, without the
-/// program name), or "" when every one reads. Needs no input, so a caller
-/// can refuse a bad command line before it reads anything; analyse() runs
-/// the same check first.
-std::string option_value_error(const analysis_request& request);
+/// An option value refused: the option, without "--", and why (one line,
+/// naming neither the program nor the option).
+struct value_refusal {
+  std::string option;
+  std::string reason;
+};
+
+/// The first malformed option value of the request, if any. Needs no input,
+/// so a caller can refuse a bad command line before it reads anything;
+/// analyse() runs the same check first (and says it with error_of_value).
+std::optional<value_refusal> option_value_error(
+    const analysis_request& request);
 
 /// Reads request.input as the library's reader does, computes the report and
 /// writes it in the forms asked for.

@@ -42,17 +42,16 @@ class json_report {
     member("keys_complete", complete);
     if (!report_.keys_only) {
       member("prime", report_.prime ? set(report_.prime->prime) : json());
-      member("nonprime",
-             report_.prime ? set(report_.prime->nonprime) : json());
+      member("nonprime", report_.prime ? set(report_.prime->nonprime) : json());
       if (!report_.closures.empty()) member("closures", closures());
       member("minimal_cover", dependencies(report_.minimal_cover));
       const normal_form_result& form = report_.normal_form;
       member("normal_form",
              form.form ? json(normal_form_name(*form.form)) : json());
       member("violations", violations(form.violations));
-      member("synthesis_3nf",
-             report_.synthesis ? parts(report_.synthesis->parts, true, false)
-                               : json());
+      member("synthesis_3nf", report_.synthesis
+                                  ? parts(report_.synthesis->parts, true, false)
+                                  : json());
       member("decomposition_bcnf", decomposition());
       if (report_.check) member("check", check());
       if (!report_.implications.empty()) {
@@ -71,8 +70,7 @@ class json_report {
  private:
   json set(const attribute_set& x) const {
     json names = json::array();
-    for (attribute_id a = x.first(); a != attribute_set::npos;
-         a = x.next(a)) {
+    for (attribute_id a = x.first(); a != attribute_set::npos; a = x.next(a)) {
       names.push_back(writer_.name(a));
     }
     return names;
@@ -115,7 +113,8 @@ class json_report {
       item["keys"] = sets(part.keys);
       // Only where the search inside the part ran out of budget.
       if (!part.keys_complete) item["keys_complete"] = false;
-      if (with_dependencies) item["dependencies"] = dependencies(part.dependencies);
+      if (with_dependencies)
+        item["dependencies"] = dependencies(part.dependencies);
       if (with_form) {
         item["normal_form"] =
             part.form ? json(normal_form_name(*part.form)) : json();

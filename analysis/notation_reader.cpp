@@ -19,6 +19,7 @@
 #include "analysis/notation_chars.h"
 #include "analysis/notation_warnings.h"
 #include "engine/notation_names.h"
+#include "library/program.h"  // is_control_byte
 
 namespace fdkeys {
 
@@ -137,7 +138,7 @@ std::optional<read_error> tokenize(std::string_view text, token_list& list,
                             "a name in double quotes needs its closing '\"'"};
         }
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) {
+        if (is_control_byte(byte)) {
           return read_error{i, quoted_byte(text[i]) +
                                    " in a name: a quoted name holds no "
                                    "control character"};

@@ -166,8 +166,8 @@ report compute_report(schema s, const report_request& request) {
     tick = [&request, &r] { request.progress(r.keys.keys.size()); };
     limits.tick = tick;
   }
-  r.minimal_cover = minimal_cover(
-      relation, request.explain ? &r.cover_steps : nullptr, tick);
+  r.minimal_cover =
+      minimal_cover(relation, request.explain ? &r.cover_steps : nullptr, tick);
   r.normal_form = analyse_normal_form(relation, r.keys.keys, r.keys.complete,
                                       r.minimal_cover);
 

@@ -29,7 +29,7 @@ struct report_request {
   std::vector<attribute_set> closures;  // --closure, in the order given
   std::optional<std::vector<attribute_set>> check;  // --check parts
   bool keys_only = false;
-  bool explain = false;  // keep the steps of every section
+  bool explain = false;      // keep the steps of every section
   std::size_t max_keys = 0;  // 0: no limit
   std::function<bool(std::size_t keys_found)> progress;
   decomposition_limits limits;

@@ -16,6 +16,7 @@
 
 #include "analysis/wording.h"
 #include "engine/notation_names.h"
+#include "library/program.h"  // printable: a line break would end a comment
 
 namespace fdkeys {
 
@@ -42,16 +43,6 @@ std::string cut_name(std::string name, std::size_t bytes) {
   }
   name.resize(end);
   return name;
-}
-
-// Text inside a "--" comment: a line break would end the comment.
-std::string comment_safe(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
 }
 
 // Names compared as both databases compare them: SQLite ignores ASCII case
@@ -105,7 +96,7 @@ const std::vector<relation_part>* chosen_parts(const report& r,
   }
   if (!r.synthesis) {
     error =
-        "--sql: the 3NF synthesis needs every candidate key, and --max-keys "
+        "the 3NF synthesis needs every candidate key, and --max-keys "
         "stopped the key search (--decomposition bcnf needs no keys)";
     return nullptr;
   }
@@ -154,7 +145,7 @@ class script_writer {
     return list;
   }
   std::string notation(const attribute_set& x) const {
-    return comment_safe(notation_writer(schema_).set(x));
+    return printable(notation_writer(schema_).set(x));
   }
   bool is_3nf() const {
     return options_.decomposition == sql_decomposition::synthesis_3nf;
@@ -175,8 +166,8 @@ class script_writer {
             " of the relation as " + dialect +
             " tables, written by fdnormal.\n";
     out_ += "-- Filled from the table " +
-            comment_safe(quoted_table(plan_.source)) + "; the view " +
-            comment_safe(quote_identifier(plan_.view)) + " joins them back.\n";
+            printable(quoted_table(plan_.source)) + "; the view " +
+            printable(quote_identifier(plan_.view)) + " joins them back.\n";
     out_ +=
         "-- One transaction: run it whole, stopping at the first error "
         "(sqlite3 -bail,\n"
@@ -193,7 +184,7 @@ class script_writer {
         std::string(options_.dialect == sql_dialect::sqlite
                         ? "--sqlite DATABASE"
                         : "--postgres CONNINFO") +
-        " --table '" + comment_safe(options_.table) + "'.\n";
+        " --table '" + printable(options_.table) + "'.\n";
     if (!is_3nf()) {
       const bcnf_result& result = report_.decomposition.result;
       if (!result.exact) {
@@ -208,7 +199,7 @@ class script_writer {
             "not check them.\n";
         const notation_writer words(schema_);
         for (const dependency& d : result.lost) {
-          out_ += "--   " + comment_safe(words.dependency_text(d)) + "\n";
+          out_ += "--   " + printable(words.dependency_text(d)) + "\n";
         }
       }
     }
@@ -501,25 +492,28 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   sql_plan plan;
   const schema& s = r.relation;
   if (options.table.empty()) {
-    plan.error = "--table: the source table needs a name";
+    plan.error = "the source table needs a name";
+    plan.error_option = "table";
     return plan;
   }
   if (!split_table_name(options.table, plan.source)) {
     plan.error =
         "--table needs NAME or SCHEMA.NAME (a part with a '.' in "
         "double quotes), not '" +
-        comment_safe(options.table) + "'";
+        printable(options.table) + "'";
     return plan;
   }
   const std::size_t table_bytes = kNameBytes - std::string(kViewSuffix).size();
   if (plan.source.name.size() > table_bytes) {
-    plan.error = "--table: a name of at most " + std::to_string(table_bytes) +
+    plan.error_option = "table";
+    plan.error = "a name of at most " + std::to_string(table_bytes) +
                  " bytes, so that its view NAME" + kViewSuffix +
                  " fits PostgreSQL's 63";
     return plan;
   }
   if (s.attribute_count() == 0) {
-    plan.error = "--sql: the relation has no attributes, so no table to make";
+    plan.error = "the relation has no attributes, so no table to make";
+    plan.error_option = "sql";
     return plan;
   }
   if (options.dialect == sql_dialect::postgresql) {
@@ -529,13 +523,14 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
         "tableoid", "xmin", "cmin", "xmax", "cmax", "ctid"};
     for (const std::string& name : s.names()) {
       if (name.size() > kNameBytes) {
-        plan.error = "--sql: the attribute " +
-                     comment_safe(names_notation_text(name)) +
+        plan.error_option = "sql";
+        plan.error = "the attribute " + printable(names_notation_text(name)) +
                      " is longer than PostgreSQL's names of 63 bytes";
         return plan;
       }
       if (system_columns.count(name) > 0) {
-        plan.error = "--sql: the attribute " + name +
+        plan.error_option = "sql";
+        plan.error = "the attribute " + name +
                      " is the name of a system column in PostgreSQL, which "
                      "no table can have as its own";
         return plan;
@@ -547,9 +542,10 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
     for (const std::string& name : s.names()) {
       const auto [at, fresh] = folded.emplace(fold_case(name), &name);
       if (!fresh) {
-        plan.error = "--sql: the attributes " +
-                     comment_safe(names_notation_text(*at->second)) + " and " +
-                     comment_safe(names_notation_text(name)) +
+        plan.error_option = "sql";
+        plan.error = "the attributes " +
+                     printable(names_notation_text(*at->second)) + " and " +
+                     printable(names_notation_text(name)) +
                      " differ only in case, which SQLite does not tell apart";
         return plan;
       }
@@ -557,7 +553,10 @@ sql_plan plan_sql(const report& r, const sql_options& options) {
   }
   const std::vector<relation_part>* parts =
       chosen_parts(r, options, plan.error);
-  if (parts == nullptr) return plan;
+  if (parts == nullptr) {
+    plan.error_option = "sql";
+    return plan;
+  }
 
   // Primary keys and references in the report's order first.
   const std::size_t count = parts->size();
@@ -658,6 +657,7 @@ sql_script write_sql(const report& r, const sql_options& options) {
   const sql_plan plan = plan_sql(r, options);
   if (!plan.error.empty()) {
     script.error = plan.error;
+    script.error_option = plan.error_option;
     return script;
   }
   script.text = script_writer(r, options, plan).write();
@@ -717,18 +717,17 @@ column_types parse_column_types(
       if (written != aliases->end()) name = written->second;
     }
     if (!s.find(name)) {
-      return fail(i,
-                  comment_safe(name) + " is not an attribute of the relation");
+      return fail(i, printable(name) + " is not an attribute of the relation");
     }
     if (result.types.count(name) > 0) {
-      return fail(i, comment_safe(name) + " has a type already");
+      return fail(i, printable(name) + " has a type already");
     }
     const std::size_t type_start =
         name_end == std::string::npos ? std::string::npos
                                       : line.find_first_not_of(" \t", name_end);
     if (type_start == std::string::npos) {
       return fail(line.size(),
-                  "a type after " + comment_safe(name) + " was expected");
+                  "a type after " + printable(name) + " was expected");
     }
     std::size_t bad = 0;
     std::string type = read_type(line.substr(type_start), bad);

@@ -59,6 +59,9 @@ struct sql_plan {
   std::vector<sql_table> tables;
   std::string view;   // NAME_joined
   std::string error;  // one line when no script can be written
+  /// The option `error` is about, without "--" ("table", "sql"): then a
+  /// command line writes "--OPTION: ERROR". Empty when the error says all.
+  std::string error_option;
 };
 
 sql_plan plan_sql(const report& r, const sql_options& options);
@@ -66,6 +69,7 @@ sql_plan plan_sql(const report& r, const sql_options& options);
 struct sql_script {
   std::string text;
   std::string error;  // one line, without the program name; text empty then
+  std::string error_option;  // as sql_plan's
 };
 
 sql_script write_sql(const report& r, const sql_options& options);

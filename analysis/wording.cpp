@@ -113,8 +113,8 @@ std::vector<std::string> closure_lines(const report& r,
         w.dependency_text(r.relation.dependencies()[step.dependency_index]) +
         " adds " + w.set(step.added));
   }
-  lines.push_back("no dependency adds more: " + w.set(answer.of) + "+ = " +
-                  w.set(answer.closure));
+  lines.push_back("no dependency adds more: " + w.set(answer.of) +
+                  "+ = " + w.set(answer.closure));
   return lines;
 }
 
@@ -154,8 +154,7 @@ std::vector<std::string> key_lines(const report& r) {
   }
   if (!keys.complete) {
     lines.push_back("the search stopped after " +
-                    std::to_string(keys.keys.size()) +
-                    " keys; there are more");
+                    std::to_string(keys.keys.size()) + " keys; there are more");
   }
   return lines;
 }
@@ -178,8 +177,8 @@ std::vector<std::string> cover_lines(const report& r) {
     const std::string before = w.dependency_text(step.before);
     switch (step.what) {
       case cover_step::kind::split: {
-        std::string line = "split " + before + " into " +
-                           w.dependency_text(step.after);
+        std::string line =
+            "split " + before + " into " + w.dependency_text(step.after);
         while (i + 1 < steps.size() &&
                steps[i + 1].what == cover_step::kind::split &&
                steps[i + 1].before == step.before) {
@@ -272,8 +271,7 @@ std::vector<std::string> normal_form_lines(const report& r) {
       lines.push_back(
           "every X -> A (A not in X) whose X is not a superkey has a prime "
           "A: 3NF");
-      lines.push_back(
-          "a left side that is not a superkey keeps it from BCNF");
+      lines.push_back("a left side that is not a superkey keeps it from BCNF");
       break;
     case normal_form::second:
       lines.push_back(
@@ -327,7 +325,8 @@ std::vector<std::string> decomposition_lines(
       case decomposition_step::kind::split_off:
         lines.push_back(w.set(step.part) + " is too large to search: in it " +
                         w.set(step.violating.lhs) + " determines " +
-                        w.set(step.violating.rhs) + ", which passes the "
+                        w.set(step.violating.rhs) +
+                        ", which passes the "
                         "pairwise test; split without loss into " +
                         w.set(step.first) + " and " + w.set(step.second));
         break;

@@ -64,8 +64,12 @@ prepared prepare(const std::string& text) {
 }
 
 void family_args(benchmark::internal::Benchmark* b) {
-  b->Args({0, 12})->Args({0, 16})->Args({1, 2000})->Args({2, 10000})
-      ->Args({3, 1000})->Args({4, 0});
+  b->Args({0, 12})
+      ->Args({0, 16})
+      ->Args({1, 2000})
+      ->Args({2, 10000})
+      ->Args({3, 1000})
+      ->Args({4, 0});
 }
 
 void BM_NormalForm(benchmark::State& state) {
@@ -117,7 +121,8 @@ void BM_DeepViolation(benchmark::State& state) {
     state.counters["exact"] = form.has_value() ? 1 : 0;
   }
 }
-BENCHMARK(BM_DeepViolation)->DenseRange(8, 24, 4)
+BENCHMARK(BM_DeepViolation)
+    ->DenseRange(8, 24, 4)
     ->Unit(benchmark::kMillisecond);
 
 // Where the bound bites: Xi -> Zi, Yi -> Zi and {Z1..Zk} -> {B}, the Zi left
@@ -137,16 +142,19 @@ void BM_ManyDeterminants(benchmark::State& state) {
     zs += (zs.empty() ? "Z" : ",Z") + n;
   }
   text += "{" + zs + "} -> {B}.\n";
-  const fdkeys::schema s =
-      fdkeys::schema_from_library(fdbench::parse(text));
+  const fdkeys::schema s = fdkeys::schema_from_library(fdbench::parse(text));
   fdkeys::attribute_set part = s.all();
-  for (long i = 10; i < 10 + k; ++i) part.erase(*s.find("Z" + std::to_string(i)));
+  for (long i = 10; i < 10 + k; ++i)
+    part.erase(*s.find("Z" + std::to_string(i)));
   for (auto _ : state) {
     const auto form = fdkeys::part_normal_form(s, part);
     state.counters["exact"] = form.has_value() ? 1 : 0;
   }
 }
-BENCHMARK(BM_ManyDeterminants)->DenseRange(4, 10, 2)->Arg(11)->Arg(12)
+BENCHMARK(BM_ManyDeterminants)
+    ->DenseRange(4, 10, 2)
+    ->Arg(11)
+    ->Arg(12)
     ->Unit(benchmark::kMillisecond);
 
 // The keys of n pairs inside a larger relation (C, outside the part, keeps
@@ -156,8 +164,7 @@ BENCHMARK(BM_ManyDeterminants)->DenseRange(4, 10, 2)->Arg(11)->Arg(12)
 void BM_PartKeysPairs(benchmark::State& state) {
   std::string text = fdbench::pairs(state.range(0));
   text.replace(text.size() - 2, 2, ",\n{C} -> {C}.\n");  // after the last
-  const fdkeys::schema s =
-      fdkeys::schema_from_library(fdbench::parse(text));
+  const fdkeys::schema s = fdkeys::schema_from_library(fdbench::parse(text));
   fdkeys::attribute_set part = s.all();
   part.erase(*s.find("C"));
   for (auto _ : state) {
@@ -168,7 +175,8 @@ void BM_PartKeysPairs(benchmark::State& state) {
     state.counters["exact"] = complete ? 1 : 0;
   }
 }
-BENCHMARK(BM_PartKeysPairs)->DenseRange(6, 16, 2)
+BENCHMARK(BM_PartKeysPairs)
+    ->DenseRange(6, 16, 2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(file != nullptr ? file : "");
   if (!in) {
-    std::fprintf(stderr, "usage: fddiscover_bench [--no-header] [--threads N] "
-                         "[--max-lhs N] FILE\n");
+    std::fprintf(stderr,
+                 "usage: fddiscover_bench [--no-header] [--threads N] "
+                 "[--max-lhs N] FILE\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
       if (header) continue;
     }
     if (fields.size() != table.columns.size()) {
-      std::fprintf(stderr, "fddiscover_bench: ragged row %zu\n", table.rows + 1);
+      std::fprintf(stderr, "fddiscover_bench: ragged row %zu\n",
+                   table.rows + 1);
       return 2;
     }
     for (std::size_t c = 0; c < fields.size(); ++c) {

@@ -26,7 +26,10 @@ void BM_EngineClosureWide(benchmark::State& state) {
   fdkeys::closure_engine engine(s);
   for (auto _ : state) benchmark::DoNotOptimize(engine.closure(x));
 }
-BENCHMARK(BM_EngineClosureWide)->Arg(21)->Arg(100)->Arg(1000)
+BENCHMARK(BM_EngineClosureWide)
+    ->Arg(21)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_EngineClosureByPassesWide(benchmark::State& state) {
@@ -36,7 +39,10 @@ void BM_EngineClosureByPassesWide(benchmark::State& state) {
     benchmark::DoNotOptimize(fdkeys::closure_by_passes(s.dependencies(), x));
   }
 }
-BENCHMARK(BM_EngineClosureByPassesWide)->Arg(21)->Arg(100)->Arg(1000)
+BENCHMARK(BM_EngineClosureByPassesWide)
+    ->Arg(21)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 void Search(benchmark::State& state, const std::string& text) {
@@ -49,19 +55,24 @@ void Search(benchmark::State& state, const std::string& text) {
 void BM_EngineKeysPairs(benchmark::State& state) {
   Search(state, fdbench::pairs(state.range(0)));
 }
-BENCHMARK(BM_EngineKeysPairs)->DenseRange(8, 16, 4)
+BENCHMARK(BM_EngineKeysPairs)
+    ->DenseRange(8, 16, 4)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EngineKeysCycle(benchmark::State& state) {
   Search(state, fdbench::cycle(state.range(0)));
 }
-BENCHMARK(BM_EngineKeysCycle)->Arg(300)->Arg(2000)
+BENCHMARK(BM_EngineKeysCycle)
+    ->Arg(300)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EngineKeysStar(benchmark::State& state) {
   Search(state, fdbench::star(state.range(0)));
 }
-BENCHMARK(BM_EngineKeysStar)->Arg(1000)->Arg(10000)
+BENCHMARK(BM_EngineKeysStar)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EngineKeysWide(benchmark::State& state) {
@@ -72,7 +83,9 @@ BENCHMARK(BM_EngineKeysWide)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_EngineKeysRandom(benchmark::State& state) {
   Search(state, fdbench::random_set(state.range(0), state.range(0), 1));
 }
-BENCHMARK(BM_EngineKeysRandom)->Arg(40)->Arg(1000)
+BENCHMARK(BM_EngineKeysRandom)
+    ->Arg(40)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 // 1,000 attributes, 100,000 dependencies.
@@ -86,7 +99,9 @@ void BM_EngineCoverDense(benchmark::State& state) {
       schema_of(fdbench::dense(state.range(0), state.range(0) / 10));
   for (auto _ : state) benchmark::DoNotOptimize(fdkeys::minimal_cover(s));
 }
-BENCHMARK(BM_EngineCoverDense)->Arg(300)->Arg(1000)
+BENCHMARK(BM_EngineCoverDense)
+    ->Arg(300)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EngineCoverWide(benchmark::State& state) {
@@ -102,7 +117,8 @@ void BM_EngineSchemaFromLibraryDense(benchmark::State& state) {
     benchmark::DoNotOptimize(fdkeys::schema_from_library(fs));
   }
 }
-BENCHMARK(BM_EngineSchemaFromLibraryDense)->Arg(1000)
+BENCHMARK(BM_EngineSchemaFromLibraryDense)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,9 +51,7 @@ class dependency_set {
   std::set<dependency> deps_;
 };
 
-std::string name(const char* stem, long i) {
-  return stem + std::to_string(i);
-}
+std::string name(const char* stem, long i) { return stem + std::to_string(i); }
 
 // splitmix64: the same numbers on every platform and library.
 struct random_source {
@@ -114,8 +112,8 @@ std::string wide(long n) {
                                       "Segment", "Brand",    "Currency",
                                       "Carrier", "Warehouse"};
   constexpr long kKinds = sizeof(kinds) / sizeof(kinds[0]);
-  names entities = {"OrderNo",   "CustomerNo", "EmployeeNo",
-                    "DeptNo",    "ProductNo",  "SupplierNo"};
+  names entities = {"OrderNo", "CustomerNo", "EmployeeNo",
+                    "DeptNo",  "ProductNo",  "SupplierNo"};
   long have = kWideBase;
   for (long d = 1; have < n; ++d) {
     const std::string stem = kinds[(d - 1) % kKinds] + std::to_string(d);

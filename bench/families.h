@@ -13,10 +13,10 @@ namespace fdbench {
 
 constexpr long kWideBase = 21;  // attributes of the order schema alone
 
-std::string pairs(long n);   // {Ai} -> {Bi}, {Bi} -> {Ai}: 2^n keys
-std::string cycle(long n);   // {A1} -> {A2} ... {An} -> {A1}: n keys
-std::string star(long n);    // {Ai} -> {B}: one key of n attributes
-std::string wide(long n);    // order schema of n >= kWideBase attributes
+std::string pairs(long n);  // {Ai} -> {Bi}, {Bi} -> {Ai}: 2^n keys
+std::string cycle(long n);  // {A1} -> {A2} ... {An} -> {A1}: n keys
+std::string star(long n);   // {Ai} -> {B}: one key of n attributes
+std::string wide(long n);   // order schema of n >= kWideBase attributes
 // {Ai} -> {Aj} for i < n, j < m <= n, names A000...: n * m dependencies
 // (the m trivial ones included), one key {Am, ..., An-1}.
 std::string dense(long n, long m);

@@ -33,19 +33,28 @@ BENCHMARK(BM_FdfamilyPairs)->DenseRange(3, 5)->Unit(benchmark::kMillisecond);
 void BM_FdfamilyCycle(benchmark::State& state) {
   Saturate(state, fdbench::cycle(state.range(0)));
 }
-BENCHMARK(BM_FdfamilyCycle)->Arg(6)->Arg(10)->Arg(14)
+BENCHMARK(BM_FdfamilyCycle)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(14)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FdfamilyWide(benchmark::State& state) {
   Saturate(state, fdbench::wide(state.range(0)));
 }
-BENCHMARK(BM_FdfamilyWide)->Arg(21)->Arg(25)->Arg(29)
+BENCHMARK(BM_FdfamilyWide)
+    ->Arg(21)
+    ->Arg(25)
+    ->Arg(29)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FdfamilyRandom(benchmark::State& state) {
   Saturate(state, fdbench::random_set(state.range(0), state.range(0), 1));
 }
-BENCHMARK(BM_FdfamilyRandom)->Arg(6)->Arg(8)->Arg(10)
+BENCHMARK(BM_FdfamilyRandom)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,10 @@ void BM_MemberWide(benchmark::State& state) {
   const func_dep x(k, all);
   for (auto _ : state) benchmark::DoNotOptimize(member(fs, x));
 }
-BENCHMARK(BM_MemberWide)->Arg(100)->Arg(400)->Arg(1000)
+BENCHMARK(BM_MemberWide)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MinimalKeyWide(benchmark::State& state) {
@@ -33,7 +36,10 @@ void BM_MinimalKeyWide(benchmark::State& state) {
     benchmark::DoNotOptimize(k.cardinality());
   }
 }
-BENCHMARK(BM_MinimalKeyWide)->Arg(100)->Arg(400)->Arg(1000)
+BENCHMARK(BM_MinimalKeyWide)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_MinimalKeyPairs(benchmark::State& state) {
@@ -44,8 +50,7 @@ void BM_MinimalKeyPairs(benchmark::State& state) {
     benchmark::DoNotOptimize(k.cardinality());
   }
 }
-BENCHMARK(BM_MinimalKeyPairs)->Arg(10)->Arg(100)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinimalKeyPairs)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void Enumerate(benchmark::State& state, const std::string& text) {
   const func_dep_set fs = fdbench::parse(text);
@@ -61,31 +66,42 @@ void Enumerate(benchmark::State& state, const std::string& text) {
 void BM_KeyfindPairs(benchmark::State& state) {
   Enumerate(state, fdbench::pairs(state.range(0)));
 }
-BENCHMARK(BM_KeyfindPairs)->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyfindPairs)->DenseRange(6, 12, 2)->Unit(benchmark::kMillisecond);
 
 void BM_KeyfindWide(benchmark::State& state) {
   Enumerate(state, fdbench::wide(state.range(0)));
 }
-BENCHMARK(BM_KeyfindWide)->Arg(100)->Arg(400)->Arg(1000)
+BENCHMARK(BM_KeyfindWide)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_KeyfindCycle(benchmark::State& state) {
   Enumerate(state, fdbench::cycle(state.range(0)));
 }
-BENCHMARK(BM_KeyfindCycle)->Arg(10)->Arg(100)->Arg(300)
+BENCHMARK(BM_KeyfindCycle)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
     ->Unit(benchmark::kMillisecond);
 
 void BM_KeyfindStar(benchmark::State& state) {
   Enumerate(state, fdbench::star(state.range(0)));
 }
-BENCHMARK(BM_KeyfindStar)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK(BM_KeyfindStar)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_KeyfindRandom(benchmark::State& state) {
   Enumerate(state, fdbench::random_set(state.range(0), state.range(0), 1));
 }
-BENCHMARK(BM_KeyfindRandom)->Arg(10)->Arg(20)->Arg(40)
+BENCHMARK(BM_KeyfindRandom)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,21 +5,8 @@
 
 namespace fdkeys {
 
-std::string printable(const std::string& argument) {
-  std::string out;
-  for (char c : argument) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
 std::string refusal_line(const std::string& program, const std::string& why) {
   return program + ": " + why + " (see " + program + " --help)\n";
-}
-
-std::string version_line(const std::string& program) {
-  return program + " " + FDKEYS_VERSION + "\n";
 }
 
 bool parse_count(const std::string& text, std::size_t most,

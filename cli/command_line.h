@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "cli/parse_result.h"
+#include "library/program.h"  // printable, version_line
 
 namespace fdkeys {
 
-/// The argument as typed, but kept on one line whatever it holds.
-std::string printable(const std::string& argument);
-
-/// "PROGRAM VERSION" and a line break: what --version prints.
-std::string version_line(const std::string& program);
-
 /// A count from 1 to `most` in plain decimal digits (at most 18 of them);
 /// nothing else.
-bool parse_count(const std::string& text, std::size_t most,
-                 std::size_t& value);
+bool parse_count(const std::string& text, std::size_t most, std::size_t& value);
 
 /// How a program takes its arguments besides its options.
 struct argument_manners {
@@ -41,7 +35,7 @@ struct argument_manners {
 
 /// What the command line asked for, once CLI11 has read it.
 struct read_arguments_result {
-  std::string refusal;  // why it is refused; empty when it is not
+  std::string refusal;   // why it is refused; empty when it is not
   bool help = false;     // --help
   bool version = false;  // --version
   // The FILE operands and, with takes_files off, whatever was not an

@@ -4,12 +4,14 @@
 #include "cli/interrupt.h"
 
 #include <pthread.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX sigaction
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "library/program.h"  // exit_signal_base
 
 namespace fdkeys {
 namespace {
@@ -55,7 +57,7 @@ void on_signal(int signal) {
   if (terminal) write_all("\r\033[K");
   write_all(program_name);
   write_all(": interrupted\n");
-  ::_exit(128 + signal);
+  ::_exit(exit_signal_base + signal);
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ void catch_interrupts(const char* program) {
 
 int interrupt_signal() { return caught.load(std::memory_order_relaxed); }
 
-int interrupted_status() { return 128 + interrupt_signal(); }
+int interrupted_status() { return exit_signal_base + interrupt_signal(); }
 
 void set_interrupt_hook(interrupt_hook h, void* data) {
   hook.store(nullptr);

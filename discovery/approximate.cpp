@@ -26,7 +26,9 @@
 namespace fdkeys {
 
 std::size_t error_bound::rows_allowed(std::size_t rows) const {
-  __extension__ typedef unsigned __int128 wide;  // rows x numerator is exact
+  // rows x numerator is exact; __extension__ keeps -Wpedantic quiet, and
+  // only a typedef takes it.
+  __extension__ typedef unsigned __int128 wide;  // NOLINT(modernize-use-using)
   const wide product = static_cast<wide>(rows) * numerator;
   return static_cast<std::size_t>(product / denominator);
 }

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "engine/notation_names.h"
+#include "library/program.h"  // is_control_byte
 
 namespace fdkeys {
 namespace {
@@ -202,7 +203,7 @@ std::string prose_safe(const std::string& text) {
     } else if (c == '}') {
       out += ')';
     } else {
-      out += u < 0x20 || u == 0x7f ? '?' : c;
+      out += is_control_byte(u) ? '?' : c;
     }
   }
   return out;
@@ -248,7 +249,7 @@ std::string shown_value(const cell_text& value) {
     if (c == '"') {
       out += "\"\"";
     } else {
-      out += u < 0x20 || u == 0x7f ? '?' : c;
+      out += is_control_byte(u) ? '?' : c;
     }
   }
   return out + '"';
@@ -567,24 +568,6 @@ std::string json_output(const discovery_report& report) {
   return all;
 }
 
-namespace {
-
-// A name for a one-line message: control characters as '?', and at most
-// 80 characters, then "..." (a header field may be megabytes long).
-std::string printable_line(const std::string& text) {
-  constexpr std::size_t kShown = 80;
-  std::string out;
-  std::size_t characters = 0;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if ((u & 0xC0) != 0x80 && characters++ == kShown) return out + "...";
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string column_names_error(const std::vector<std::string>& names,
                                bool names_notation, const std::string& where) {
   std::map<std::string, std::size_t> seen;
@@ -592,12 +575,12 @@ std::string column_names_error(const std::vector<std::string>& names,
     const std::string& name = names[c];
     for (char ch : name) {
       const auto u = static_cast<unsigned char>(ch);
-      if (u < 0x20 || u == 0x7f) {
+      if (is_control_byte(u)) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", u);
         return where + ": column " + std::to_string(c + 1) + " ('" +
-               printable_line(name) + "') holds the control character " + byte +
-               " in its name";
+               shown_column_name(name) + "') holds the control character " +
+               byte + " in its name";
       }
     }
     if (name.empty() && names_notation) {
@@ -608,7 +591,7 @@ std::string column_names_error(const std::vector<std::string>& names,
     if (!fresh) {
       return where + ": columns " + std::to_string(at->second + 1) + " and " +
              std::to_string(c + 1) + " have the same name '" +
-             printable_line(name) + "'";
+             shown_column_name(name) + "'";
     }
   }
   return "";

@@ -30,7 +30,7 @@ struct discovered_dependency {
 };
 
 struct discovery_progress {
-  const char* phase = "";               // "sampling", "validating", ...
+  const char* phase = "";  // "sampling", "validating", ...
   std::size_t candidates_checked = 0;
 };
 
@@ -38,8 +38,8 @@ class workers;        // workers.h
 class memory_budget;  // memory_budget.h
 
 struct discovery_options {
-  std::size_t max_lhs = 0;  // left sides of at most this size; 0: no bound
-  unsigned threads = 0;     // 0: every core
+  std::size_t max_lhs = 0;   // left sides of at most this size; 0: no bound
+  unsigned threads = 0;      // 0: every core
   bool dependencies = true;  // find the minimal non-trivial dependencies
   bool keys = true;          // find the minimal keys
   /// Called now and then from the calling thread; false stops the search

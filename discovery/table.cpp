@@ -10,6 +10,9 @@
 #include <limits>
 #include <thread>
 
+#include "discovery/code_width.h"
+#include "library/program.h"  // printable
+
 namespace fdkeys {
 namespace {
 
@@ -18,12 +21,6 @@ constexpr std::uint32_t kMaxCode = std::numeric_limits<std::uint32_t>::max();
 template <class T>
 std::size_t capacity_bytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
-}
-
-unsigned width_for(std::size_t code_limit) {
-  if (code_limit <= 256) return 1;
-  if (code_limit <= 65536) return 2;
-  return 4;
 }
 
 // What a list growing from CAPACITY to hold NEED items reserves: at least
@@ -63,14 +60,14 @@ std::size_t code_list::bytes() const {
 
 std::size_t code_list::growth_bytes(std::size_t count,
                                     std::size_t limit) const {
-  const unsigned width = std::max(width_, width_for(limit));
+  const unsigned width = std::max(width_, code_width(limit));
   const std::size_t need = size() + count;
   if (width == width_ && need <= capacity()) return 0;
   return grown_capacity(capacity(), need) * width;
 }
 
 void code_list::make_room(std::size_t count, std::size_t limit) {
-  const unsigned width = std::max(width_, width_for(limit));
+  const unsigned width = std::max(width_, code_width(limit));
   const std::size_t size = this->size();
   const std::size_t need = size + count;
   if (width == width_ && need <= capacity()) return;
@@ -134,10 +131,6 @@ std::vector<std::uint32_t> code_list::release(std::size_t count) {
     out = copied<std::uint32_t>(words_, count, count);
   width_ = 1;
   return out;
-}
-
-const char* null_rule_name(null_rule nulls) {
-  return nulls == null_rule::equal ? "equal" : "distinct";
 }
 
 // A slot holds 24 bits of the value's hash (mixed, so that they do not
@@ -329,8 +322,7 @@ table_builder::table_builder(std::size_t columns, null_rule nulls,
       cells_(columns),
       values_(columns),
       next_code_(columns, 0),
-      null_code_(columns, 0),
-      has_null_code_(columns, false),
+      null_codes_(columns),
       types_(columns, column_type::none) {}
 
 bool table_builder::reserve(std::size_t rows) {
@@ -391,15 +383,8 @@ bool table_builder::add(std::size_t column, std::string_view value) {
 
 bool table_builder::add_null(std::size_t column) {
   if (!make_room(column)) return false;
-  if (nulls_ == null_rule::distinct) {
-    cells_[column].push_back(next_code_[column]++);
-    return true;
-  }
-  if (!has_null_code_[column]) {
-    null_code_[column] = next_code_[column]++;
-    has_null_code_[column] = true;
-  }
-  cells_[column].push_back(null_code_[column]);
+  cells_[column].push_back(
+      null_codes_[column].take(nulls_, next_code_[column]));
   return true;
 }
 
@@ -444,15 +429,7 @@ void table_builder::encode_unchecked(const row_batch& batch,
       values.prefetch(hashes[r + kAhead]);
     }
     if (ends[r] == row_batch::kNull) {
-      if (nulls_ == null_rule::distinct) {
-        codes[r] = next++;
-      } else {
-        if (!has_null_code_[column]) {
-          null_code_[column] = next++;
-          has_null_code_[column] = true;
-        }
-        codes[r] = null_code_[column];
-      }
+      codes[r] = null_codes_[column].take(nulls_, next);
       continue;
     }
     const std::string_view v(text.data() + start, ends[r] - start);
@@ -651,6 +628,16 @@ column_type joined_type(column_type x, column_type y) {
   const bool numbers = (x == column_type::integer || x == column_type::real) &&
                        (y == column_type::integer || y == column_type::real);
   return numbers ? column_type::real : column_type::text;
+}
+
+std::string shown_column_name(std::string_view name) {
+  constexpr std::size_t kShown = 80;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShown) return printable(name.substr(0, i)) + "...";
+  }
+  return printable(name);
 }
 
 }  // namespace fdkeys

@@ -2,9 +2,9 @@
 // every cell turned into a 32-bit code as it is read.
 //
 // Every reader (CSV, SQLite, PostgreSQL) fills a table_builder, so the NULL
-// rule and the memory limit are applied in one place, and the search sees
-// only codes. The builder refuses to grow past its limit instead of letting
-// the process be killed.
+// rule (null_rule.h, its one home) and the memory limit are applied in one
+// place, and the search sees only codes. The builder refuses to grow past its
+// limit instead of letting the process be killed.
 
 #ifndef FDKEYS_DISCOVERY_TABLE_H_
 #define FDKEYS_DISCOVERY_TABLE_H_
@@ -17,15 +17,9 @@
 #include <vector>
 
 #include "discovery/discovery.h"
+#include "discovery/null_rule.h"
 
 namespace fdkeys {
-
-/// How NULL compares: `equal` as GROUP BY groups it (NULL = NULL, NULL
-/// differs from every value); `distinct`: every NULL differs from every
-/// value and from every other NULL.
-enum class null_rule { equal, distinct };
-
-const char* null_rule_name(null_rule nulls);  // "equal" or "distinct"
 
 /// The narrowest type every non-NULL value of a column parses as: integer
 /// (0 or -?[1-9][0-9]*, within 64 bits), real (a decimal number, with an
@@ -198,16 +192,19 @@ class table_builder {
   std::vector<code_list> cells_;
   std::vector<value_codes> values_;
   std::vector<std::uint32_t> next_code_;
-  std::vector<std::uint32_t> null_code_;  // the NULL's code under `equal`
-  std::vector<bool> has_null_code_;
+  std::vector<null_code> null_codes_;  // per column
   std::vector<column_type> types_;
 };
+
+/// A column's name in a one-line message: control bytes as '?', and at most
+/// 80 characters, then "..." (a header field may be megabytes long).
+std::string shown_column_name(std::string_view name);
 
 /// A table read from a source, ready for discovery.
 struct source_table {
   std::vector<std::string> names;  // as the source writes them
   encoded_table cells;
-  std::vector<column_type> types;  // from the values, one per column
+  std::vector<column_type> types;     // from the values, one per column
   std::vector<column_values> values;  // when the reader was asked to keep them
 };
 

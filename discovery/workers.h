@@ -85,7 +85,8 @@ class workers {
 
  private:
   template <class Tick>
-  void work(unsigned worker, const std::function<void(std::size_t, unsigned)>& job,
+  void work(unsigned worker,
+            const std::function<void(std::size_t, unsigned)>& job,
             const Tick& tick) {
     for (;;) {
       if (stopped_.load(std::memory_order_relaxed)) return;

@@ -85,7 +85,7 @@ std::size_t closure_engine::run(attribute_set& result, std::size_t skipped,
                                 const attribute_set* goal,
                                 std::vector<closure_step>* steps) {
   assert(result.universe_size() == universe_size_);
-  result.densify();  // it grows: word form for the bit tests below
+  result.densify();     // it grows: word form for the bit tests below
   if (++epoch_ == 0) {  // wrapped: no stamp may look current
     std::fill(stamp_.begin(), stamp_.end(), 0);
     epoch_ = 1;

@@ -83,7 +83,7 @@ class closure_engine {
                   const attribute_set* goal, std::vector<closure_step>* steps);
 
   std::size_t universe_size_;
-  dependency_list owned_;  // empty when the list is a schema's
+  dependency_list owned_;                // empty when the list is a schema's
   const dependency_list* dependencies_;  // owned_ or the schema's list
   attribute_set everything_;
   // Flat lists, indexed by offsets: for attribute a, the dependencies whose
@@ -97,7 +97,7 @@ class closure_engine {
   std::vector<attribute_id> right_;
   std::vector<std::size_t> lhs_size_;
   std::vector<std::size_t> empty_left_;  // dependencies that fire at once
-  std::vector<char> active_;  // 1 active, 0 inactive, 2 dropped
+  std::vector<char> active_;             // 1 active, 0 inactive, 2 dropped
   // Scratch. pending_[i] counts dependency i's unmet left-side attributes; it
   // is valid only where stamp_[i] == epoch_, so a closure costs what it
   // touches, not the length of the whole list.

@@ -224,8 +224,7 @@ dependency_list minimal_cover(const schema& s, std::vector<cover_step>* steps,
     if (parts > 1) {
       for (std::size_t j = i; j < end; ++j) {
         if (kept[j]) {
-          note(cover_step::kind::merged, list[j], merged,
-               attribute_set::npos);
+          note(cover_step::kind::merged, list[j], merged, attribute_set::npos);
         }
       }
     }

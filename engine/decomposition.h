@@ -1,5 +1,8 @@
 // decomposition.h - 3NF synthesis, BCNF decomposition, and the checks of a
 // decomposition: lossless join (the chase) and dependency preservation.
+// Each algorithm has its own file in decomposition/ (synthesis.cpp,
+// bcnf.cpp, chase.cpp, preservation.cpp); the searches inside one part that
+// they share, and part_keys and part_normal_form, are in part_search.cpp.
 
 #ifndef FDKEYS_ENGINE_DECOMPOSITION_H_
 #define FDKEYS_ENGINE_DECOMPOSITION_H_
@@ -63,8 +66,7 @@ std::vector<relation_part> synthesize_3nf(
 std::vector<relation_part> synthesize_3nf(
     const schema& s, const dependency_list& cover,
     const std::vector<attribute_set>& keys,
-    std::vector<decomposition_step>* steps,
-    const decomposition_limits& limits);
+    std::vector<decomposition_step>* steps, const decomposition_limits& limits);
 
 struct decomposition_limits {
   /// A search inside a part (for a violation, for its keys) looks at no
@@ -128,12 +130,10 @@ dependency_list lost_dependencies(const schema& s,
 
 /// The candidate keys of a part under the projection of F (the minimal
 /// X inside the part with the part inside X+).
-std::vector<attribute_set> part_keys(const schema& s,
-                                     const attribute_set& part,
+std::vector<attribute_set> part_keys(const schema& s, const attribute_set& part,
                                      bool* complete = nullptr);
 /// The same within the limits' budget.
-std::vector<attribute_set> part_keys(const schema& s,
-                                     const attribute_set& part,
+std::vector<attribute_set> part_keys(const schema& s, const attribute_set& part,
                                      const decomposition_limits& limits,
                                      bool* complete = nullptr);
 

@@ -17,8 +17,9 @@ namespace fdkeys {
 
 /// The schema over every attribute of fs plus extra_attributes, with fs's
 /// dependencies in fs's own (set) order.
-schema schema_from_library(const ::func_dep_set& fs,
-                           const std::vector<std::string>& extra_attributes = {});
+schema schema_from_library(
+    const ::func_dep_set& fs,
+    const std::vector<std::string>& extra_attributes = {});
 
 }  // namespace fdkeys
 

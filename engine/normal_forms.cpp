@@ -108,8 +108,8 @@ std::vector<violation> second_form_violations(
   std::vector<closure_step> steps;
   for (const attribute_set& key : keys) {
     if (pending.empty()) break;
-    for (attribute_id b = key.first(); b != attribute_set::npos && !pending.empty();
-         b = key.next(b)) {
+    for (attribute_id b = key.first();
+         b != attribute_set::npos && !pending.empty(); b = key.next(b)) {
       attribute_set part = key;
       part.erase(b);
       // Most of these closures reach nothing pending: the steps, one set

@@ -21,30 +21,54 @@ bool is_ascii_alnum(unsigned char c) {
 // none (the character then separates words).
 const char* ascii_spelling(std::uint32_t code) {
   switch (code) {
-    case 0xC4: return "Ae";
-    case 0xD6: return "Oe";
-    case 0xDC: return "Ue";
-    case 0xE4: return "ae";
-    case 0xF6: return "oe";
-    case 0xFC: return "ue";
-    case 0xDF: return "ss";
-    case 0xC6: return "Ae";
-    case 0xE6: return "ae";
-    case 0x152: return "Oe";
-    case 0x153: return "oe";
-    case 0xD8: return "O";
-    case 0xF8: return "o";
-    case 0xC5: return "A";
-    case 0xE5: return "a";
-    case 0xD0: return "D";
-    case 0xF0: return "d";
-    case 0xDE: return "Th";
-    case 0xFE: return "th";
-    case 0xC7: return "C";
-    case 0xE7: return "c";
-    case 0xD1: return "N";
-    case 0xF1: return "n";
-    default: break;
+    case 0xC4:
+      return "Ae";
+    case 0xD6:
+      return "Oe";
+    case 0xDC:
+      return "Ue";
+    case 0xE4:
+      return "ae";
+    case 0xF6:
+      return "oe";
+    case 0xFC:
+      return "ue";
+    case 0xDF:
+      return "ss";
+    case 0xC6:
+      return "Ae";
+    case 0xE6:
+      return "ae";
+    case 0x152:
+      return "Oe";
+    case 0x153:
+      return "oe";
+    case 0xD8:
+      return "O";
+    case 0xF8:
+      return "o";
+    case 0xC5:
+      return "A";
+    case 0xE5:
+      return "a";
+    case 0xD0:
+      return "D";
+    case 0xF0:
+      return "d";
+    case 0xDE:
+      return "Th";
+    case 0xFE:
+      return "th";
+    case 0xC7:
+      return "C";
+    case 0xE7:
+      return "c";
+    case 0xD1:
+      return "N";
+    case 0xF1:
+      return "n";
+    default:
+      break;
   }
   // Accented vowels and Y of Latin-1: the letter without its accent.
   if (code >= 0xC0 && code <= 0xC3) return "A";

@@ -56,9 +56,7 @@ class schema {
   [[nodiscard]] const std::string& name(attribute_id a) const {
     return names_[a];
   }
-  [[nodiscard]] const std::vector<std::string>& names() const {
-    return names_;
-  }
+  [[nodiscard]] const std::vector<std::string>& names() const { return names_; }
   [[nodiscard]] std::optional<attribute_id> find(std::string_view name) const;
 
   [[nodiscard]] attribute_set empty_set() const;  // sized for this schema

@@ -39,9 +39,9 @@ struct discover_command {
   /// --notation: names (default; the columns as the table has them) or
   /// braces (1.2's mapping to notation names).
   bool braces = false;
-  std::string types_file;  // --types FILE: each column's SQL type written
-  bool approximate = false;         // --error E given
-  error_bound bound;                // E
+  std::string types_file;    // --types FILE: each column's SQL type written
+  bool approximate = false;  // --error E given
+  error_bound bound;         // E
   std::vector<std::string> checks;  // --check "X -> A", in order
 };
 

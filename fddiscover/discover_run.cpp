@@ -19,7 +19,9 @@
 #include "discovery/dependency_check.h"
 #include "discovery/discover_report.h"
 #include "discovery/memory_budget.h"
-#include "discovery/sources/source.h"
+#include "discovery/sources/csv_reader.h"
+#include "discovery/sources/postgres_source.h"
+#include "discovery/sources/sqlite_source.h"
 #include "engine/notation_names.h"
 
 namespace fdkeys {
@@ -29,15 +31,6 @@ discover_outcome failure(int status, const std::string& why) {
   discover_outcome out;
   out.status = status;
   out.notes = "fddiscover: " + why + "\n";
-  return out;
-}
-
-std::string one_line(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
   return out;
 }
 
@@ -141,7 +134,7 @@ bool search_table(const discover_command& command,
     for (const std::string& text : command.checks) {
       std::string reason;
       if (!parse_check(text, table.names, notation, requests, reason)) {
-        why = "--check '" + one_line(text) + "': " + reason;
+        why = "--check '" + printable(text) + "': " + reason;
         return false;
       }
     }
@@ -243,67 +236,71 @@ discover_outcome run_discover(const discover_command& command,
       if (!read.ok) return failure(read.status, read.error);
       const std::string name = command.file == "-" ? "<stdin>" : command.file;
       if (read.table.names.size() > discovery_column_limit) {
-        return failure(2, too_wide(one_line(name), read.table.names.size()));
+        return failure(exit_failure,
+                       too_wide(printable(name), read.table.names.size()));
       }
       if (format.header) {
-        const std::string bad = column_names_error(
-            read.table.names, !command.braces, one_line(name) + ": the header");
-        if (!bad.empty()) return failure(2, bad);
+        const std::string bad =
+            column_names_error(read.table.names, !command.braces,
+                               printable(name) + ": the header");
+        if (!bad.empty()) return failure(exit_failure, bad);
         notes += delimiter_warning(read.table.names, command.delimiter);
       }
-      report.source = {"csv", name, one_line(name)};
+      report.source = {"csv", name, printable(name)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
-        return failure(2, search_memory_text(command, limit));
+        return failure(exit_failure, search_memory_text(command, limit));
       }
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
-        return failure(2, why);
+        return failure(exit_failure, why);
       break;
     }
     case source_kind::sqlite: {
       table_name table;
       if (!split_table_name(command.table, table)) {
-        return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
-                              one_line(command.table) + "'");
+        return failure(exit_failure,
+                       "--table needs NAME or SCHEMA.NAME, not '" +
+                           printable(command.table) + "'");
       }
       sql_outcome read =
           read_sqlite_table(command.database, table, command.nulls, limit,
                             reading, !command.checks.empty());
       if (interrupted()) return interrupted_outcome("reading", rows_read, 0);
-      if (!read.ok) return failure(2, read.error);
+      if (!read.ok) return failure(exit_failure, read.error);
       if (read.table.names.size() > discovery_column_limit) {
-        return failure(
-            2, too_wide(one_line(command.table), read.table.names.size()));
+        return failure(exit_failure, too_wide(printable(command.table),
+                                              read.table.names.size()));
       }
       const std::string bad = column_names_error(
-          read.table.names, !command.braces, one_line(command.table));
-      if (!bad.empty()) return failure(2, bad);
+          read.table.names, !command.braces, printable(command.table));
+      if (!bad.empty()) return failure(exit_failure, bad);
       report.source = {"sqlite", command.table,
-                       "SQLite table " + one_line(command.table) + " of " +
-                           one_line(command.database)};
+                       "SQLite table " + printable(command.table) + " of " +
+                           printable(command.database)};
       report.rows = read.table.cells.rows;
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
       if (!budget.charge(table_bytes(read.table.cells))) {
-        return failure(2, search_memory_text(command, limit));
+        return failure(exit_failure, search_memory_text(command, limit));
       }
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
-        return failure(2, why);
+        return failure(exit_failure, why);
       break;
     }
     case source_kind::postgres: {
       postgres_request request;
       if (!split_table_name(command.table, request.table)) {
-        return failure(2, "--table needs NAME or SCHEMA.NAME, not '" +
-                              one_line(command.table) + "'");
+        return failure(exit_failure,
+                       "--table needs NAME or SCHEMA.NAME, not '" +
+                           printable(command.table) + "'");
       }
       request.conninfo = command.database;
       request.nulls = command.nulls;
@@ -334,14 +331,14 @@ discover_outcome run_discover(const discover_command& command,
       if (interrupted()) {
         return interrupted_outcome(phase, rows_read, candidates_checked);
       }
-      if (!found.ok) return failure(2, found.error);
+      if (!found.ok) return failure(exit_failure, found.error);
       const std::string bad = column_names_error(found.names, !command.braces,
-                                                 one_line(command.table));
-      if (!bad.empty()) return failure(2, bad);
+                                                 printable(command.table));
+      if (!bad.empty()) return failure(exit_failure, bad);
       report.types = std::move(found.types);
       if (request.hand_over) {
         report.source = {"postgres", command.table,
-                         "PostgreSQL table " + one_line(command.table)};
+                         "PostgreSQL table " + printable(command.table)};
         report.rows = found.rows;
         rows_read = report.rows;
         report.originals = found.names;
@@ -363,16 +360,16 @@ discover_outcome run_discover(const discover_command& command,
         }
         std::string why;
         if (!budget.charge(table_bytes(found.table.cells))) {
-          return failure(2, search_memory_text(command, limit));
+          return failure(exit_failure, search_memory_text(command, limit));
         }
         if (!search_table(command, search, budget, std::move(found.table),
                           report, why))
-          return failure(2, why);
+          return failure(exit_failure, why);
         break;
       }
       // The connection string may hold a password: the text never shows it.
       report.source = {"postgres", command.table,
-                       "PostgreSQL table " + one_line(command.table)};
+                       "PostgreSQL table " + printable(command.table)};
       report.rows = found.rows;
       report.originals = std::move(found.names);
       report.checked_in_server = found.checked_in_server;
@@ -387,7 +384,7 @@ discover_outcome run_discover(const discover_command& command,
   // The text written is charged too: a table of equal columns has millions
   // of dependencies of one column each.
   if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {
-    return failure(2, search_memory_text(command, limit));
+    return failure(exit_failure, search_memory_text(command, limit));
   }
 
   discover_outcome out;

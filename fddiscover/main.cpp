@@ -57,12 +57,12 @@ int run(int argc, char** argv) {
     }
   }
   // Written as it is formatted; a failed write leaves std::cout failed,
-  // which finish_standard_output reports.
+  // which finish_output reports.
   fdkeys::write_output(outcome, [](const std::string& chunk) {
     if (std::cout)
       std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   });
-  return fdkeys::finish_standard_output(kProgram, fdkeys::exit_ok);
+  return fdkeys::finish_output(kProgram, fdkeys::exit_ok);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ int fail(const std::string& why) {
 }
 
 int finish_output(int status) {
-  return fdkeys::finish_standard_output(kProgram, status);
+  return fdkeys::finish_output(kProgram, status);
 }
 
 // exercise-07.fd on a sheet of 10 or more, so that names sort by number.

@@ -76,8 +76,7 @@ attribute_set_set FamilyKeys(const func_dep_set& x) {
   func_dep_set_iterator f(x);
   while (const func_dep* fptr = f()) all = all + fptr->lhs() + fptr->rhs();
 
-  const func_dep_set y =
-      SimplifyFamily(x + func_dep_set(func_dep(all, all)));
+  const func_dep_set y = SimplifyFamily(x + func_dep_set(func_dep(all, all)));
   attribute_set_set keys;
   func_dep_set_iterator ans(y);
   while (const func_dep* fptr = ans()) {

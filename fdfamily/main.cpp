@@ -5,7 +5,7 @@
 
 #include "fdfamily/fdfamily.h"
 #include "library/asetio.h"
-#include "library/program.h"
+#include "library/filter.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void solve(const func_dep_set& fs, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const filter_info info = {
+  const fdkeys::filter_info info = {
       "fdfamily",
       "Reads functional dependencies such as {A,B} -> {C} from standard\n"
       "input, up to the full stop after the last one, and writes to standard\n"
@@ -28,5 +28,5 @@ int main(int argc, char** argv) {
       "Keys are found by saturating a family of dependencies, which grows\n"
       "quickly with the number of attributes; keyfind gives the same keys.",
       solve};
-  return run_filter(argc, argv, info);
+  return fdkeys::run_filter(argc, argv, info);
 }

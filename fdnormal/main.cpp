@@ -27,7 +27,12 @@ int fail(const std::string& why) {
 }
 
 int finish_output(int status) {
-  return fdkeys::finish_standard_output(kProgram, status);
+  return fdkeys::finish_output(kProgram, status);
+}
+
+// A refused option value: "--OPTION: WHY".
+std::string value_refused(const std::string& option, const std::string& why) {
+  return "--" + option + ": " + why;
 }
 
 int run(int argc, char** argv) {
@@ -55,8 +60,10 @@ int run(int argc, char** argv) {
   request.implications = options.implications;
   request.projection = options.projection;
   // A malformed value is refused before anything is read.
-  const std::string bad_value = fdkeys::option_value_error(request);
-  if (!bad_value.empty()) return fail(bad_value);
+  if (const std::optional<fdkeys::value_refusal> bad =
+          fdkeys::option_value_error(request)) {
+    return fail(value_refused(bad->option, bad->reason));
+  }
 
   const auto interrupted_reading = [] {
     std::cerr << "fdnormal: interrupted while reading; nothing was written\n";
@@ -170,10 +177,15 @@ int run(int argc, char** argv) {
       std::cerr << "fdnormal: " << outcome.error << "\n";
       return fdkeys::exit_incomplete_input;
     case fdkeys::analysis_status::bad_request:
-      return fail(outcome.error);
+      return fail(outcome.error_of_value
+                      ? value_refused(outcome.error_option, outcome.error)
+                      : outcome.error);
   }
   if (options.sql && !outcome.sql_error.empty()) {
-    return fail(outcome.sql_error);
+    return fail(
+        outcome.sql_error_option.empty()
+            ? outcome.sql_error
+            : value_refused(outcome.sql_error_option, outcome.sql_error));
   }
   std::cout << (options.json  ? outcome.json
                 : options.sql ? outcome.sql
@@ -182,8 +194,7 @@ int run(int argc, char** argv) {
     if (options.keys_only && !options.json) {
       // Marked on standard output too, where a saved list keeps the mark;
       // no key line starts with '#'.
-      std::cout << "# incomplete: the search stopped after "
-                << options.max_keys
+      std::cout << "# incomplete: the search stopped after " << options.max_keys
                 << (options.max_keys == 1 ? " key\n" : " keys\n");
     }
     std::cerr << "fdnormal: the key search stopped after " << options.max_keys

@@ -195,6 +195,9 @@ parse_result parse_command_line(int argc, const char* const* argv) {
       return refuse("option '" + sql_only->get_name() + "' needs --sql");
     }
   }
+  if (c.sql && c.keys_only) {
+    return refuse_value("--sql writes tables, --keys only the keys: not both");
+  }
   if (decomposition_option->count() > 0) {
     const std::optional<sql_decomposition> named =
         decomposition_named(decomposition);

@@ -31,11 +31,11 @@ struct command_line {
   bool json = false;                    // --json
   std::string notation = "auto";        // --notation braces|letters|names|auto
   // --sql and its options; the table's name is checked with the analysis.
-  bool sql = false;                            // --sql
+  bool sql = false;  // --sql
   sql_decomposition decomposition = sql_decomposition::synthesis_3nf;
   sql_dialect dialect = sql_dialect::sqlite;
-  std::string table = "source";                // --table NAME or SCHEMA.NAME
-  std::optional<std::string> types_file;       // --types FILE
+  std::string table = "source";           // --table NAME or SCHEMA.NAME
+  std::optional<std::string> types_file;  // --types FILE
   std::vector<std::string> implications;  // --implies "X -> Y", each
   std::optional<std::string> equivalent;  // --equivalent FILE2
   std::optional<std::string> projection;  // --project SET

@@ -1,34 +1,24 @@
-// progress.h - The progress line of a long key search on a terminal.
+// progress.h - fdnormal's wording of the progress line (cli/'s): the keys
+// found so far by a long key search.
 
 #ifndef FDKEYS_FDNORMAL_PROGRESS_H_
 #define FDKEYS_FDNORMAL_PROGRESS_H_
 
-#include <chrono>
 #include <cstddef>
-#include <cstdio>
+#include <string>
 
 #include "cli/terminal_progress.h"
 
 namespace fdkeys {
 
-/// One line on `out`, rewritten in place, that appears once the search has
-/// run for `delay` and is erased by finish(). Does nothing when disabled:
-/// main enables it only when standard error is a terminal and --quiet is off.
-class progress_line {
- public:
-  using clock = terminal_progress::clock;
-
-  progress_line(std::FILE* out, bool enabled,
-                clock::duration delay = std::chrono::seconds(1))
-      : line_(out, enabled, delay) {}
-
-  /// Shows the count now and then; always true (the search goes on).
-  bool update(std::size_t keys_found);
-  void finish() { line_.finish(); }  // erases the line, if one was shown
-
- private:
-  terminal_progress line_;
+struct key_search_wording {
+  /// "fdnormal: 1200 keys found, 3.4 s"
+  static std::string text(double seconds, std::size_t keys_found);
 };
+
+/// main enables it only when standard error is a terminal and --quiet is
+/// off.
+using progress_line = worded_progress<key_search_wording>;
 
 }  // namespace fdkeys
 

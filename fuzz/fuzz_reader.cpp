@@ -26,6 +26,9 @@
 #include "library/fdsetio.h"
 #include "oracle.h"
 
+using fdkeys::is_name_char;
+using fdkeys::kMaxNameLength;
+
 namespace {
 
 std::stringbuf& notices() { return caught_cerr(); }

@@ -5,7 +5,7 @@
 
 #include "keyfind/keyfind.h"
 #include "library/atssetio.h"
-#include "library/program.h"
+#include "library/filter.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void solve(const func_dep_set& fs, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const filter_info info = {
+  const fdkeys::filter_info info = {
       "keyfind",
       "Reads functional dependencies such as {A,B} -> {C} from standard\n"
       "input, up to the full stop after the last one, and writes to standard\n"
@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
       "relation over all the attributes that occur.\n"
       "Keys are found by attribute closure and key reduction.",
       solve};
-  return run_filter(argc, argv, info);
+  return fdkeys::run_filter(argc, argv, info);
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using fdkeys::kNoText;
+
 namespace {
 
 // The storage holds whole 8-byte words; the last one is zeroed first so the

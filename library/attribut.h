@@ -11,9 +11,13 @@
 
 #include "pool.h"
 
+namespace fdkeys {
+
 // The text of every attribute without one: a whole zero word, like every
 // text (see attribute_order).
 alignas(8) inline constexpr char kNoText[8] = {};
+
+}  // namespace fdkeys
 
 /// One attribute. A default-made attribute has no text, which reads, compares
 /// and prints as the empty name.
@@ -37,7 +41,7 @@ class attribute {
   void replace(const char* s);
   // NUL-terminated and owned; kNoText (not owned) before a text, so that
   // reading it never needs a test.
-  const char* contents = kNoText;
+  const char* contents = fdkeys::kNoText;
 };
 
 /// The attribute order: strcmp's, bytes compared as unsigned char, with the

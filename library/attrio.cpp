@@ -4,6 +4,9 @@
 
 #include <iostream>
 
+using fdkeys::is_name_char;
+using fdkeys::kMaxNameLength;
+
 std::istream& operator>>(std::istream& is, attribute& a) {
   char ch = 0;
   do {

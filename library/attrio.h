@@ -13,6 +13,8 @@
 
 #include "attribut.h"
 
+namespace fdkeys {
+
 constexpr int kMaxNameLength = 80;
 
 /// True for the bytes a name is made of: 0-9, A-Z, a-z, whatever the locale.
@@ -20,6 +22,8 @@ constexpr bool is_name_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
          (c >= 'a' && c <= 'z');
 }
+
+}  // namespace fdkeys
 
 /// Skips to the next name character and reads one name into a; the byte
 /// after the name is put back. At the end of the input: a name already

@@ -10,6 +10,7 @@ func_dep::func_dep(const attribute_set& set1, const attribute_set& set2)
 
 func_dep::func_dep(const func_dep& fd) : fptr(new fdhead{fd.lhs(), fd.rhs()}) {}
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): set assignment does
 func_dep& func_dep::operator=(const func_dep& f2) {
   fptr->left = f2.fptr->left;  // set assignment tolerates self-assignment
   fptr->right = f2.fptr->right;

@@ -20,7 +20,9 @@ void typed_set<E>::add_to_set(const E* elem) {
   std::unique_ptr<E> copy(static_cast<E*>(traits::cpy(const_cast<E*>(elem))));
   const int before = cardinality();
   add_element_to_set(&sptr->head, copy.get(), traits::cmp, sptr);
-  if (cardinality() > before) copy.release();  // the chain owns it now
+  if (cardinality() > before) {
+    static_cast<void>(copy.release());  // the chain owns it now
+  }
 }
 
 template class typed_set<attribute>;

@@ -76,8 +76,7 @@ class typed_set : public set {
   }
   int operator==(const typed_set& s) const {
     if (sptr->element_count != s.sptr->element_count) return 0;
-    return chain::compare(sptr->head, s.sptr->head, item_order()) == 0 ? 1
-                                                                       : 0;
+    return chain::compare(sptr->head, s.sptr->head, item_order()) == 0 ? 1 : 0;
   }
 };
 

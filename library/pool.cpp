@@ -9,7 +9,7 @@ namespace fdkeys {
 namespace {
 
 constexpr std::size_t kAlign = alignof(std::max_align_t);
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 std::size_t round_up(std::size_t n, std::size_t to) {
   return (n + to - 1) / to * to;
@@ -42,10 +42,10 @@ void fixed_pool::refill() {
 // other statics: a pool outlives every object it served. Class 0 serves
 // empty objects from 8-byte slots.
 fixed_pool pools[kPoolClasses] = {
-    fixed_pool(8),   fixed_pool(8),   fixed_pool(16),  fixed_pool(24),
-    fixed_pool(32),  fixed_pool(40),  fixed_pool(48),  fixed_pool(56),
-    fixed_pool(64),  fixed_pool(72),  fixed_pool(80),  fixed_pool(88),
-    fixed_pool(96),  fixed_pool(104), fixed_pool(112), fixed_pool(120),
+    fixed_pool(8),  fixed_pool(8),   fixed_pool(16),  fixed_pool(24),
+    fixed_pool(32), fixed_pool(40),  fixed_pool(48),  fixed_pool(56),
+    fixed_pool(64), fixed_pool(72),  fixed_pool(80),  fixed_pool(88),
+    fixed_pool(96), fixed_pool(104), fixed_pool(112), fixed_pool(120),
     fixed_pool(128)};
 
 void no_pool_for(std::size_t) { std::abort(); }  // larger objects are not ours

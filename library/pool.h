@@ -52,7 +52,7 @@ class fixed_pool {
 };
 
 constexpr std::size_t kPoolClasses = 17;  // 8-byte classes up to 128 bytes
-extern fixed_pool pools[kPoolClasses];  // pool i holds slots of 8*i bytes
+extern fixed_pool pools[kPoolClasses];    // pool i holds slots of 8*i bytes
 [[noreturn]] void no_pool_for(std::size_t n);
 
 /// The one pool for objects of n bytes (n rounded up to a multiple of 8).
@@ -87,12 +87,10 @@ inline void pooled_delete(void* p, std::size_t) noexcept {
 
 // Class-specific allocation from the pool of the object's size. The sized
 // delete receives the size the object was allocated with.
-#define FDKEYS_POOLED_ALLOCATION                                     \
-  static void* operator new(std::size_t n) {                         \
-    return ::fdkeys::pooled_new(n);                                  \
-  }                                                                  \
-  static void operator delete(void* p, std::size_t n) noexcept {     \
-    ::fdkeys::pooled_delete(p, n);                                   \
+#define FDKEYS_POOLED_ALLOCATION                                               \
+  static void* operator new(std::size_t n) { return ::fdkeys::pooled_new(n); } \
+  static void operator delete(void* p, std::size_t n) noexcept {               \
+    ::fdkeys::pooled_delete(p, n);                                             \
   }
 
 #endif  // FDKEYS_LIBRARY_POOL_H_

@@ -15,6 +15,7 @@ set::set(void* e) : sptr(new shead) {
 
 set::set(const set& s) noexcept : sptr(s.sptr) { ++sptr->refcount; }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): same storage first
 set& set::operator=(const set& s) noexcept {
   if (sptr == s.sptr) return *this;  // self, or already sharing
   ++s.sptr->refcount;                // take the new share first
@@ -78,8 +79,7 @@ void set::add_to_set(void* e, COMPARISON cmp, COPY cpy) {
   add_element_to_set(&sptr->head, cpy(e), cmp, sptr);
 }
 
-int set::compare_set(const element* ptr1, const element* ptr2,
-                     COMPARISON cmp) {
+int set::compare_set(const element* ptr1, const element* ptr2, COMPARISON cmp) {
   return chain::compare(ptr1, ptr2, cmp);
 }
 
@@ -93,13 +93,12 @@ set set::match_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
   return chain::match(ptr1, ptr2, cmp, cpy);
 }
 
-set set::subtract_set(const element* ptr1, const element* ptr2,
-                      COMPARISON cmp, COPY cpy) {
+set set::subtract_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
+                      COPY cpy) {
   return chain::subtract(ptr1, ptr2, cmp, cpy);
 }
 
-int set::test_subset(const element* ptr1, const element* ptr2,
-                     COMPARISON cmp) {
+int set::test_subset(const element* ptr1, const element* ptr2, COMPARISON cmp) {
   return chain::test_subset(ptr1, ptr2, cmp);
 }
 

@@ -126,10 +126,10 @@ class set {
   // Single forward walks over two chains (null for an empty chain).
   static int compare_set(const element* ptr1, const element* ptr2,
                          COMPARISON cmp);
-  static set merge_set(const element* ptr1, const element* ptr2,
-                       COMPARISON cmp, COPY cpy);
-  static set match_set(const element* ptr1, const element* ptr2,
-                       COMPARISON cmp, COPY cpy);
+  static set merge_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
+                       COPY cpy);
+  static set match_set(const element* ptr1, const element* ptr2, COMPARISON cmp,
+                       COPY cpy);
   static set subtract_set(const element* ptr1, const element* ptr2,
                           COMPARISON cmp, COPY cpy);
   // 1 when every item of the chain at ptr2 is in the chain at ptr1.

@@ -129,7 +129,11 @@ py::dict analyse_text(const std::string& text,
   }
   py::dict result;
   result["status"] = status_name(outcome.status);
-  result["error"] = as_bytes(outcome.error);
+  // A refused value as fdnormal words it: "--OPTION: WHY".
+  result["error"] =
+      as_bytes(outcome.error_of_value
+                   ? "--" + outcome.error_option + ": " + outcome.error
+                   : outcome.error);
   result["warnings"] = warnings;
   result["keys_complete"] = outcome.keys_complete;
   result["json"] = as_bytes(outcome.json);
@@ -257,11 +261,12 @@ py::dict discover_table(const name_list& originals,
                      : static_cast<double>(removed) / static_cast<double>(rows);
   };
   std::vector<attribute_set> keys;
-  for (const std::vector<std::size_t>& k : found.keys) keys.push_back(set_of(k));
-  std::sort(keys.begin(), keys.end(), [](const attribute_set& x,
-                                         const attribute_set& y) {
-    return compare_in_set_order(x, y) < 0;
-  });
+  for (const std::vector<std::size_t>& k : found.keys)
+    keys.push_back(set_of(k));
+  std::sort(keys.begin(), keys.end(),
+            [](const attribute_set& x, const attribute_set& y) {
+              return compare_in_set_order(x, y) < 0;
+            });
 
   py::list columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
@@ -363,10 +368,9 @@ py::list check_table(const name_list& originals,
 
 PYBIND11_MODULE(_fdkeys, m) {
   m.doc() = "The fdkeys report library and engine (use the fdkeys package)";
-  m.def("analyse", &fdkeys::analyse_text, py::arg("text"),
-        py::arg("relation"), py::arg("closures"), py::arg("check"),
-        py::arg("implies"), py::arg("explain"), py::arg("max_keys"),
-        py::arg("notation"));
+  m.def("analyse", &fdkeys::analyse_text, py::arg("text"), py::arg("relation"),
+        py::arg("closures"), py::arg("check"), py::arg("implies"),
+        py::arg("explain"), py::arg("max_keys"), py::arg("notation"));
   m.def("keys", &fdkeys::candidate_keys_of, py::arg("dependencies"),
         py::arg("relation"));
   m.def("closure", &fdkeys::closure_of, py::arg("attributes"),

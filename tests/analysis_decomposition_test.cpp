@@ -63,9 +63,9 @@ TEST(Chase, PublishedCases) {
     const oracle::relation r = oracle::parse(c.attributes, c.dependencies);
     const std::vector<mask> parts = parse_parts(c.parts);
     EXPECT_EQ(oracle::lossless(r, parts), c.lossless) << "oracle";
-    EXPECT_EQ(fdkeys::is_lossless(oracle::to_schema(r),
-                                  oracle::to_sets(r.n, parts)),
-              c.lossless);
+    EXPECT_EQ(
+        fdkeys::is_lossless(oracle::to_schema(r), oracle::to_sets(r.n, parts)),
+        c.lossless);
   }
 }
 
@@ -83,9 +83,9 @@ TEST(Chase, AgreesWithOracle) {
       ASSERT_EQ(expected, oracle::subset(parts[0], common) ||
                               oracle::subset(parts[1], common));
     }
-    EXPECT_EQ(fdkeys::is_lossless(oracle::to_schema(r),
-                                  oracle::to_sets(r.n, parts)),
-              expected);
+    EXPECT_EQ(
+        fdkeys::is_lossless(oracle::to_schema(r), oracle::to_sets(r.n, parts)),
+        expected);
   }
 }
 
@@ -184,7 +184,8 @@ TEST(Part, BudgetCutSaysSo) {
   // ABCDE, ABC->D, is three levels up. The subset search is cut; the one
   // minimal determinant of D decides.
   const oracle::relation abc = oracle::parse(6, "ABC->D");
-  const fdkeys::attribute_set abcde = oracle::to_set(6, parse_parts("ABCDE")[0]);
+  const fdkeys::attribute_set abcde =
+      oracle::to_set(6, parse_parts("ABCDE")[0]);
   EXPECT_EQ(fdkeys::part_normal_form(oracle::to_schema(abc), abcde, tiny),
             normal_form::first);
 
@@ -237,10 +238,10 @@ TEST(Part, BudgetCutSaysSo) {
   const oracle::relation pairs =
       oracle::parse(7, "A->B, B->A, C->D, D->C, E->F, F->E");
   const mask six = parse_parts("ABCDEF")[0];
-  EXPECT_EQ(oracle::to_masks(fdkeys::part_keys(oracle::to_schema(pairs),
-                                               oracle::to_set(7, six), eight,
-                                               &complete)),
-            oracle::keys(pairs, six));
+  EXPECT_EQ(
+      oracle::to_masks(fdkeys::part_keys(
+          oracle::to_schema(pairs), oracle::to_set(7, six), eight, &complete)),
+      oracle::keys(pairs, six));
   EXPECT_TRUE(complete);
 }
 
@@ -372,8 +373,7 @@ TEST(Synthesis, PropertiesHoldOnRandomSchemas) {
         EXPECT_TRUE(step.part.is_subset_of(step.other));
         ++dropped;
       } else if (step.what == kind::added_key_part) {
-        EXPECT_EQ(oracle::closure(r.deps, oracle::to_mask(step.part)),
-                  r.all());
+        EXPECT_EQ(oracle::closure(r.deps, oracle::to_mask(step.part)), r.all());
         ++added;
       }
     }

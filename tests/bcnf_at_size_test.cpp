@@ -26,8 +26,7 @@ using fdkeys::attribute_set;
 
 // n attributes, m dependencies: left sides of 1 to 3 attributes, right
 // sides of 1 to 2 (as the benchmarks' random family makes them).
-fdkeys::schema random_schema(std::uint32_t seed, std::size_t n,
-                             std::size_t m) {
+fdkeys::schema random_schema(std::uint32_t seed, std::size_t n, std::size_t m) {
   std::mt19937 rng(seed);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < n; ++i) names.push_back("A" + std::to_string(i));
@@ -51,8 +50,7 @@ fdkeys::schema random_schema(std::uint32_t seed, std::size_t n,
 // No A, B in the part with A in (part - {A,B})+: then it is in BCNF. Only
 // an A that the rest determines can be one, so the pairs start there; a B
 // on no left side changes no closure, so it makes a pair with any such A.
-bool passes_pairwise_test(fdkeys::closure_engine& f,
-                          const attribute_set& part,
+bool passes_pairwise_test(fdkeys::closure_engine& f, const attribute_set& part,
                           const attribute_set& left_sides) {
   for (attribute_id a = part.first(); a != attribute_set::npos;
        a = part.next(a)) {

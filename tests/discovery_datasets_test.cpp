@@ -48,7 +48,8 @@ fdkeys::encoded_table read_table(const std::string& path, bool header) {
     if (fields.size() != table.columns.size()) break;
     for (std::size_t c = 0; c < fields.size(); ++c) {
       const auto next = static_cast<std::uint32_t>(codes[c].size());
-      table.columns[c].push_back(codes[c].try_emplace(fields[c], next).first->second);
+      table.columns[c].push_back(
+          codes[c].try_emplace(fields[c], next).first->second);
     }
     ++table.rows;
   }

@@ -186,7 +186,8 @@ struct equivalence_case {
 };
 
 constexpr equivalence_case equivalence_cases[] = {
-    {"{A}->{B}, {B}->{C}.", "{A}->{B,C}, {B}->{C}.", true, "a derived right side"},
+    {"{A}->{B}, {B}->{C}.", "{A}->{B,C}, {B}->{C}.", true,
+     "a derived right side"},
     {"{A}->{B}, {B}->{C}.", "{A}->{C}, {B}->{C}.", false, "{A}->{B} is lost"},
     {"{A}->{A}, {B}->{}.", ".", true, "trivial dependencies add nothing"},
     {"{}->{A}, {B}->{B}.", "{B}->{A}.", false, "{}->{A} is stronger"},
@@ -212,9 +213,9 @@ TEST(EngineClosure, EquivalenceOverTheFixedUniverse) {
       }
       return out;
     };
-    EXPECT_EQ(fdkeys::equivalent(both.attribute_count(), over_both(f),
-                                 over_both(g)),
-              c.equivalent);
+    EXPECT_EQ(
+        fdkeys::equivalent(both.attribute_count(), over_both(f), over_both(g)),
+        c.equivalent);
   }
 }
 

@@ -40,8 +40,8 @@ std::string written_cover(const fdkeys::schema& s, const dependency_list& g) {
   std::string out;
   for (const dependency& d : g) {
     if (!out.empty()) out += "; ";
-    out += engine_test::braced(s, d.lhs) + " -> " +
-           engine_test::braced(s, d.rhs);
+    out +=
+        engine_test::braced(s, d.lhs) + " -> " + engine_test::braced(s, d.rhs);
   }
   return out;
 }
@@ -126,11 +126,21 @@ TEST(EngineCover, StepsFollowTheFixedOrder) {
   std::string kinds;
   for (const fdkeys::cover_step& step : steps) {
     switch (step.what) {
-      case kind::split: kinds += 's'; break;
-      case kind::dropped_trivial: kinds += 't'; break;
-      case kind::reduced_left: kinds += 'l'; break;
-      case kind::dropped_redundant: kinds += 'r'; break;
-      case kind::merged: kinds += 'm'; break;
+      case kind::split:
+        kinds += 's';
+        break;
+      case kind::dropped_trivial:
+        kinds += 't';
+        break;
+      case kind::reduced_left:
+        kinds += 'l';
+        break;
+      case kind::dropped_redundant:
+        kinds += 'r';
+        break;
+      case kind::merged:
+        kinds += 'm';
+        break;
     }
   }
   // {A} -> {A,B,C} splits in three and {A} -> {A} is trivial; {A,B} -> {C}

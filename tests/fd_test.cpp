@@ -54,7 +54,8 @@ TEST(FuncDep, CopiesMakeANewRecordOnTheSameSides) {
   const func_dep copied(d);
   std::unique_ptr<func_dep> element(
       static_cast<func_dep*>(func_depcpy(const_cast<func_dep*>(&d))));
-  for (const func_dep* c : {&copied, static_cast<const func_dep*>(element.get())}) {
+  for (const func_dep* c :
+       {&copied, static_cast<const func_dep*>(element.get())}) {
     EXPECT_NE(&c->lhs(), &d.lhs()) << "a record of its own";
     EXPECT_EQ(record_of(c->lhs()), record_of(d.lhs()));
     EXPECT_EQ(record_of(c->rhs()), record_of(d.rhs()));

@@ -281,7 +281,10 @@ TYPED_TEST(TypedSet, SetCopySharesStorageAndSetComparisonOrders) {
   c.reset();
   EXPECT_EQ(s.get_refcount(), 1);
 
-  struct order { std::vector<int> first, second; const char* why; };
+  struct order {
+    std::vector<int> first, second;
+    const char* why;
+  };
   const order orders[] = {
       {{}, {0}, "the empty set first"},
       {{0}, {0, 1}, "a proper prefix first"},
@@ -348,8 +351,8 @@ static_assert(converts<attribute_set, set> && converts<func_dep_set, set>,
 // An iterator over a temporary would walk freed storage.
 static_assert(!std::is_constructible_v<attribute_set_iterator, attribute_set>,
               "no iterator over a temporary");
-static_assert(std::is_constructible_v<attribute_set_iterator,
-                                      const attribute_set&>);
+static_assert(
+    std::is_constructible_v<attribute_set_iterator, const attribute_set&>);
 static_assert(!std::is_constructible_v<set_iterator, set>);
 
 // ---- Orders ----
@@ -545,7 +548,8 @@ TEST(NestedSets, BuildAndDropLargeValues) {
   EXPECT_EQ(keys.cardinality(), 300);
   EXPECT_EQ(deps.cardinality(), 300);
   EXPECT_EQ(families.cardinality(), 30);
-  attribute_set_set keys2 = keys - attribute_set_set(*attribute_set_set_iterator(keys)());
+  attribute_set_set keys2 =
+      keys - attribute_set_set(*attribute_set_set_iterator(keys)());
   EXPECT_EQ(keys2.cardinality(), 299);
   func_dep_set_set more = families + families;
   more = more - families;

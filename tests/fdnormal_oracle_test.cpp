@@ -39,7 +39,8 @@ std::string notation(const relation& r) {
 
 mask to_mask(const json& names) {
   mask x = 0;
-  for (const json& name : names) x |= mask{1} << (name.get<std::string>()[0] - 'A');
+  for (const json& name : names)
+    x |= mask{1} << (name.get<std::string>()[0] - 'A');
   return x;
 }
 
@@ -51,7 +52,8 @@ std::vector<mask> to_masks(const json& sets) {
 
 std::vector<mask_oracle::fd> to_fds(const json& list) {
   std::vector<mask_oracle::fd> out;
-  for (const json& d : list) out.push_back({to_mask(d["lhs"]), to_mask(d["rhs"])});
+  for (const json& d : list)
+    out.push_back({to_mask(d["lhs"]), to_mask(d["rhs"])});
   return out;
 }
 
@@ -61,12 +63,14 @@ std::vector<mask> part_attributes(const json& parts) {
   return out;
 }
 
-const char* form_name(fdkeys::normal_form f) { return fdkeys::normal_form_name(f); }
+const char* form_name(fdkeys::normal_form f) {
+  return fdkeys::normal_form_name(f);
+}
 
 // The dependencies of list that the parts do not preserve, in list order.
-std::vector<mask_oracle::fd> not_preserved(const relation& r,
-                                           const std::vector<mask>& parts,
-                                           const std::vector<mask_oracle::fd>& list) {
+std::vector<mask_oracle::fd> not_preserved(
+    const relation& r, const std::vector<mask>& parts,
+    const std::vector<mask_oracle::fd>& list) {
   std::vector<mask_oracle::fd> out;
   for (const mask_oracle::fd& d : list) {
     if (!mask_oracle::preserved(r, parts, d)) out.push_back(d);
@@ -74,7 +78,8 @@ std::vector<mask_oracle::fd> not_preserved(const relation& r,
   return out;
 }
 
-bool same(const std::vector<mask_oracle::fd>& x, const std::vector<mask_oracle::fd>& y) {
+bool same(const std::vector<mask_oracle::fd>& x,
+          const std::vector<mask_oracle::fd>& y) {
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (x[i].lhs != y[i].lhs || x[i].rhs != y[i].rhs) return false;
@@ -88,17 +93,21 @@ bool violation_holds(const relation& r, const std::vector<mask>& keys,
   const mask lhs = to_mask(v["lhs"]), rhs = to_mask(v["rhs"]);
   const mask plus = mask_oracle::closure(r.deps, lhs);
   const mask prime = mask_oracle::prime(keys);
-  if (!mask_oracle::subset(rhs, plus) || mask_oracle::subset(rhs, lhs)) return false;
+  if (!mask_oracle::subset(rhs, plus) || mask_oracle::subset(rhs, lhs))
+    return false;
   if (v["form"] == "BCNF") return plus != r.all();
   if (v["form"] == "3NF") return plus != r.all() && (rhs & prime) == 0;
   bool inside_key = false;
-  for (mask k : keys) inside_key = inside_key || (mask_oracle::subset(lhs, k) && lhs != k);
+  for (mask k : keys)
+    inside_key = inside_key || (mask_oracle::subset(lhs, k) && lhs != k);
   return inside_key && (rhs & prime) == 0;
 }
 
-void check_parts_keys(const relation& r, const json& parts, const std::string& what) {
+void check_parts_keys(const relation& r, const json& parts,
+                      const std::string& what) {
   for (const json& p : parts) {
-    EXPECT_EQ(to_masks(p["keys"]), mask_oracle::keys(r, to_mask(p["attributes"])))
+    EXPECT_EQ(to_masks(p["keys"]),
+              mask_oracle::keys(r, to_mask(p["attributes"])))
         << what << " part " << p["attributes"].dump();
   }
 }
@@ -121,9 +130,12 @@ void check_report(const relation& r, const json& doc, mask closure_of,
     EXPECT_TRUE(mask_oracle::subset(d.rhs, mask_oracle::closure(cover, d.lhs)));
   }
   for (std::size_t i = 0; i < cover.size(); ++i) {
-    EXPECT_TRUE(mask_oracle::subset(cover[i].rhs, mask_oracle::closure(r.deps, cover[i].lhs)));
+    EXPECT_TRUE(mask_oracle::subset(
+        cover[i].rhs, mask_oracle::closure(r.deps, cover[i].lhs)));
     EXPECT_EQ(cover[i].rhs & cover[i].lhs, 0u);
-    if (i > 0) { EXPECT_NE(cover[i].lhs, cover[i - 1].lhs); }
+    if (i > 0) {
+      EXPECT_NE(cover[i].lhs, cover[i - 1].lhs);
+    }
   }
 
   const fdkeys::normal_form form = mask_oracle::form(r, r.all());
@@ -157,11 +169,14 @@ void check_report(const relation& r, const json& doc, mask closure_of,
 
   // --check: every answer as the oracle gives it.
   const json& check = doc["check"];
-  EXPECT_EQ(check["lossless"].get<bool>(), mask_oracle::lossless(r, check_parts));
-  EXPECT_TRUE(same(to_fds(check["lost"]), not_preserved(r, check_parts, cover)));
+  EXPECT_EQ(check["lossless"].get<bool>(),
+            mask_oracle::lossless(r, check_parts));
+  EXPECT_TRUE(
+      same(to_fds(check["lost"]), not_preserved(r, check_parts, cover)));
   check_parts_keys(r, check["relations"], "check");
   for (const json& p : check["relations"]) {
-    EXPECT_EQ(p["normal_form"], form_name(mask_oracle::form(r, to_mask(p["attributes"]))));
+    EXPECT_EQ(p["normal_form"],
+              form_name(mask_oracle::form(r, to_mask(p["attributes"]))));
   }
 }
 
@@ -175,8 +190,10 @@ TEST(FdnormalOracle, EverySectionOnSeededSchemas) {
     request.input = notation(r);
     request.relation = braced(r.all());
     request.closures.push_back(braced(closure_of));
-    for (mask p : parts) request.check = request.check.value_or("") + braced(p) + " ";
-    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);
+    for (mask p : parts)
+      request.check = request.check.value_or("") + braced(p) + " ";
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, false, true);
     ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << outcome.error;
     SCOPED_TRACE(mask_oracle::text(r));
     check_report(r, json::parse(outcome.json), closure_of, parts);
@@ -198,13 +215,15 @@ TEST(FdnormalOracle, IncompleteKeysDecideOnlyBcnf) {
     request.input = notation(r);
     request.relation = braced(r.all());
     request.max_keys = 1;
-    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, false, true);
     ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok);
     const json doc = json::parse(outcome.json);
     SCOPED_TRACE(mask_oracle::text(r));
     EXPECT_FALSE(doc["keys_complete"].get<bool>());
     ASSERT_EQ(doc["keys"].size(), 1u);
-    EXPECT_NE(std::find(keys.begin(), keys.end(), to_mask(doc["keys"][0])), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), to_mask(doc["keys"][0])),
+              keys.end());
     EXPECT_TRUE(doc["prime"].is_null() && doc["synthesis_3nf"].is_null());
     const bool bcnf = mask_oracle::is_bcnf(r, r.all());
     EXPECT_EQ(doc["normal_form"].is_null(), !bcnf);

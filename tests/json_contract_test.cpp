@@ -95,36 +95,39 @@ std::string problems_of(const json& document) {
     }
   }
   const json& form = document["normal_form"];
-  if (form.is_null() && complete) problems += "normal_form null with every key\n";
-  const std::string next = form.is_null()     ? "BCNF"
-                           : form == "1NF"    ? "2NF"
-                           : form == "2NF"    ? "3NF"
-                           : form == "3NF"    ? "BCNF"
-                                              : "";
+  if (form.is_null() && complete)
+    problems += "normal_form null with every key\n";
+  const std::string next = form.is_null()  ? "BCNF"
+                           : form == "1NF" ? "2NF"
+                           : form == "2NF" ? "3NF"
+                           : form == "3NF" ? "BCNF"
+                                           : "";
   const json& violations = document["violations"];
   if (next.empty() != violations.empty()) {
     problems += "violations listed exactly when below BCNF: not so here\n";
   }
   for (const json& v : violations) {
-    if (v["form"] != next) problems += "a violation of " + v["form"].dump() +
-                                       " where " + next + " fails first\n";
+    if (v["form"] != next)
+      problems += "a violation of " + v["form"].dump() + " where " + next +
+                  " fails first\n";
   }
   return problems;
 }
 
 TEST(JsonContract, TheCheckCatchesBrokenDocuments) {
   const char* const broken[] = {
-      R"({"keys": [["A"]]})",                            // keys_complete missing
+      R"({"keys": [["A"]]})",  // keys_complete missing
       R"({"keys": [["A"]], "keys_complete": true, "extra": 1})",
       R"({"keys": [["A"]], "keys_complete": "yes"})",
-      R"({"keys": [["A-B"]], "keys_complete": true})",   // not a name
+      R"({"keys": [["A-B"]], "keys_complete": true})",       // not a name
       R"({"keys": [["B"], ["A"]], "keys_complete": true})",  // order
       R"({"keys": [["B", "A"]], "keys_complete": true})",
       R"({"keys": [["A"]], "keys_complete": true, "relation": ["A"],
           "dependencies": [], "prime": null, "nonprime": ["A"],
           "minimal_cover": [], "normal_form": "BCNF", "violations": [],
           "synthesis_3nf": [], "decomposition_bcnf":
-          {"relations": [], "lost": [], "exact": true}})",  // null with every key
+          {"relations": [], "lost": [], "exact": true}})",  // null with every
+                                                            // key
       R"({"keys": [["A"]], "keys_complete": true, "relation": ["A", "B"],
           "dependencies": [], "prime": ["A"], "nonprime": ["B"],
           "minimal_cover": [], "normal_form": "3NF", "violations":
@@ -139,7 +142,8 @@ TEST(JsonContract, TheCheckCatchesBrokenDocuments) {
 
 TEST(JsonContract, GoldenFilesKeepIt) {
   std::size_t files = 0;
-  for (const auto* dir : {FDKEYS_EXAMPLES_DIR "/expected", FDKEYS_TEST_DIR "/fdnormal/report"}) {
+  for (const auto* dir :
+       {FDKEYS_EXAMPLES_DIR "/expected", FDKEYS_TEST_DIR "/fdnormal/report"}) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().extension() != ".json") continue;
       ++files;
@@ -183,8 +187,10 @@ TEST(JsonContract, AnalyseKeepsItWithEveryOption) {
         request.equivalent_input = generate.next(7, 9).text;
       }
     }
-    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, false, true);
-    ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok) << c.text << outcome.error;
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, false, true);
+    ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok)
+        << c.text << outcome.error;
     const json document = json::parse(outcome.json);
     ASSERT_EQ(problems_of(document), "") << c.text << "\n" << outcome.json;
   }

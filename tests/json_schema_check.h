@@ -9,12 +9,11 @@
 #ifndef FDKEYS_TESTS_JSON_SCHEMA_CHECK_H_
 #define FDKEYS_TESTS_JSON_SCHEMA_CHECK_H_
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,11 +57,24 @@ class validator {
   }
 
   void visit(const json& rule, const json& value, const std::string& where) {
-    static const std::set<std::string> known = {
-        "$schema", "title", "description", "$defs", "$ref", "type", "enum",
-        "const", "properties", "required", "additionalProperties", "items",
-        "minItems", "maxItems", "uniqueItems", "minimum", "minLength",
-        "pattern"};
+    static const std::set<std::string> known = {"$schema",
+                                                "title",
+                                                "description",
+                                                "$defs",
+                                                "$ref",
+                                                "type",
+                                                "enum",
+                                                "const",
+                                                "properties",
+                                                "required",
+                                                "additionalProperties",
+                                                "items",
+                                                "minItems",
+                                                "maxItems",
+                                                "uniqueItems",
+                                                "minimum",
+                                                "minLength",
+                                                "pattern"};
     for (const auto& member : rule.items()) {
       if (known.count(member.key()) == 0) {
         throw std::runtime_error("unsupported schema keyword " + member.key());
@@ -77,7 +89,8 @@ class validator {
       if (type.is_string()) {
         ok = has_type(value, type.get<std::string>());
       } else {
-        for (const json& t : type) ok = ok || has_type(value, t.get<std::string>());
+        for (const json& t : type)
+          ok = ok || has_type(value, t.get<std::string>());
       }
       if (!ok) {
         fail(where, "type is not " + type.dump() + ": " + value.dump());
@@ -87,7 +100,8 @@ class validator {
     if (rule.contains("enum")) {
       bool ok = false;
       for (const json& allowed : rule["enum"]) ok = ok || allowed == value;
-      if (!ok) fail(where, value.dump() + " is not one of " + rule["enum"].dump());
+      if (!ok)
+        fail(where, value.dump() + " is not one of " + rule["enum"].dump());
     }
     if (rule.contains("const") && rule["const"] != value) {
       fail(where, value.dump() + " is not " + rule["const"].dump());
@@ -114,16 +128,19 @@ class validator {
     }
     if (value.is_array()) {
       const std::size_t size = value.size();
-      if (rule.contains("minItems") && size < rule["minItems"].get<std::size_t>()) {
+      if (rule.contains("minItems") &&
+          size < rule["minItems"].get<std::size_t>()) {
         fail(where, "fewer items than " + rule["minItems"].dump());
       }
-      if (rule.contains("maxItems") && size > rule["maxItems"].get<std::size_t>()) {
+      if (rule.contains("maxItems") &&
+          size > rule["maxItems"].get<std::size_t>()) {
         fail(where, "more items than " + rule["maxItems"].dump());
       }
       if (rule.value("uniqueItems", false)) {
         std::set<std::string> seen;
         for (const json& item : value) {
-          if (!seen.insert(item.dump()).second) fail(where, "repeated item " + item.dump());
+          if (!seen.insert(item.dump()).second)
+            fail(where, "repeated item " + item.dump());
         }
       }
       if (rule.contains("items")) {
@@ -139,7 +156,8 @@ class validator {
         fail(where, "string shorter than " + rule["minLength"].dump());
       }
       if (rule.contains("pattern") &&
-          !std::regex_search(text, pattern(rule["pattern"].get<std::string>()))) {
+          !std::regex_search(text,
+                             pattern(rule["pattern"].get<std::string>()))) {
         fail(where, value.dump() + " does not match " + rule["pattern"].dump());
       }
     }
@@ -151,7 +169,8 @@ class validator {
 
   const std::regex& pattern(const std::string& text) {
     auto at = patterns_.find(text);
-    if (at == patterns_.end()) at = patterns_.emplace(text, std::regex(text)).first;
+    if (at == patterns_.end())
+      at = patterns_.emplace(text, std::regex(text)).first;
     return at->second;
   }
 

@@ -280,7 +280,8 @@ inline std::vector<fdkeys::attribute_set> to_sets(int n,
 
 inline fdkeys::schema to_schema(const relation& r) {
   std::vector<std::string> names;
-  for (int a = 0; a < r.n; ++a) names.emplace_back(1, static_cast<char>('A' + a));
+  for (int a = 0; a < r.n; ++a)
+    names.emplace_back(1, static_cast<char>('A' + a));
   fdkeys::schema s(names);
   for (const fd& d : r.deps) {
     s.add_dependency(to_set(r.n, d.lhs), to_set(r.n, d.rhs));
@@ -349,7 +350,8 @@ class generator {
       const fd d{side(r.n, left), side(r.n, pick(1, 2))};
       // Right sides drawn from earlier left sides make cycles, so prime
       // right sides and the forms between 1NF and BCNF come up often.
-      const mask back = on_left != 0 && pick(0, 1) == 1 ? subset_of(on_left) : 0;
+      const mask back =
+          on_left != 0 && pick(0, 1) == 1 ? subset_of(on_left) : 0;
       r.deps.push_back({d.lhs, back != 0 ? back : d.rhs});
       on_left |= d.lhs;
     }
@@ -365,8 +367,8 @@ class generator {
       mask covered = 0;
       for (mask p : out) covered |= p;
       if ((covered >> a & 1) == 0) {
-        out[static_cast<std::size_t>(pick(0, static_cast<int>(out.size()) - 1))] |=
-            mask{1} << a;
+        out[static_cast<std::size_t>(
+            pick(0, static_cast<int>(out.size()) - 1))] |= mask{1} << a;
       }
     }
     return out;

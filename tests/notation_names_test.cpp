@@ -17,12 +17,17 @@ TEST(NotationNames, EachNameByTheRule) {
   } cases[] = {
       {{"EmpNo", "name", "10"}, {"EmpNo", "name", "10"}},  // kept
       {{"emp_no", "order-id", "order no"}, {"EmpNo", "OrderId", "OrderNo"}},
-      {{"Gr\xC3\xB6\xC3\x9F" "e", "caf\xC3\xA9"}, {"Groesse", "Cafe"}},
+      {{"Gr\xC3\xB6\xC3\x9F"
+        "e",
+        "caf\xC3\xA9"},
+       {"Groesse", "Cafe"}},
       {{"A", "\xC3\x84"}, {"A", "Ae"}},
       {{"???", "x", "\xE6\x97\xA5\xE6\x9C\xAC"}, {"C1", "x", "C3"}},
       {{"emp_no", "EmpNo", "emp-no", "EmpNo2"},
        {"EmpNo", "EmpNo2", "EmpNo3", "EmpNo22"}},
-      {{"a\xFF" "b"}, {"AB"}},  // a malformed byte separates
+      {{"a\xFF"
+        "b"},
+       {"AB"}},  // a malformed byte separates
   };
   for (const auto& c : cases) {
     EXPECT_EQ(notation_names(c.originals), c.names);

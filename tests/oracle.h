@@ -118,7 +118,8 @@ inline std::vector<names> brute_force_keys(const dependency_list& deps) {
     return m;
   };
   std::vector<std::pair<mask, mask>> rules;
-  for (const dependency& d : deps) rules.emplace_back(bits(d.left), bits(d.right));
+  for (const dependency& d : deps)
+    rules.emplace_back(bits(d.left), bits(d.right));
 
   const mask all = n == 0 ? 0 : static_cast<mask>((std::uint64_t{1} << n) - 1);
   auto closure = [&rules](mask x) {
@@ -196,8 +197,8 @@ class generator {
     c.text = lead[pick(0, c.deps.empty() ? 2 : 4)];
     for (std::size_t i = 0; i < c.deps.size(); ++i) {
       static const char* const between[] = {", ", ",\n", "\n", " ; ", ","};
-      static const char* const arrow[] = {" -> ", "->", " determines ",
-                                          " --> ", "\t"};
+      static const char* const arrow[] = {" -> ", "->", " determines ", " --> ",
+                                          "\t"};
       if (i > 0) c.text += between[pick(0, 4)];
       write_side(c.deps[i].left, c.text);
       c.text += arrow[pick(0, 4)];
@@ -247,8 +248,8 @@ class generator {
       if (name.size() > 1 && pick(0, 7) == 0) {  // white space joins pieces
         const std::size_t cut = static_cast<std::size_t>(
             pick(1, static_cast<int>(name.size()) - 1));
-        out += name.substr(0, cut) + (pick(0, 1) ? " " : "\n") +
-               name.substr(cut);
+        out +=
+            name.substr(0, cut) + (pick(0, 1) ? " " : "\n") + name.substr(cut);
       } else {
         out += name;
       }

@@ -51,7 +51,8 @@ constexpr known_case known_cases[] = {
     {"{} -> {}.", "{} ", "empty sides add no attribute"},
     {"{A} -> {B}, {B} -> {A}.", "{A} {B} ", "two keys"},
     {"{A}->{B}, {B}->{C}, {C}->{A}.", "{A} {B} {C} ", "cycle"},
-    {"{A,B}->{C}, {C}->{D}, {D}->{A}.", "{A,B} {B,C} {B,D} ", "four attributes"},
+    {"{A,B}->{C}, {C}->{D}, {D}->{A}.", "{A,B} {B,C} {B,D} ",
+     "four attributes"},
     {"{} -> {A}, {B} -> {C}.", "{B} ", "an empty left side holds always"},
     {"{A} -> {A}, {B} -> {B}.", "{A,B} ", "no real dependency"},
 };

@@ -77,13 +77,15 @@ std::vector<const void*> items_of(const set& s) {
 
 std::vector<int> keys_of(const set& s) {
   std::vector<int> out;
-  for (const void* p : items_of(s)) out.push_back(static_cast<const item*>(p)->key);
+  for (const void* p : items_of(s))
+    out.push_back(static_cast<const item*>(p)->key);
   return out;
 }
 
 std::vector<int> tags_of(const set& s) {
   std::vector<int> out;
-  for (const void* p : items_of(s)) out.push_back(static_cast<const item*>(p)->tag);
+  for (const void* p : items_of(s))
+    out.push_back(static_cast<const item*>(p)->tag);
   return out;
 }
 
@@ -327,9 +329,7 @@ TEST_F(SetTest, ReleasingTheRecordLeavesTheItemsAlone) {
     set other;
     s = other;  // the only handle leaves: the nodes go, not the items
   }
-  {
-    set s(&a);
-  }
+  { set s(&a); }
   EXPECT_EQ(a.key, 1);
   EXPECT_EQ(b.key, 2);  // asan would report a free of an item the test owns
 }
@@ -491,11 +491,12 @@ TEST_F(SetTest, UnionIntersectionDifferenceBuildFreshSets) {
 
 TEST_F(SetTest, WorkersAcceptEmptyChains) {
   set a = make({1, 2});
-  EXPECT_EQ(keys_of(workers::merge_set(nullptr, a.get_head(), itemcmp, itemcpy)),
-            (std::vector<int>{1, 2}));
-  EXPECT_EQ(workers::match_set(a.get_head(), nullptr, itemcmp, itemcpy)
-                .cardinality(),
-            0);
+  EXPECT_EQ(
+      keys_of(workers::merge_set(nullptr, a.get_head(), itemcmp, itemcpy)),
+      (std::vector<int>{1, 2}));
+  EXPECT_EQ(
+      workers::match_set(a.get_head(), nullptr, itemcmp, itemcpy).cardinality(),
+      0);
   EXPECT_EQ(workers::subtract_set(nullptr, a.get_head(), itemcmp, itemcpy)
                 .cardinality(),
             0);
@@ -655,7 +656,8 @@ TEST_F(SetTest, MillionItemsInsertWalkCombineAndReleaseWithoutDeepStacks) {
   for (item& e : pool) asc.insert_itself(&e);
   set descending;
   workers desc(descending);
-  for (int i = n; i-- > 0;) desc.insert_itself(&pool[static_cast<std::size_t>(i)]);
+  for (int i = n; i-- > 0;)
+    desc.insert_itself(&pool[static_cast<std::size_t>(i)]);
 
   for (const set* s : {&appended, &ascending, &descending}) {
     EXPECT_EQ(s->cardinality(), n);

@@ -63,7 +63,8 @@ void check_sets(const std::string& report) {
                         lines[first - 1][0] != 'R';
     if (headed) {
       EXPECT_EQ(read_back(lines[first - 1] + "\n" + written + ".\n"), written)
-          << "under " << lines[first - 1] << "\n" << report;
+          << "under " << lines[first - 1] << "\n"
+          << report;
     }
   }
   EXPECT_GE(sets, 3u) << report;  // dependencies, cover, lost at least
@@ -84,7 +85,8 @@ TEST(TextReport, EveryDependencySetReadsBack) {
       request.projection = oracle::braced(read[0].left);
       request.equivalent_input = generate.next(7, 9).text;
     }
-    const fdkeys::analysis_outcome outcome = fdkeys::analyse(request, true, false);
+    const fdkeys::analysis_outcome outcome =
+        fdkeys::analyse(request, true, false);
     ASSERT_EQ(outcome.status, fdkeys::analysis_status::ok);
     check_sets(outcome.text);
     if (HasFailure()) return;

@@ -159,13 +159,28 @@ json warning_list(const std::vector<notation_warning>& list) {
   return warnings;
 }
 
+// The page words a refused value as fdnormal does: "--OPTION: WHY".
+std::string value_refused(const std::string& option, const std::string& why) {
+  return "--" + option + ": " + why;
+}
+
+std::string error_text(const analysis_outcome& outcome) {
+  if (!outcome.error_of_value) return outcome.error;
+  return value_refused(outcome.error_option, outcome.error);
+}
+
+std::string sql_error_text(const analysis_outcome& outcome) {
+  if (outcome.sql_error_option.empty()) return outcome.sql_error;
+  return value_refused(outcome.sql_error_option, outcome.sql_error);
+}
+
 json outcome_to_json(const analysis_outcome& outcome) {
   json renamed = json::array();
   for (const renamed_attribute& r : outcome.renamed) {
     renamed.push_back({{"name", r.name}, {"original", r.original}});
   }
   return {{"status", status_name(outcome.status)},
-          {"error", outcome.error},
+          {"error", error_text(outcome)},
           {"warnings", warning_list(outcome.warnings)},
           {"second_warnings", warning_list(outcome.equivalent_warnings)},
           {"keys_complete", outcome.keys_complete},
@@ -180,7 +195,7 @@ json outcome_to_json(const analysis_outcome& outcome) {
           {"second_error_line", outcome.equivalent_error_line},
           {"second_error_column", outcome.equivalent_error_column},
           {"sql", outcome.sql},
-          {"sql_error", outcome.sql_error}};
+          {"sql_error", sql_error_text(outcome)}};
 }
 
 json failure(const char* status, const std::string& error) {

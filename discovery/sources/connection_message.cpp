@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "library/program.h"  // printable
+
 namespace fdkeys {
 namespace {
 
@@ -101,15 +103,6 @@ void keyword_values(std::string_view text, std::vector<std::string>& out) {
   }
 }
 
-std::string one_line(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = '?';
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> password_candidates(std::string_view conninfo) {
@@ -137,10 +130,10 @@ std::string scrubbed_connection_message(std::string_view message,
   }
   // Control characters become '?' first, in the secrets too, so that no
   // secret is made of them afterwards.
-  const std::string shown_line = one_line(first);
+  const std::string shown_line = printable(first);
   const std::string_view line = shown_line;
   std::vector<std::string> secrets = password_candidates(conninfo);
-  for (std::string& secret : secrets) secret = one_line(secret);
+  for (std::string& secret : secrets) secret = printable(secret);
   const auto is_secret = [&secrets](std::string_view text) {
     return std::find(secrets.begin(), secrets.end(), text) != secrets.end();
   };

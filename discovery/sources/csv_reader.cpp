@@ -25,27 +25,6 @@ namespace {
 
 int no_space(unsigned char) { return 0; }  // RFC 4180: blanks are data
 
-std::string one_line(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
-// A column's name in a message: at most 80 characters, then "..." (a
-// header field may be megabytes long).
-std::string shown_name(std::string_view name) {
-  constexpr std::size_t kShown = 80;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == kShown) return one_line(name.substr(0, i)) + "...";
-  }
-  return one_line(name);
-}
-
 bool is_ascii(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t high = 0;
@@ -171,14 +150,15 @@ struct csv_reader::state {
   std::string column_text(std::size_t column) const {
     std::string text = "column " + std::to_string(column + 1);
     if (column < names.size() && format.header) {
-      text += " (" + shown_name(names[column]) + ")";
+      text += " (" + shown_column_name(names[column]) + ")";
     }
     return text;
   }
   void out_of_memory(std::size_t row) {
-    fail(2, name + ": the table needs more memory than --memory allows (" +
-                memory_size_text(limit) + "); stopped at row " +
-                std::to_string(row));
+    fail(exit_failure,
+         name + ": the table needs more memory than --memory allows (" +
+             memory_size_text(limit) + "); stopped at row " +
+             std::to_string(row));
   }
   // Columns are encoded side by side only when a batch is large enough to
   // pay for starting the threads (a table of a few thousand rows is not).
@@ -220,14 +200,15 @@ struct csv_reader::state {
                              column_text(column);
   }
   void field_too_long() {
-    fail(2, at_line(record_line) + "the field in " + place_of_field(field) +
-                " is longer than " + memory_size_text(field_limit) +
-                " bytes, the longest a field may be");
+    fail(exit_failure, at_line(record_line) + "the field in " +
+                           place_of_field(field) + " is longer than " +
+                           memory_size_text(field_limit) +
+                           " bytes, the longest a field may be");
   }
   void too_wide() {
-    fail(2, name + " has " + std::to_string(first_fields) +
-                " columns; at most " + std::to_string(discovery_column_limit) +
-                " can be searched");
+    fail(exit_failure,
+         name + " has " + std::to_string(first_fields) + " columns; at most " +
+             std::to_string(discovery_column_limit) + " can be searched");
   }
 
   void on_field(const char* text, std::size_t size) {
@@ -248,18 +229,20 @@ struct csv_reader::state {
         return;
       }
       if (limit != 0 && first_bytes > limit / 2) {
-        fail(2, at_line(record_line) +
-                    (format.header ? std::string("the header") : "row 1") +
-                    " needs more memory than --memory allows (" +
-                    memory_size_text(limit) + ")");
+        fail(exit_failure,
+             at_line(record_line) +
+                 (format.header ? std::string("the header") : "row 1") +
+                 " needs more memory than --memory allows (" +
+                 memory_size_text(limit) + ")");
         return;
       }
     }
     if (!ascii_so_far && !is_utf8(value)) {
-      fail(2, at_line(record_line) + "invalid UTF-8 in " +
-                  (in_header() ? std::string("the header, ")
-                               : "row " + std::to_string(row_number()) + ", ") +
-                  column_text(field));
+      fail(exit_failure,
+           at_line(record_line) + "invalid UTF-8 in " +
+               (in_header() ? std::string("the header, ")
+                            : "row " + std::to_string(row_number()) + ", ") +
+               column_text(field));
       return;
     }
     if (in_header()) {
@@ -324,11 +307,12 @@ struct csv_reader::state {
       }
       first_record.clear();
     } else if (field != builder->columns()) {
-      fail(2, at_line(record_line) + "row " + std::to_string(row_number()) +
-                  " has " + std::to_string(field) +
-                  (field == 1 ? " field; " : " fields; ") +
-                  (format.header ? "the header has " : "row 1 has ") +
-                  std::to_string(builder->columns()));
+      fail(exit_failure,
+           at_line(record_line) + "row " + std::to_string(row_number()) +
+               " has " + std::to_string(field) +
+               (field == 1 ? " field; " : " fields; ") +
+               (format.header ? "the header has " : "row 1 has ") +
+               std::to_string(builder->columns()));
       return;
     }
     ++records;
@@ -412,9 +396,9 @@ struct csv_reader::state {
     parse_text(bytes.substr(0, at));
     if (failed) return;
     if (at_record_start) record_line = line;
-    fail(2, name + ":" + std::to_string(line) + ":" +
-                std::to_string(offset - line_start + 1) + ": a NUL byte in " +
-                place_of_field(field));
+    fail(exit_failure, name + ":" + std::to_string(line) + ":" +
+                           std::to_string(offset - line_start + 1) +
+                           ": a NUL byte in " + place_of_field(field));
   }
 
   void parse_text(std::string_view bytes) {
@@ -457,13 +441,14 @@ struct csv_reader::state {
       if (parsed < piece.size()) {
         const std::size_t column = offset + parsed - line_start + 1;
         const char c = piece[parsed];
-        fail(2, name + ":" + std::to_string(line) + ":" +
-                    std::to_string(column) + ": malformed CSV: " +
-                    (c == '"' ? std::string("'\"' inside an unquoted field "
-                                            "(quote the field, double the "
-                                            "quote)")
-                              : byte_text(c) +
-                                    " after the closing quote of a field"));
+        fail(exit_failure,
+             name + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                 ": malformed CSV: " +
+                 (c == '"'
+                      ? std::string("'\"' inside an unquoted field "
+                                    "(quote the field, double the "
+                                    "quote)")
+                      : byte_text(c) + " after the closing quote of a field"));
         return;
       }
       offset += piece.size();
@@ -546,18 +531,20 @@ csv_outcome csv_reader::finish() {
   }
   if (!s.failed && csv_fini(&s.parser, state::field_callback,
                             state::record_callback, &s) != 0) {
-    s.fail(1, s.name + ":" + std::to_string(s.line) + ":" +
-                  std::to_string(s.offset - s.line_start + 1) +
-                  ": the input ends inside a quoted field of " +
-                  (s.in_header() ? std::string("the header")
-                                 : "row " + std::to_string(s.row_number())) +
-                  " (line " + std::to_string(s.record_line) + ")");
+    s.fail(exit_incomplete_input,
+           s.name + ":" + std::to_string(s.line) + ":" +
+               std::to_string(s.offset - s.line_start + 1) +
+               ": the input ends inside a quoted field of " +
+               (s.in_header() ? std::string("the header")
+                              : "row " + std::to_string(s.row_number())) +
+               " (line " + std::to_string(s.record_line) + ")");
   }
   s.flush(true);
   s.wait_for_encoding();
   if (!s.failed && !s.builder) {
-    s.fail(2, s.name + ": empty file" +
-                  (s.format.header ? ": no header row" : ": no rows"));
+    s.fail(exit_failure,
+           s.name + ": empty file" +
+               (s.format.header ? ": no header row" : ": no rows"));
   }
   if (s.failed) {
     out.status = s.status;
@@ -587,14 +574,14 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   const bool standard_input = file == "-";
   const std::string name = standard_input ? "<stdin>" : file;
   csv_outcome failure;
-  failure.status = 2;
+  failure.status = exit_failure;
   std::FILE* in = standard_input ? stdin : std::fopen(file.c_str(), "rb");
   if (in == nullptr) {
     failure.error =
-        "cannot read " + one_line(name) + ": " + std::strerror(errno);
+        "cannot read " + printable(name) + ": " + std::strerror(errno);
     return failure;
   }
-  csv_reader reader(one_line(name), format, nulls, memory_limit, threads);
+  csv_reader reader(printable(name), format, nulls, memory_limit, threads);
   reader.on_rows(progress);
   struct stat status {};
   if (!standard_input && ::fstat(::fileno(in), &status) == 0 &&
@@ -623,7 +610,7 @@ csv_outcome read_csv_file(const std::string& file, const csv_format& format,
   if (!standard_input) std::fclose(in);
   if (read_error) {
     failure.error =
-        "cannot read " + one_line(name) + ": " + std::strerror(saved);
+        "cannot read " + printable(name) + ": " + std::strerror(saved);
     return failure;
   }
   return reader.finish();

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/sources/source.h"
 #include "discovery/table.h"
 
 namespace fdkeys {
@@ -35,15 +36,9 @@ inline constexpr std::size_t csv_field_limit = std::size_t{64} << 20;
 std::size_t csv_field_limit_for(std::size_t memory_limit);
 
 /// The outcome of reading: a table, or one line saying what is wrong and
-/// where (`FILE:LINE:COLUMN: ...` or `FILE:LINE: ...`), without the
-/// program's name. `status` is 1 when the input ended inside a quoted
-/// field, 2 for every other fault.
-struct csv_outcome {
-  bool ok = false;
-  int status = 0;
-  std::string error;
-  source_table table;
-};
+/// where (`FILE:LINE:COLUMN: ...` or `FILE:LINE: ...`); `status` is
+/// exit_incomplete_input when the input ended inside a quoted field.
+using csv_outcome = source_outcome;
 
 class csv_reader {
  public:

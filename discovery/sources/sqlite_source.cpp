@@ -1,11 +1,12 @@
 // sqlite_source.cpp - One read-only connection, the columns from
 // pragma_table_info with bound names, the rows cast to text.
 
+#include "discovery/sources/sqlite_source.h"
+
 #include <memory>
 
 #include "cli/interrupt.h"
 #include "cli/memory_size.h"
-#include "discovery/sources/sql_source.h"
 #include "discovery/sources/sqlite_loader.h"
 
 namespace fdkeys {
@@ -20,37 +21,29 @@ struct statement_finaliser {
 using database = std::unique_ptr<sqlite3, database_closer>;
 using statement = std::unique_ptr<sqlite3_stmt, statement_finaliser>;
 
-std::string one_line(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7f ? '?' : c;
-  }
-  return out;
-}
-
 }  // namespace
 
 sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
                               null_rule nulls, std::size_t memory_limit,
                               const row_progress& progress, bool keep_values) {
   sql_outcome out;
+  out.status = exit_failure;  // until the table is read
   if (!load_sqlite(out.error)) return out;
-  const std::string shown_table = one_line(
+  const std::string shown_table = printable(
       table.schema.empty() ? table.name : table.schema + "." + table.name);
   sqlite3* raw = nullptr;
   const int opened = sqlite().sqlite3_open_v2(path.c_str(), &raw,
                                               SQLITE_OPEN_READONLY, nullptr);
   database db(raw);
   if (opened != SQLITE_OK) {
-    out.error = "cannot open SQLite database " + one_line(path) + ": " +
+    out.error = "cannot open SQLite database " + printable(path) + ": " +
                 (db ? sqlite().sqlite3_errmsg(db.get())
                     : sqlite().sqlite3_errstr(opened));
     return out;
   }
   const auto failed = [&](const char* what) {
-    out.error =
-        one_line(path) + ": " + what + ": " + sqlite().sqlite3_errmsg(db.get());
+    out.error = printable(path) + ": " + what + ": " +
+                sqlite().sqlite3_errmsg(db.get());
     return out;
   };
 
@@ -82,7 +75,7 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   }
   if (step != SQLITE_DONE) return failed("cannot read the table list");
   if (out.table.names.empty()) {
-    out.error = "no table " + shown_table + " in " + one_line(path);
+    out.error = "no table " + shown_table + " in " + printable(path);
     return out;
   }
   // Refused before a row is read: the search takes no wider table.
@@ -156,6 +149,7 @@ sql_outcome read_sqlite_table(const std::string& path, const table_name& table,
   out.table.types = builder.types();
   out.table.cells = builder.finish(keep_values ? &out.table.values : nullptr);
   out.ok = true;
+  out.status = exit_ok;
   return out;
 }
 

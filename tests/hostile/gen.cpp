@@ -96,7 +96,7 @@ std::string attr(int i) {
   return buf;
 }
 
-using side = std::vector<int>;  // ascending attribute numbers
+using side = std::vector<int>;             // ascending attribute numbers
 using dependency = std::pair<side, side>;  // ordered as the programs order
 
 std::string braced(const side& s) {
@@ -171,7 +171,8 @@ void many_dependencies(std::size_t count) {
     deps.insert({left, some(1 + rng() % 3)});
   }
   std::string echo;
-  for (const dependency& d : deps) echo += (echo.empty() ? "" : "\n") + written(d);
+  for (const dependency& d : deps)
+    echo += (echo.empty() ? "" : "\n") + written(d);
   std::string input;
   for (auto d = deps.rbegin(); d != deps.rend(); ++d) {
     input += written(*d) + ",\n";

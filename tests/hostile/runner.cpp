@@ -37,9 +37,10 @@ bool redirect(const char* path, int flags, int fd) {
 
 int main(int argc, char** argv) {
   if (argc < 8) {
-    std::fprintf(stderr,
-                 "usage: %s REPORT IN OUT ERR TIMEOUT_S AS_LIMIT_MB PROGRAM...\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s REPORT IN OUT ERR TIMEOUT_S AS_LIMIT_MB PROGRAM...\n",
+        argv[0]);
     return 2;
   }
   const long timeout_s = std::strtol(argv[5], nullptr, 10);

@@ -21,6 +21,7 @@ set(programs keyfind fdfamily)
 set(files
     ${LIBDIR}/libfdlib.a
     ${INCLUDEDIR}/fdkeys/fdsetio.h ${INCLUDEDIR}/fdkeys/program.h
+    ${INCLUDEDIR}/fdkeys/filter.h
     ${LIBDIR}/cmake/fdkeys/fdkeysConfig.cmake
     ${LIBDIR}/cmake/fdkeys/fdkeysConfigVersion.cmake
     ${LIBDIR}/pkgconfig/fdkeys.pc)

@@ -1,0 +1,68 @@
+// answer.h - The search: the minimal dependencies and keys, collected and
+// sorted. Member definitions of search<WORDS> (search.h); only discovery.cpp
+// includes this, after search.h.
+
+#ifndef FDKEYS_DISCOVERY_SEARCH_ANSWER_H_
+#define FDKEYS_DISCOVERY_SEARCH_ANSWER_H_
+
+#include "discovery/search/search.h"
+
+namespace fdkeys::search_phases {
+
+// Lists what is known to hold, in the order of the lists of members.
+template <std::size_t WORDS>
+inline void search<WORDS>::collect(discovery_result& result) {
+  std::size_t entries = 0, listed_members = 0;
+  for (const std::vector<bits>& held : held_) {
+    entries += held.size();
+    for (const bits& lhs : held) listed_members += lhs.count();
+  }
+  // The sorted copy, and the result's lists (a vector and its heap block
+  // each).
+  if (!charge(entries * (sizeof(std::pair<bits, std::size_t>) +
+                         sizeof(discovered_dependency) + 16) +
+              listed_members * sizeof(std::size_t)))
+    return;
+  std::vector<std::pair<bits, std::size_t>> found;
+  found.reserve(entries);
+  for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
+    for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
+    std::vector<bits>().swap(held_[rhs]);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? list_less(x.first, y.first)
+                              : x.second < y.second;
+  });
+  for (const auto& [lhs, rhs] : found) {
+    std::vector<std::size_t> members;
+    members.reserve(lhs.count());
+    lhs.for_each([&](std::size_t i) { members.push_back(i); });
+    if (rhs == columns_)
+      result.keys.push_back(std::move(members));
+    else
+      result.dependencies.push_back({std::move(members), rhs});
+  }
+}
+
+// Whether X's members in ascending order come before Y's (as vectors).
+// Up to the lowest column m in one set only, the lists agree; the set
+// holding m is the smaller unless the other has nothing after m.
+template <std::size_t WORDS>
+inline bool search<WORDS>::list_less(const bits& x, const bits& y) {
+  std::size_t w = 0;
+  while (w < WORDS && x.word[w] == y.word[w]) ++w;
+  if (w == WORDS) return false;
+  const std::uint64_t differ = x.word[w] ^ y.word[w];
+  const std::uint64_t m = differ & (0 - differ);
+  const bits& holder = (x.word[w] & m) != 0 ? x : y;
+  const bits& other = (x.word[w] & m) != 0 ? y : x;
+  bool other_goes_on = (other.word[w] & ~(m | (m - 1))) != 0;
+  for (std::size_t v = w + 1; v < WORDS && !other_goes_on; ++v)
+    other_goes_on = other.word[v] != 0;
+  // holder < other exactly when other goes on past m.
+  return (&holder == &x) == other_goes_on;
+}
+
+}  // namespace fdkeys::search_phases
+
+#endif  // FDKEYS_DISCOVERY_SEARCH_ANSWER_H_

@@ -147,8 +147,8 @@ for size in "10000 10" "100000 10" "1000000 10" "10000 30" "100000 30" \
 done
 
 # Tables rich in dependencies: minimal dependencies in the hundreds of
-# thousands or millions. The JSON run's peak is kept too: --json holds the
-# whole answer before writing it.
+# thousands or millions. The JSON run's peak is kept too: JSON is written
+# in pieces as the text is, but is longer.
 rich=$work/rich.md
 for table in "uniform:4 2000 18" "uniform:4 1000 20" "derived 20000 30" \
              "mixed 50000 30" "derived 100000 30" "uniform:5 1000 24"; do

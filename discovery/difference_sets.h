@@ -57,12 +57,21 @@ void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
       std::uint64_t{agree_sets.size()} * agree_sets.size() / 64;
   if (columns > cube_columns || columns > 63 ||
       (std::uint64_t{columns} << columns) / 64 > pairs) {
-    std::vector<std::pair<std::size_t, const bits*>> order;
-    for (const bits& s : agree_sets)
-      if (lacks(s)) order.emplace_back(s.count(), &s);
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const auto& x, const auto& y) { return x.first > y.first; });
+    // Largest first, in the order found within a size: a counting sort,
+    // since this runs for every right side of every round.
+    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> starts(columns + 2, 0);
+    sizes.reserve(agree_sets.size());
+    for (const bits& s : agree_sets) {
+      const std::size_t size = lacks(s) ? s.count() : columns + 1;
+      sizes.push_back(size);
+      if (size <= columns) ++starts[columns - size + 1];
+    }
+    for (std::size_t k = 1; k <= columns + 1; ++k) starts[k] += starts[k - 1];
+    std::vector<std::pair<std::size_t, const bits*>> order(starts[columns + 1]);
+    for (std::size_t i = 0; i < agree_sets.size(); ++i)
+      if (sizes[i] <= columns)
+        order[starts[columns - sizes[i]]++] = {sizes[i], &agree_sets[i]};
     std::vector<bits> kept;
     std::vector<std::vector<std::uint32_t>> holding(columns);
     for (const auto& [size, s] : order) {
@@ -104,9 +113,14 @@ void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
       const unsigned shift = 1U << i;
       for (std::uint64_t& w : cube) w |= (w >> shift) & low[i];
     } else {
+      // Blocks of STRIDE words without column i take the next block's
+      // marks: a branchless loop the compiler vectorises.
       const std::size_t stride = std::size_t{1} << (i - 6);
-      for (std::size_t j = 0; j < words; ++j)
-        if ((j & stride) == 0) cube[j] |= cube[j | stride];
+      for (std::size_t base = 0; base < words; base += 2 * stride) {
+        std::uint64_t* lower = cube.data() + base;
+        const std::uint64_t* upper = lower + stride;
+        for (std::size_t j = 0; j < stride; ++j) lower[j] |= upper[j];
+      }
     }
   }
   const auto marked = [&](std::uint64_t set) {

@@ -308,6 +308,15 @@ std::string check_text(const discovery_report& report) {
   return out;
 }
 
+// Hands OUT to SINK once it holds a chunk's worth, so that a large answer
+// is never held whole as text.
+void spill(std::string& out, const output_sink& sink) {
+  constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
+  if (out.size() < chunk_bytes) return;
+  sink(out);
+  out.clear();
+}
+
 nlohmann::ordered_json value_json(const cell_text& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
@@ -334,8 +343,12 @@ std::string types_output(const discovery_report& report) {
   return out;
 }
 
-std::string text_output(const discovery_report& report) {
-  if (!report.checks.empty()) return check_text(report);
+void write_text_output(const discovery_report& report,
+                       const output_sink& sink) {
+  if (!report.checks.empty()) {
+    sink(check_text(report));
+    return;
+  }
   const std::vector<std::string> names = written_names(report);
   const bool braces = report.braces;
   const named_result found = named(report, names);
@@ -348,6 +361,7 @@ std::string text_output(const discovery_report& report) {
                count_text(removed, "row", "rows");
       }
       out += '\n';
+      spill(out, sink);
     }
     if (found.approximate_keys.empty() && report.result.complete) {
       out += "# no key: more rows are equal than may be removed\n";
@@ -355,12 +369,14 @@ std::string text_output(const discovery_report& report) {
     if (!report.result.complete) {
       out += "# incomplete: " + incomplete_reason(report) + "\n";
     }
-    return out;
+    sink(out);
+    return;
   }
   if (report.keys_only) {
     for (const rank_set& k : found.keys) {
       append_set(out, {k.data(), k.size()}, found, braces);
       out += '\n';
+      spill(out, sink);
     }
     if (found.keys.empty() && report.result.complete) {
       out += "# no key: two rows are equal\n";
@@ -368,7 +384,8 @@ std::string text_output(const discovery_report& report) {
     if (!report.result.complete) {
       out += "# incomplete: " + incomplete_reason(report) + "\n";
     }
-    return out;
+    sink(out);
+    return;
   }
   // In the names notation the prose is a comment, and a "# columns:" line
   // gives fdnormal the table's order.
@@ -412,6 +429,7 @@ std::string text_output(const discovery_report& report) {
     append_set(out, {rhs.data(), rhs.size()}, found, braces);
     out += removal_note(found, i, j, braces);
     out += '\n';
+    spill(out, sink);
     i = j;
   }
   rank_set rest;
@@ -424,10 +442,18 @@ std::string text_output(const discovery_report& report) {
     append_set(out, {rest.data(), rest.size()}, found, braces);
     out += '\n';
   }
-  return out + ".\n";
+  out += ".\n";
+  sink(out);
 }
 
-std::string json_output(const discovery_report& report) {
+std::string text_output(const discovery_report& report) {
+  std::string all;
+  write_text_output(report, [&](const std::string& chunk) { all += chunk; });
+  return all;
+}
+
+void write_json_output(const discovery_report& report,
+                       const output_sink& sink) {
   using json = nlohmann::ordered_json;
   const std::vector<std::string> names = written_names(report);
   const named_result found = named(report, names);
@@ -475,7 +501,8 @@ std::string json_output(const discovery_report& report) {
            {"groups", groups}});
     }
     out["checks"] = checks;
-    return out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    sink(out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
+    return;
   }
   if (report.approximate) out["error_bound"] = report.bound.value();
   // The lists are written straight into the text, as dump() would write
@@ -508,6 +535,7 @@ std::string json_output(const discovery_report& report) {
       text += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
               dumped(json(fraction(d.rows_to_remove, report.rows))) +
               ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) + "}";
+      spill(text, sink);
     }
     text += ']';
   }
@@ -515,6 +543,7 @@ std::string json_output(const discovery_report& report) {
   for (std::size_t i = 0; i < found.keys.size(); ++i) {
     if (i != 0) text += ',';
     append_names(text, {found.keys[i].data(), found.keys[i].size()});
+    spill(text, sink);
   }
   text += ']';
   if (report.approximate) {
@@ -529,7 +558,14 @@ std::string json_output(const discovery_report& report) {
   }
   text += ",\"complete\":";
   text += report.result.complete ? "true" : "false";
-  return text + "}\n";
+  text += "}\n";
+  sink(text);
+}
+
+std::string json_output(const discovery_report& report) {
+  std::string all;
+  write_json_output(report, [&](const std::string& chunk) { all += chunk; });
+  return all;
 }
 
 std::string column_names_error(const std::vector<std::string>& names,

@@ -10,6 +10,7 @@
 #define FDKEYS_DISCOVERY_DISCOVER_REPORT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,17 @@ struct discovery_report {
   std::vector<check_result> checks;
 };
 
+/// Receives the output in pieces, in order, as they are formatted.
+using output_sink = std::function<void(const std::string&)>;
+
 /// The dependencies in the notation, a line of prose first and '.' last; or,
 /// with keys_only, the keys one a line as fdnormal --keys writes them.
 std::string text_output(const discovery_report& report);
+void write_text_output(const discovery_report& report, const output_sink& sink);
 
 /// One JSON object and a line break.
 std::string json_output(const discovery_report& report);
+void write_json_output(const discovery_report& report, const output_sink& sink);
 
 /// The file of --types: a line per column in the table's order, its name
 /// (with braces, its notation name) as the names notation writes it and its SQL

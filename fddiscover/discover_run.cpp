@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "cli/interrupt.h"
@@ -72,7 +73,9 @@ std::size_t table_bytes(const encoded_table& table) {
   return table.rows * table.columns.size() * sizeof(std::uint32_t);
 }
 
-// About what the report's text or JSON takes: every name of every line.
+// About what writing the report holds: its sorted copy of the answer, no
+// more than the text would take (every name of every line); the text goes
+// out in chunks.
 std::size_t output_bytes(const discovery_report& report) {
   std::size_t bytes = 0;
   const auto line = [&](const std::vector<std::size_t>& columns) {
@@ -86,7 +89,7 @@ std::size_t output_bytes(const discovery_report& report) {
     bytes += 4 + report.originals[d.rhs].size();
   }
   for (const std::vector<std::size_t>& key : report.result.keys) line(key);
-  return 2 * bytes;  // the text, and its copy into the outcome
+  return bytes;
 }
 
 std::string search_memory_text(const discover_command& command,
@@ -385,14 +388,25 @@ discover_outcome run_discover(const discover_command& command,
   }
 
   discover_outcome out;
-  out.output = command.json ? json_output(report) : text_output(report);
   if (!command.types_file.empty()) out.types = types_output(report);
+  out.json = command.json;
+  out.report = std::make_shared<const discovery_report>(std::move(report));
   out.notes = std::move(notes);
-  if (!report.result.complete) {
-    out.notes += "fddiscover: " + incomplete_reason(report) +
+  if (!out.report->result.complete) {
+    out.notes += "fddiscover: " + incomplete_reason(*out.report) +
                  "; the result is incomplete\n";
   }
   return out;
+}
+
+void write_output(const discover_outcome& outcome, const output_sink& sink) {
+  if (outcome.report == nullptr) {
+    if (!outcome.output.empty()) sink(outcome.output);
+  } else if (outcome.json) {
+    write_json_output(*outcome.report, sink);
+  } else {
+    write_text_output(*outcome.report, sink);
+  }
 }
 
 }  // namespace fdkeys

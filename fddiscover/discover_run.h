@@ -5,8 +5,10 @@
 #define FDKEYS_FDDISCOVER_DISCOVER_RUN_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "discovery/discover_report.h"
 #include "fddiscover/discover_options.h"
 #include "fddiscover/discover_progress.h"
 
@@ -15,12 +17,19 @@ namespace fdkeys {
 struct discover_outcome {
   int status = 0;      // 0, 1 or 2, as fdnormal's
   std::string output;  // for standard output; empty unless status is 0
-  std::string notes;   // for standard error: each line names the program
-  std::string types;   // for --types FILE, when asked
+  /// Or, when status is 0, the answer, written as text or JSON by
+  /// write_output without holding the whole text.
+  std::shared_ptr<const discovery_report> report;
+  bool json = false;
+  std::string notes;  // for standard error: each line names the program
+  std::string types;  // for --types FILE, when asked
 };
 
 discover_outcome run_discover(const discover_command& command,
                               discovery_progress_line& progress);
+
+/// The outcome's standard output, to SINK piece by piece.
+void write_output(const discover_outcome& outcome, const output_sink& sink);
 
 }  // namespace fdkeys
 

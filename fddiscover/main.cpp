@@ -56,7 +56,12 @@ int run(int argc, char** argv) {
       return 2;
     }
   }
-  std::cout << outcome.output;
+  // Written as it is formatted; a failed write leaves std::cout failed,
+  // which finish_output reports.
+  fdkeys::write_output(outcome, [](const std::string& chunk) {
+    if (std::cout)
+      std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  });
   return fdkeys::finish_output(kProgram, fdkeys::exit_ok);
 }
 

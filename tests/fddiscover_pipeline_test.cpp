@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -201,6 +202,55 @@ TEST(DiscoverPipeline, PublishedCountsThroughTheCsvReader) {
         fdkeys::discover(read.table.cells, fdkeys::discovery_options());
     EXPECT_EQ(r.dependencies.size(), d.dependencies);
     EXPECT_EQ(r.keys.size(), d.keys);
+  }
+}
+
+// A large answer reaches the sink in bounded pieces, never as one text,
+// and the pieces make the whole output.
+TEST(DiscoverPipeline, LargeOutputsComeInPieces) {
+  fdkeys::discovery_report report;
+  report.source = {"csv", "t.csv", "t.csv"};
+  report.rows = 10;
+  constexpr std::size_t kColumns = 40;
+  for (std::size_t c = 0; c < kColumns; ++c)
+    report.originals.push_back("column " + std::to_string(c));
+  for (std::size_t a = 0; a < kColumns; ++a)
+    for (std::size_t b = a + 1; b < kColumns; ++b)
+      for (std::size_t rhs = 0; rhs < kColumns; ++rhs)
+        if (rhs != a && rhs != b)
+          report.result.dependencies.push_back({{a, b}, rhs, 0});
+  report.result.keys.push_back({0, 1, 2});
+  report.result.complete = true;
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    std::vector<std::size_t> pieces;
+    std::string whole;
+    const fdkeys::output_sink sink = [&](const std::string& piece) {
+      pieces.push_back(piece.size());
+      whole += piece;
+    };
+    if (json) {
+      fdkeys::write_json_output(report, sink);
+    } else {
+      fdkeys::write_text_output(report, sink);
+    }
+    EXPECT_GT(pieces.size(), 4u);
+    for (std::size_t size : pieces) EXPECT_LT(size, std::size_t{80'000});
+    if (json) {
+      const nlohmann::json parsed = nlohmann::json::parse(whole);
+      EXPECT_EQ(parsed["dependencies"].size(),
+                report.result.dependencies.size());
+      EXPECT_EQ(parsed["dependencies"][0]["lhs"],
+                nlohmann::json::array({"column 0", "column 1"}));
+      EXPECT_EQ(parsed["keys"].size(), 1u);
+    } else {
+      EXPECT_EQ(whole.rfind("# Minimal dependencies of t.csv (10 rows, ", 0),
+                0u);
+      EXPECT_EQ(whole.substr(whole.size() - 2), ".\n");
+      // One line per left side, after the two lines of comments.
+      EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'),
+                2 + kColumns * (kColumns - 1) / 2 + 1);
+    }
   }
 }
 

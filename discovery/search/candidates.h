@@ -18,6 +18,8 @@ inline bool search<WORDS>::rounds(bool check_them) {
   scratches_.resize(pool_.count());
   std::vector<char> settled(columns_ + 1, 0);
   for (std::size_t rhs = 0; rhs <= columns_; ++rhs) settled[rhs] = !wanted(rhs);
+  maximal_.assign(columns_ + 1, {});
+  maximal_seen_ = 0;
   std::atomic<bool> stop{false};
   for (;;) {
     // Each right side's hitting sets not yet checked.
@@ -36,7 +38,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
     std::vector<std::vector<bits>> edges(columns_ + 1);
     std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
     const std::size_t edge_bytes =
-        open.size() * agree_sets_.size() * sizeof(bits) +
+        2 * open.size() * agree_sets_.size() * sizeof(bits) +
         pool_.count() *
             (columns_ <= cube_columns ? (std::size_t{1} << columns_) / 8 : 0);
     if (!charge(edge_bytes)) return false;
@@ -56,14 +58,30 @@ inline bool search<WORDS>::rounds(bool check_them) {
             open.size(), open.size() * (known + 1) * columns_,
             [&](std::size_t i, unsigned worker) {
               const std::size_t rhs = open[i];
-              difference_sets(agree_sets_, columns_, rhs, edges[rhs],
-                              cubes[worker]);
+              // A set that was not maximal stays so: the last round's
+              // maximal ones and the agree sets found since suffice.
+              std::vector<bits> sets = std::move(maximal_[rhs]);
+              sets.insert(sets.end(),
+                          agree_sets_.begin() +
+                              static_cast<std::ptrdiff_t>(maximal_seen_),
+                          agree_sets_.end());
+              difference_sets(sets, columns_, rhs, edges[rhs], cubes[worker]);
+              const bits others = columns_for(rhs);
+              sets.clear();
+              for (const bits& edge : edges[rhs]) {
+                bits set;
+                for (std::size_t w = 0; w < WORDS; ++w)
+                  set.word[w] = others.word[w] & ~edge.word[w];
+                sets.push_back(set);
+              }
+              maximal_[rhs] = std::move(sets);
               children[i] = hitting_sets<WORDS>(edges[rhs])
                                 .root_children(columns_for(rhs));
             },
             ticked))
       return false;
     cubes.clear();
+    maximal_seen_ = known;
     std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
     // Split into root children only while the right sides are too few
     // to keep the threads busy (a wide table has thousands of each).

@@ -202,6 +202,10 @@ class search {
   std::vector<std::vector<bits>> held_;
   std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
   std::vector<bits> agree_sets_;    // every agree set seen, as found
+  // By rhs: the maximal agree sets lacking it among the first
+  // maximal_seen_, kept between rounds.
+  std::vector<std::vector<bits>> maximal_;
+  std::size_t maximal_seen_ = 0;
   std::vector<code_column> codes_;
   std::vector<narrow_codes> narrow_;  // copies, where codes_ does not point
                                       // into the table

@@ -22,10 +22,11 @@
 // they are exactly the minimal dependencies.
 //
 // Why hitting sets, not narrowing a family of left sides by each agree set
-// as before (negative_cover_search.cpp): that narrowing passes over the
-// family for every agree set, quadratic where the answer runs into the
-// hundreds of thousands; the enumeration costs about the output times the
-// depth, and each right side is a task of its own for the threads.
+// as before (kept for the tests, tests/negative_cover_search.cpp): that
+// narrowing passes over the family for every agree set, quadratic where the
+// answer runs into the hundreds of thousands; the enumeration costs about the
+// output times the depth, and each right side is a task of its own for the
+// threads.
 
 #include "discovery/discovery.h"
 

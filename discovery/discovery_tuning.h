@@ -40,12 +40,6 @@ discovery_result discover(encoded_table&& table,
                           const discovery_options& options,
                           const discovery_tuning& tuning);
 
-/// The earlier search (negative_cover_search.cpp): the same answer by
-/// another road, for tests to compare with.
-discovery_result discover_by_negative_cover(const encoded_table& table,
-                                            const discovery_options& options,
-                                            const discovery_tuning& tuning);
-
 }  // namespace fdkeys
 
 #endif  // FDKEYS_DISCOVERY_DISCOVERY_TUNING_H_

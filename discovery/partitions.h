@@ -1,7 +1,7 @@
-// partitions.h - What both searches (discovery.cpp and the earlier one in
-// negative_cover_search.cpp) build on: stripped partitions, a column's
-// codes at their width, the counting sort by codes, a worker's scratch for
-// splitting groups, and the number of threads. Internal to the library.
+// partitions.h - What both searches (discovery.cpp and the earlier one the
+// tests keep, tests/negative_cover_search.cpp) build on: stripped partitions, a
+// column's codes at their width, the counting sort by codes, a worker's scratch
+// for splitting groups, and the number of threads. Internal to the library.
 
 #ifndef FDKEYS_DISCOVERY_PARTITIONS_H_
 #define FDKEYS_DISCOVERY_PARTITIONS_H_

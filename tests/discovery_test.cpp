@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "discovery/discovery_tuning.h"
+#include "negative_cover_search.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 // it slows down where the answer is large; discovery.cpp enumerates hitting
 // sets instead.
 
+#include "negative_cover_search.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>

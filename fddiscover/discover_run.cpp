@@ -122,12 +122,17 @@ discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
 }
 
 // The search a table in memory is given: the checks asked, or the
-// dependencies within --error's bound, or the exact ones. False with WHY
-// when a check does not read.
+// dependencies within --error's bound, or the exact ones. The table is
+// charged to the budget first. False with WHY when it does not fit or a
+// check does not read.
 bool search_table(const discover_command& command,
                   const discovery_options& search, memory_budget& budget,
                   source_table&& table, discovery_report& report,
                   std::string& why) {
+  if (!budget.charge(table_bytes(table.cells))) {
+    why = search_memory_text(command, budget.limit());
+    return false;
+  }
   if (!command.checks.empty()) {
     const std::vector<std::string> notation = notation_names(table.names);
     std::vector<check_request> requests;
@@ -251,9 +256,6 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
-      if (!budget.charge(table_bytes(read.table.cells))) {
-        return failure(exit_failure, search_memory_text(command, limit));
-      }
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
@@ -286,9 +288,6 @@ discover_outcome run_discover(const discover_command& command,
       rows_read = report.rows;
       report.originals = read.table.names;
       report.types = std::move(read.table.types);
-      if (!budget.charge(table_bytes(read.table.cells))) {
-        return failure(exit_failure, search_memory_text(command, limit));
-      }
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
                         why))
@@ -359,9 +358,6 @@ discover_outcome run_discover(const discover_command& command,
           break;
         }
         std::string why;
-        if (!budget.charge(table_bytes(found.table.cells))) {
-          return failure(exit_failure, search_memory_text(command, limit));
-        }
         if (!search_table(command, search, budget, std::move(found.table),
                           report, why))
           return failure(exit_failure, why);

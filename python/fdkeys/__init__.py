@@ -248,28 +248,9 @@ def discover(rows, columns=None, *, nulls="equal", max_lhs=0, threads=0,
             raise TypeError(f"{name}: expected an integer")
         if value < 0:
             raise ValueError(f"{name}: {value} is negative")
-    frame = _as_frame(rows)
-    if frame is not None:
-        if columns is None:
-            columns = [str(label) for label in frame.columns]
-        if len(columns) != frame.shape[1]:
-            raise ValueError(f"{len(columns)} column names for "
-                             f"{frame.shape[1]} columns")
-        count = frame.shape[0]
-        codes = _encode_frame(frame, nulls == "equal")
-        types = [_column_type(column) for _, column in frame.items()]
-        kind = "dataframe"
-    else:
-        if columns is None:
-            raise TypeError("columns: the names are needed for a list of rows")
-        rows = list(rows)
-        count = len(rows)
-        codes = _encode_rows(rows, len(_strings(columns, "columns")),
-                             nulls == "equal")
-        types = [_column_type(row[c] for row in rows)
-                 for c in range(len(codes))]
-        kind = "rows"
-    columns = _strings(columns, "columns")
+    columns, codes, count, _, kind, column_cells = _encoded(rows, columns,
+                                                            nulls)
+    types = [_column_type(column_cells(c)) for c in range(len(codes))]
     _check_column_names(columns)
     found = _fdkeys.discover(columns, codes, count, max_lhs, threads,
                              _error_text(error))
@@ -337,7 +318,8 @@ def _column_type(cells):
 
 
 def _encoded(rows, columns, nulls):
-    """(columns, codes, row count, cell(row, column)) of rows or a frame."""
+    """(columns, codes, row count, cell(row, column), source kind,
+    cells(column)) of rows or a frame."""
     if nulls not in ("equal", "distinct"):
         raise ValueError(f"nulls: {nulls!r} is not 'equal' or 'distinct'")
     frame = _as_frame(rows)
@@ -349,13 +331,15 @@ def _encoded(rows, columns, nulls):
                              f"{frame.shape[1]} columns")
         codes = _encode_frame(frame, nulls == "equal")
         return (_strings(columns, "columns"), codes, frame.shape[0],
-                lambda r, c: frame.iat[r, c])
+                lambda r, c: frame.iat[r, c], "dataframe",
+                lambda c: frame.iloc[:, c])
     if columns is None:
         raise TypeError("columns: the names are needed for a list of rows")
     rows = [list(row) for row in rows]
     columns = _strings(columns, "columns")
     codes = _encode_rows(rows, len(columns), nulls == "equal")
-    return columns, codes, len(rows), lambda r, c: rows[r][c]
+    return (columns, codes, len(rows), lambda r, c: rows[r][c], "rows",
+            lambda c: (row[c] for row in rows))
 
 
 def check(rows, dependency, columns=None, *, nulls="equal"):
@@ -368,7 +352,7 @@ def check(rows, dependency, columns=None, *, nulls="equal"):
     column."""
     if not isinstance(dependency, str):
         raise TypeError("dependency: expected a text such as 'zip -> city'")
-    columns, codes, count, cell = _encoded(rows, columns, nulls)
+    columns, codes, count, cell, _, _ = _encoded(rows, columns, nulls)
     found = _fdkeys.check(columns, codes, count, dependency)
 
     def value(r, c):

@@ -4,8 +4,10 @@
 #ifndef FDKEYS_ANALYSIS_NOTATION_CHARS_H_
 #define FDKEYS_ANALYSIS_NOTATION_CHARS_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "library/attrio.h"  // is_name_char, kMaxNameLength: the reader's own
 
@@ -15,6 +17,18 @@ namespace fdkeys {
 inline bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
+}
+
+/// A '{' that starts a set other than "{}" (blanks between count as
+/// nothing): the text is in the braces notation.
+inline bool has_braced_set(std::string_view text) {
+  for (std::size_t i = text.find('{'); i != std::string_view::npos;
+       i = text.find('{', i + 1)) {
+    std::size_t next = i + 1;
+    while (next < text.size() && is_blank(text[next])) ++next;
+    if (next >= text.size() || text[next] != '}') return true;
+  }
+  return false;
 }
 
 /// A byte for a message that must stay printable ASCII on one line: 'x'

@@ -370,17 +370,6 @@ struct statement_reader {
   std::vector<std::size_t> arrows;
 };
 
-// Braces auto-detection: a '{' followed by anything but '}'.
-bool has_braced_set(std::string_view text) {
-  for (std::size_t i = text.find('{'); i != std::string_view::npos;
-       i = text.find('{', i + 1)) {
-    std::size_t next = i + 1;
-    while (next < text.size() && is_blank(text[next])) ++next;
-    if (next >= text.size() || text[next] != '}') return true;
-  }
-  return false;
-}
-
 // The same outside quoted names and comments: a '{' there starts no set.
 // Only a text holding a '"' or a '#' can tell the two apart, so every
 // other text is read as it always was.

@@ -131,17 +131,6 @@ bool is_word_byte(std::string_view text, std::size_t at) {
          (c >= 'a' && c <= 'z');
 }
 
-// A '{' that starts a set other than "{}": the value is in braces.
-bool has_braced_set(std::string_view text) {
-  for (std::size_t i = text.find('{'); i != std::string_view::npos;
-       i = text.find('{', i + 1)) {
-    std::size_t next = i + 1;
-    while (next < text.size() && is_blank(text[next])) ++next;
-    if (next >= text.size() || text[next] != '}') return true;
-  }
-  return false;
-}
-
 const char* set_example(notation_kind kind) {
   return kind == notation_kind::letters ? "(write a set as ABC or {A,B,C})"
                                         : "(write a set as A, B, C or {A,B,C})";

@@ -96,13 +96,19 @@ inline bool search<WORDS>::rounds(bool check_them) {
         tasks.emplace_back(open[i], k);
     }
     // Each hitting set listed, as it will be held and as a candidate;
-    // charged as it is found.
+    // charged before it is listed, a batch at a time, and counted the same
+    // way: atomics shared by every thread, touched for each set, cost more
+    // than the search for it on a table of thousands of small ones.
     constexpr std::size_t set_bytes =
         sizeof(bits) + sizeof(std::pair<bits, std::size_t>) + sizeof(candidate);
+    constexpr std::size_t batch = 64;
     std::vector<std::vector<bits>> task_found(tasks.size());
     std::vector<char> task_cut(tasks.size(), 0);
     std::size_t work = 0;
-    for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
+    // A node costs a pass over the edges it still misses, and the nodes
+    // grow with the columns too: 20 columns and 1,600 edges take 2 ms.
+    for (std::size_t rhs : open)
+      work += (edges[rhs].size() + 1) * 64 * columns_;
     const bool done = pool_.run(
         tasks.size(), work,
         [&](std::size_t t, unsigned worker) {
@@ -110,7 +116,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
           hitting_sets<WORDS> search_sets(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];
           std::vector<bits>& mine = task_found[t];
+          std::size_t charged_sets = 0, uncounted = 0;
           const auto stopped = [&] {
+            checked_.fetch_add(uncounted, std::memory_order_relaxed);
+            uncounted = 0;
             if (worker == 0 && !tick()) stop.store(true);
             return stop.load(std::memory_order_relaxed);
           };
@@ -119,12 +128,23 @@ inline bool search<WORDS>::rounds(bool check_them) {
               [&](const bits& lhs) {
                 if (!check_them ||
                     !std::binary_search(held.begin(), held.end(), lhs)) {
-                  if (!charge(set_bytes)) stop.store(true);
+                  if (mine.size() == charged_sets) {
+                    if (charge(batch * set_bytes))
+                      charged_sets += batch;
+                    else
+                      stop.store(true);
+                  }
                   mine.push_back(lhs);
                 }
-                checked_.fetch_add(1, std::memory_order_relaxed);
+                if (++uncounted == batch) {
+                  checked_.fetch_add(uncounted, std::memory_order_relaxed);
+                  uncounted = 0;
+                }
               },
               stopped, child);
+          checked_.fetch_add(uncounted, std::memory_order_relaxed);
+          if (charged_sets > mine.size())
+            release((charged_sets - mine.size()) * set_bytes);
         },
         ticked);
     if (!done || stop.load()) return false;
@@ -191,7 +211,15 @@ inline bool search<WORDS>::rounds(bool check_them) {
     std::stable_sort(
         by_pair.begin(), by_pair.end(),
         [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; });
-    constexpr std::size_t run_length = 256;
+    // A round of few candidates (the last rounds of a table of few
+    // dependencies) is cut into shorter runs, about four a thread: a run
+    // of 256 would leave the other threads idle while one checks it,
+    // and a shorter run costs only its prefix partitions again.
+    const std::size_t run_length =
+        pool_.count() == 1
+            ? 256
+            : std::clamp<std::size_t>(
+                  candidates.size() / (4 * std::size_t{pool_.count()}), 1, 256);
     std::vector<std::size_t> task_begin;
     for (std::size_t k = 0; k < by_pair.size(); ++k)
       if (k == 0 || leading[by_pair[k]] != leading[by_pair[k - 1]] ||

@@ -54,13 +54,17 @@ class hitting_sets {
 
  public:
   /// EDGES stays the caller's and must outlive the enumeration.
-  explicit hitting_sets(const std::vector<bits>& edges) : edges_(edges) {}
+  explicit hitting_sets(const std::vector<bits>& edges) : edges_(&edges) {}
+
+  /// Later calls are about EDGES (the same terms); the lists of the search
+  /// before stay allocated, so a thread's searches reuse them.
+  void use(const std::vector<bits>& edges) { edges_ = &edges; }
 
   /// The children of the search's root for COLUMNS: 0 when no set hits
   /// the edges, 1 for the root itself when there are none; the subtrees
   /// of enumerate(..., child) are disjoint, so they may run apart.
   [[nodiscard]] std::size_t root_children(const bits& columns) const {
-    if (edges_.empty()) return 1;
+    if (edges_->empty()) return 1;
     return pick(columns, nullptr).count();
   }
 
@@ -82,8 +86,8 @@ class hitting_sets {
       levels_.resize(columns.count() + 2);
     level& root = levels_[0];
     root.critical.clear();
-    root.missed.resize(edges_.size());
-    for (std::size_t e = 0; e < edges_.size(); ++e)
+    root.missed.resize(edges_->size());
+    for (std::size_t e = 0; e < edges_->size(); ++e)
       root.missed[e] = static_cast<std::uint32_t>(e);
     expand(0, columns, found, stop);
     return cut_;
@@ -146,13 +150,13 @@ class hitting_sets {
   bits pick(const bits& open, const edge_list* missed) const {
     std::size_t best = 0, best_count = SIZE_MAX;
     const std::size_t count_of =
-        missed != nullptr ? missed->size() : edges_.size();
+        missed != nullptr ? missed->size() : edges_->size();
     for (std::size_t k = 0; k < count_of; ++k) {
       const std::size_t e = missed != nullptr ? (*missed)[k] : k;
       std::size_t count = 0;
       for (std::size_t w = 0; w < WORDS; ++w)
         count += static_cast<std::size_t>(
-            __builtin_popcountll(edges_[e].word[w] & open.word[w]));
+            __builtin_popcountll((*edges_)[e].word[w] & open.word[w]));
       if (count < best_count) {
         best_count = count;
         best = e;
@@ -161,7 +165,7 @@ class hitting_sets {
     }
     bits branch;
     for (std::size_t w = 0; w < WORDS; ++w)
-      branch.word[w] = edges_[best].word[w] & open.word[w];
+      branch.word[w] = (*edges_)[best].word[w] & open.word[w];
     return branch;
   }
 
@@ -175,7 +179,7 @@ class hitting_sets {
     level& next = levels_[depth + 1];
     const std::size_t word = v / 64;
     const unsigned shift = static_cast<unsigned>(v % 64);
-    const bits* const edges = edges_.data();
+    const bits* const edges = edges_->data();
     const auto meets = [&](std::uint32_t e) {
       return static_cast<std::size_t>((edges[e].word[word] >> shift) & 1U);
     };
@@ -212,7 +216,7 @@ class hitting_sets {
     return true;
   }
 
-  const std::vector<bits>& edges_;
+  const std::vector<bits>* edges_;
   std::size_t limit_ = 0;
   std::size_t only_child_ = SIZE_MAX;
   bool cut_ = false;

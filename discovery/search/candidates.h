@@ -36,7 +36,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // each), charged with the agree sets; the hitting sets found are
     // charged as they are listed below.
     std::vector<std::vector<bits>> edges(columns_ + 1);
-    std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+    std::vector<difference_scratch<WORDS>> difference_buffers(pool_.count());
     const std::size_t edge_bytes =
         2 * open.size() * agree_sets_.size() * sizeof(bits) +
         pool_.count() *
@@ -65,7 +65,8 @@ inline bool search<WORDS>::rounds(bool check_them) {
                           agree_sets_.begin() +
                               static_cast<std::ptrdiff_t>(maximal_seen_),
                           agree_sets_.end());
-              difference_sets(sets, columns_, rhs, edges[rhs], cubes[worker]);
+              difference_sets(sets, columns_, rhs, edges[rhs],
+                              difference_buffers[worker]);
               const bits others = columns_for(rhs);
               sets.clear();
               for (const bits& edge : edges[rhs]) {
@@ -80,7 +81,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
             },
             ticked))
       return false;
-    cubes.clear();
+    difference_buffers.clear();
     maximal_seen_ = known;
     std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
     // Split into root children only while the right sides are too few
@@ -104,6 +105,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
     constexpr std::size_t batch = 64;
     std::vector<std::vector<bits>> task_found(tasks.size());
     std::vector<char> task_cut(tasks.size(), 0);
+    // A search per thread, its lists kept from one task to the next.
+    const std::vector<bits> no_edges;
+    std::vector<hitting_sets<WORDS>> searches(pool_.count(),
+                                              hitting_sets<WORDS>(no_edges));
     std::size_t work = 0;
     // A node costs a pass over the edges it still misses, and the nodes
     // grow with the columns too: 20 columns and 1,600 edges take 2 ms.
@@ -113,7 +118,8 @@ inline bool search<WORDS>::rounds(bool check_them) {
         tasks.size(), work,
         [&](std::size_t t, unsigned worker) {
           const auto [rhs, child] = tasks[t];
-          hitting_sets<WORDS> search_sets(edges[rhs]);
+          hitting_sets<WORDS>& search_sets = searches[worker];
+          search_sets.use(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];
           std::vector<bits>& mine = task_found[t];
           std::size_t charged_sets = 0, uncounted = 0;
@@ -239,11 +245,17 @@ inline bool search<WORDS>::rounds(bool check_them) {
     if (!pool_.run(
             task_begin.size() - 1, cost,
             [&](std::size_t task, unsigned worker) {
+              // Sized ahead: on a small table, growing these short lists
+              // was a good share of the search's allocations.
+              const std::size_t run = task_begin[task + 1] - task_begin[task];
               std::vector<std::vector<std::size_t>> columns_of;
               std::vector<std::size_t> order;
+              columns_of.reserve(run);
+              order.reserve(run);
               for (std::size_t k = task_begin[task]; k < task_begin[task + 1];
                    ++k) {
                 std::vector<std::size_t> list;
+                list.reserve(candidates[by_pair[k]].lhs.count());
                 candidates[by_pair[k]].lhs.for_each(
                     [&](std::size_t a) { list.push_back(a); });
                 std::sort(list.begin(), list.end(),
@@ -541,6 +553,7 @@ inline auto search<WORDS>::check(const candidate& c, std::size_t level,
     s.epoch = 0;
   }
   std::vector<std::size_t> lhs;
+  lhs.reserve(c.lhs.count());
   c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
   std::sort(lhs.begin(), lhs.end(),
             [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });

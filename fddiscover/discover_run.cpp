@@ -73,7 +73,7 @@ std::string delimiter_warning(const std::vector<std::string>& names,
 // A CSV file read before threads started meanwhile would be ready; the
 // search of most such tables runs every loop on one thread.
 bool small_file(const discover_command& command) {
-  constexpr off_t small_bytes = 64 * 1024;
+  constexpr off_t small_bytes = off_t{64} * 1024;
   struct stat status {};
   return command.source == source_kind::csv && command.file != "-" &&
          ::stat(command.file.c_str(), &status) == 0 &&

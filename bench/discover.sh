@@ -220,8 +220,9 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "and a continent of each region (3 values), and 14 columns of noise, each"
   echo "of 2 to 10 values drawn per row (at 30 columns). The last column is the"
   echo "peak of a run with \`--json\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
-  echo "1.9 s and 200 MB, 1,000 x 24 within 12 s and 1 GB, 100,000 x 30 within"
-  echo "10 s (3 s on 8 threads) and 200 MB with \`--json\`."
+  echo "1.9 s and 200 MB, \`mixed\` 50,000 x 30 within 3.3 s, 1,000 x 24 within"
+  echo "12 s and 1 GB, 100,000 x 30 within 10 s (3 s on 8 threads) and 200 MB"
+  echo "with \`--json\`."
   echo
   echo "| kind | rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | --json MB |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"

@@ -29,13 +29,22 @@ namespace fdkeys {
 
 inline constexpr std::size_t cube_columns = 26;
 
+/// What one thread's calls of difference_sets() reuse: a call for each
+/// right side of each round would otherwise grow a list per column anew.
+template <std::size_t WORDS>
+struct difference_scratch {
+  std::vector<std::uint64_t> cube;
+  std::vector<std::vector<std::uint32_t>> holding;
+  std::vector<column_bits<WORDS>> kept;
+};
+
 /// Into EDGES, the difference sets for RHS (COLUMNS: the keys, which every
-/// agree set lacks) of a table of COLUMNS columns. CUBE is scratch.
+/// agree set lacks) of a table of COLUMNS columns.
 template <std::size_t WORDS>
 void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
                      std::size_t columns, std::size_t rhs,
                      std::vector<column_bits<WORDS>>& edges,
-                     std::vector<std::uint64_t>& cube) {
+                     difference_scratch<WORDS>& scratch) {
   using bits = column_bits<WORDS>;
   bits every;
   for (std::size_t c = 0; c < columns; ++c) every.set(c);
@@ -72,8 +81,11 @@ void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
     for (std::size_t i = 0; i < agree_sets.size(); ++i)
       if (sizes[i] <= columns)
         order[starts[columns - sizes[i]]++] = {sizes[i], &agree_sets[i]};
-    std::vector<bits> kept;
-    std::vector<std::vector<std::uint32_t>> holding(columns);
+    std::vector<bits>& kept = scratch.kept;
+    kept.clear();
+    std::vector<std::vector<std::uint32_t>>& holding = scratch.holding;
+    holding.resize(columns);
+    for (std::vector<std::uint32_t>& list : holding) list.clear();
     for (const auto& [size, s] : order) {
       bool inside = false;
       if (size == 0) {
@@ -99,6 +111,7 @@ void difference_sets(const std::vector<column_bits<WORDS>>& agree_sets,
     }
     return;
   }
+  std::vector<std::uint64_t>& cube = scratch.cube;
   const std::size_t sets = std::size_t{1} << columns;
   const std::size_t words = std::max<std::size_t>(1, sets / 64);
   cube.assign(words, 0);

@@ -104,11 +104,15 @@ discovery_result discover(const encoded_table& table,
   return discover(table, options, discovery_tuning{});
 }
 
-std::shared_ptr<workers> start_discovery_threads(unsigned threads) {
+std::shared_ptr<workers> discovery_threads(unsigned threads) {
   discovery_options options;
   options.threads = threads;
-  auto pool = std::make_shared<workers>(thread_count(options),
-                                        discovery_tuning{}.serial_work);
+  return std::make_shared<workers>(thread_count(options),
+                                   discovery_tuning{}.serial_work);
+}
+
+std::shared_ptr<workers> start_discovery_threads(unsigned threads) {
+  std::shared_ptr<workers> pool = discovery_threads(threads);
   pool->start();
   return pool;
 }

@@ -46,8 +46,9 @@ struct discovery_options {
   /// Called now and then from the calling thread; false stops the search
   /// (the result is then marked incomplete).
   std::function<bool(const discovery_progress&)> progress;
-  /// Threads started before the search (start_discovery_threads), used
-  /// instead of `threads`; null: the search starts its own.
+  /// Threads made before the search (start_discovery_threads,
+  /// discovery_threads), used instead of `threads`; null: the search
+  /// starts its own.
   std::shared_ptr<workers> pool;
   /// Charged with the search's large buffers (and given them back at its
   /// end); null: no limit. When a charge is refused the search stops and
@@ -83,6 +84,10 @@ discovery_result discover(encoded_table&& table,
 /// now in the background so that starting them overlaps with reading the
 /// table. One search at a time may use them.
 std::shared_ptr<workers> start_discovery_threads(unsigned threads);
+
+/// The same threads for later searches, started by the first loop that
+/// needs them: the searches of a small table may need none.
+std::shared_ptr<workers> discovery_threads(unsigned threads);
 
 }  // namespace fdkeys
 

@@ -18,11 +18,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "discovery/column_bits.h"
 
 namespace fdkeys {
+
+/// An allocator whose resize() leaves new elements of a trivial type as
+/// they were: a list sized before it is written is not zeroed first.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = uninitialised_allocator<U>;
+  };
+  uninitialised_allocator() = default;
+  template <class U>
+  explicit uninitialised_allocator(const uninitialised_allocator<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 template <std::size_t WORDS>
 class hitting_sets {
@@ -30,13 +54,17 @@ class hitting_sets {
 
  public:
   /// EDGES stays the caller's and must outlive the enumeration.
-  explicit hitting_sets(const std::vector<bits>& edges) : edges_(edges) {}
+  explicit hitting_sets(const std::vector<bits>& edges) : edges_(&edges) {}
+
+  /// Later calls are about EDGES (the same terms); the lists of the search
+  /// before stay allocated, so a thread's searches reuse them.
+  void use(const std::vector<bits>& edges) { edges_ = &edges; }
 
   /// The children of the search's root for COLUMNS: 0 when no set hits
   /// the edges, 1 for the root itself when there are none; the subtrees
   /// of enumerate(..., child) are disjoint, so they may run apart.
   [[nodiscard]] std::size_t root_children(const bits& columns) const {
-    if (edges_.empty()) return 1;
+    if (edges_->empty()) return 1;
     return pick(columns, nullptr).count();
   }
 
@@ -58,8 +86,8 @@ class hitting_sets {
       levels_.resize(columns.count() + 2);
     level& root = levels_[0];
     root.critical.clear();
-    root.missed.resize(edges_.size());
-    for (std::size_t e = 0; e < edges_.size(); ++e)
+    root.missed.resize(edges_->size());
+    for (std::size_t e = 0; e < edges_->size(); ++e)
       root.missed[e] = static_cast<std::uint32_t>(e);
     expand(0, columns, found, stop);
     return cut_;
@@ -69,10 +97,15 @@ class hitting_sets {
   [[nodiscard]] std::size_t nodes() const { return nodes_; }
 
  private:
+  // Lists of edge indices that grow without zeroing: take() sizes a list
+  // for all it may keep before it writes it.
+  using edge_list =
+      std::vector<std::uint32_t, uninitialised_allocator<std::uint32_t>>;
+
   struct level {
-    std::vector<std::uint32_t> missed;  // edges S does not meet
+    edge_list missed;  // edges S does not meet
     // critical[k]: the edges meeting S in members_[k] alone
-    std::vector<std::vector<std::uint32_t>> critical;
+    std::vector<edge_list> critical;
   };
 
   template <class Found, class Stop>
@@ -114,16 +147,16 @@ class hitting_sets {
 
   // Of the edges MISSED (null: every edge), the one with the fewest columns
   // in OPEN, as those columns: the node's children.
-  bits pick(const bits& open, const std::vector<std::uint32_t>* missed) const {
+  bits pick(const bits& open, const edge_list* missed) const {
     std::size_t best = 0, best_count = SIZE_MAX;
     const std::size_t count_of =
-        missed != nullptr ? missed->size() : edges_.size();
+        missed != nullptr ? missed->size() : edges_->size();
     for (std::size_t k = 0; k < count_of; ++k) {
       const std::size_t e = missed != nullptr ? (*missed)[k] : k;
       std::size_t count = 0;
       for (std::size_t w = 0; w < WORDS; ++w)
         count += static_cast<std::size_t>(
-            __builtin_popcountll(edges_[e].word[w] & open.word[w]));
+            __builtin_popcountll((*edges_)[e].word[w] & open.word[w]));
       if (count < best_count) {
         best_count = count;
         best = e;
@@ -132,38 +165,58 @@ class hitting_sets {
     }
     bits branch;
     for (std::size_t w = 0; w < WORDS; ++w)
-      branch.word[w] = edges_[best].word[w] & open.word[w];
+      branch.word[w] = (*edges_)[best].word[w] & open.word[w];
     return branch;
   }
 
   // Fills the next level for S + V; false when a member of S loses its
-  // last critical edge.
+  // last critical edge. The lists are split without a branch per edge:
+  // whether V meets an edge is as good as random, and the mispredicted
+  // branches were most of the enumeration's time. Each list is sized for
+  // all it may take, written at its count, and cut to it.
   bool take(std::size_t depth, std::size_t v) {
     const level& here = levels_[depth];
     level& next = levels_[depth + 1];
     const std::size_t word = v / 64;
-    const std::uint64_t bit = std::uint64_t{1} << (v % 64);
+    const unsigned shift = static_cast<unsigned>(v % 64);
+    const bits* const edges = edges_->data();
+    const auto meets = [&](std::uint32_t e) {
+      return static_cast<std::size_t>((edges[e].word[word] >> shift) & 1U);
+    };
     next.critical.resize(members_.size() + 1);
     for (std::size_t k = 0; k < members_.size(); ++k) {
-      std::vector<std::uint32_t>& out = next.critical[k];
-      out.clear();
-      for (std::uint32_t e : here.critical[k])
-        if ((edges_[e].word[word] & bit) == 0) out.push_back(e);
-      if (out.empty()) return false;
+      const edge_list& in = here.critical[k];
+      edge_list& out = next.critical[k];
+      out.resize(in.size());
+      std::uint32_t* const into = out.data();
+      std::size_t kept = 0;
+      for (const std::uint32_t e : in) {
+        into[kept] = e;
+        kept += 1 - meets(e);
+      }
+      out.resize(kept);
+      if (kept == 0) return false;
     }
-    std::vector<std::uint32_t>& mine = next.critical[members_.size()];
-    mine.clear();
-    next.missed.clear();
-    for (std::uint32_t e : here.missed) {
-      if ((edges_[e].word[word] & bit) != 0)
-        mine.push_back(e);
-      else
-        next.missed.push_back(e);
+    edge_list& mine = next.critical[members_.size()];
+    const std::size_t size = here.missed.size();
+    mine.resize(size);
+    next.missed.resize(size);
+    std::uint32_t* const hit = mine.data();
+    std::uint32_t* const missed = next.missed.data();
+    std::size_t hits = 0, misses = 0;
+    for (const std::uint32_t e : here.missed) {
+      const std::size_t m = meets(e);
+      hit[hits] = e;
+      missed[misses] = e;
+      hits += m;
+      misses += 1 - m;
     }
+    mine.resize(hits);
+    next.missed.resize(misses);
     return true;
   }
 
-  const std::vector<bits>& edges_;
+  const std::vector<bits>* edges_;
   std::size_t limit_ = 0;
   std::size_t only_child_ = SIZE_MAX;
   bool cut_ = false;

@@ -3,6 +3,7 @@
 
 #include "fddiscover/discover_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -67,6 +68,16 @@ std::string delimiter_warning(const std::vector<std::string>& names,
            "\n";
   }
   return "";
+}
+
+// A CSV file read before threads started meanwhile would be ready; the
+// search of most such tables runs every loop on one thread.
+bool small_file(const discover_command& command) {
+  constexpr off_t small_bytes = off_t{64} * 1024;
+  struct stat status {};
+  return command.source == source_kind::csv && command.file != "-" &&
+         ::stat(command.file.c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_size < small_bytes;
 }
 
 std::size_t table_bytes(const encoded_table& table) {
@@ -215,9 +226,18 @@ discover_outcome run_discover(const discover_command& command,
                     p.candidates_checked, p.pairs_compared, true);
     return !interrupted();
   };
-  // The search's threads start while the table is read.
-  if (command.threads != 1)
-    search.pool = start_discovery_threads(command.threads);
+  // The search's threads start while the table is read; those of a small
+  // file with the first loop that needs them, if one does. They then wait
+  // idle until the process ends: waking and joining seven threads took a
+  // quarter of a millisecond, 5% of a small table's run on 8 threads. A
+  // later run here ends the threads of the run before.
+  if (command.threads != 1) {
+    search.pool = small_file(command)
+                      ? discovery_threads(command.threads)
+                      : start_discovery_threads(command.threads);
+    static auto* const kept = new std::shared_ptr<workers>();
+    *kept = search.pool;
+  }
 
   discovery_report report;
   report.nulls = command.nulls;

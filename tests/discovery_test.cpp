@@ -570,20 +570,26 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
   }
 }
 
-TEST(Discovery, ThreadsStartedBeforehandServeSearchAfterSearch) {
-  // One set of threads, started before the first table exists, serves
-  // searches on both paths, every loop forced onto every thread.
-  const std::shared_ptr<fdkeys::workers> pool =
-      fdkeys::start_discovery_threads(3);
-  std::mt19937 rng(3);
-  for (int round = 0; round < 60; ++round) {
-    const encoded_table t = random_table(
-        rng, std::uniform_int_distribution<std::size_t>(0, 80)(rng),
-        std::uniform_int_distribution<std::size_t>(1, 8)(rng));
-    discovery_options options;
-    options.pool = pool;
-    expect_oracle(t, options, round % 2 == 0 ? path::sampled : path::all_pairs);
-    if (HasFatalFailure()) return;
+TEST(Discovery, ThreadsMadeBeforehandServeSearchAfterSearch) {
+  // One set of threads, made before the first table exists (started then,
+  // or by the first loop that needs them), serves searches on both paths,
+  // every loop forced onto every thread.
+  for (const bool started : {true, false}) {
+    SCOPED_TRACE(started ? "started beforehand" : "started by a loop");
+    const std::shared_ptr<fdkeys::workers> pool =
+        started ? fdkeys::start_discovery_threads(3)
+                : fdkeys::discovery_threads(3);
+    std::mt19937 rng(3);
+    for (int round = 0; round < 60; ++round) {
+      const encoded_table t = random_table(
+          rng, std::uniform_int_distribution<std::size_t>(0, 80)(rng),
+          std::uniform_int_distribution<std::size_t>(1, 8)(rng));
+      discovery_options options;
+      options.pool = pool;
+      expect_oracle(t, options,
+                    round % 2 == 0 ? path::sampled : path::all_pairs);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 

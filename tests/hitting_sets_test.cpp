@@ -45,6 +45,10 @@ std::vector<std::uint64_t> brute_force(const std::vector<bits>& edges,
 TEST(HittingSets, MatchBruteForceWholeSplitAndBounded) {
   std::mt19937_64 rng(424242);
   const auto never = [] { return false; };
+  // One search given each round's edges in turn, as a thread's is: the
+  // lists left by a larger search before must not leak into the next.
+  const std::vector<bits> none;
+  fdkeys::hitting_sets<1> reused(none);
   for (int round = 0; round < 400; ++round) {
     const std::size_t n = 1 + rng() % 10;
     const std::uint64_t all = (std::uint64_t{1} << n) - 1;
@@ -69,6 +73,14 @@ TEST(HittingSets, MatchBruteForceWholeSplitAndBounded) {
         never));
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(whole, want);
+
+    reused.use(edges);
+    std::vector<std::uint64_t> again;
+    reused.enumerate(
+        of_mask(columns), 0, [&](const bits& s) { again.push_back(s.word[0]); },
+        never);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, want);
 
     // The subtrees of the root's children meet no set twice and miss none.
     std::vector<std::uint64_t> split;

@@ -90,11 +90,27 @@ inline std::size_t search<WORDS>::compare_window(std::size_t c,
                                                  bits_set& found) const {
   const partition& p = partitions_[c];
   std::size_t comparisons = 0;
+  // Most comparisons repeat a set met a moment ago: a small table of the
+  // last sets seen spares them the hash set's lookup. The sets found, and
+  // the order they are first met in, stay as they were.
+  constexpr std::size_t most_recent =
+      std::max<std::size_t>(16, std::size_t{16384} / sizeof(bits));
+  std::size_t recent_size = 16;
+  while (recent_size < most_recent && recent_size < p.rows.size())
+    recent_size *= 2;
+  bits never;  // a set no pair gives: the key column's bit
+  never.set(columns_);
+  std::vector<bits> recent(recent_size, never);
+  const column_bits_hash<WORDS> hash;
   for (std::size_t i = 0; i < p.clusters(); ++i) {
     const std::uint32_t begin = p.begin[i], end = p.begin[i + 1];
     for (std::size_t k = begin; k + window < end; ++k) {
-      found.insert(agree(p.rows[k], p.rows[k + window]));
+      const bits b = agree(p.rows[k], p.rows[k + window]);
       ++comparisons;
+      bits& slot = recent[hash(b) & (recent_size - 1)];
+      if (slot == b) continue;
+      slot = b;
+      found.insert(b);
     }
   }
   return comparisons;

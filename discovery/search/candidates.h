@@ -36,7 +36,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // each), charged with the agree sets; the hitting sets found are
     // charged as they are listed below.
     std::vector<std::vector<bits>> edges(columns_ + 1);
-    std::vector<std::vector<std::uint64_t>> cubes(pool_.count());
+    std::vector<difference_scratch<WORDS>> difference_buffers(pool_.count());
     const std::size_t edge_bytes =
         2 * open.size() * agree_sets_.size() * sizeof(bits) +
         pool_.count() *
@@ -65,7 +65,8 @@ inline bool search<WORDS>::rounds(bool check_them) {
                           agree_sets_.begin() +
                               static_cast<std::ptrdiff_t>(maximal_seen_),
                           agree_sets_.end());
-              difference_sets(sets, columns_, rhs, edges[rhs], cubes[worker]);
+              difference_sets(sets, columns_, rhs, edges[rhs],
+                              difference_buffers[worker]);
               const bits others = columns_for(rhs);
               sets.clear();
               for (const bits& edge : edges[rhs]) {
@@ -80,7 +81,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
             },
             ticked))
       return false;
-    cubes.clear();
+    difference_buffers.clear();
     maximal_seen_ = known;
     std::vector<std::pair<std::size_t, std::size_t>> tasks;  // rhs, child
     // Split into root children only while the right sides are too few
@@ -96,21 +97,35 @@ inline bool search<WORDS>::rounds(bool check_them) {
         tasks.emplace_back(open[i], k);
     }
     // Each hitting set listed, as it will be held and as a candidate;
-    // charged as it is found.
+    // charged before it is listed, a batch at a time, and counted the same
+    // way: atomics shared by every thread, touched for each set, cost more
+    // than the search for it on a table of thousands of small ones.
     constexpr std::size_t set_bytes =
         sizeof(bits) + sizeof(std::pair<bits, std::size_t>) + sizeof(candidate);
+    constexpr std::size_t batch = 64;
     std::vector<std::vector<bits>> task_found(tasks.size());
     std::vector<char> task_cut(tasks.size(), 0);
+    // A search per thread, its lists kept from one task to the next.
+    const std::vector<bits> no_edges;
+    std::vector<hitting_sets<WORDS>> searches(pool_.count(),
+                                              hitting_sets<WORDS>(no_edges));
     std::size_t work = 0;
-    for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
+    // A node costs a pass over the edges it still misses, and the nodes
+    // grow with the columns too: 20 columns and 1,600 edges take 2 ms.
+    for (std::size_t rhs : open)
+      work += (edges[rhs].size() + 1) * 64 * columns_;
     const bool done = pool_.run(
         tasks.size(), work,
         [&](std::size_t t, unsigned worker) {
           const auto [rhs, child] = tasks[t];
-          hitting_sets<WORDS> search_sets(edges[rhs]);
+          hitting_sets<WORDS>& search_sets = searches[worker];
+          search_sets.use(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];
           std::vector<bits>& mine = task_found[t];
+          std::size_t charged_sets = 0, uncounted = 0;
           const auto stopped = [&] {
+            checked_.fetch_add(uncounted, std::memory_order_relaxed);
+            uncounted = 0;
             if (worker == 0 && !tick()) stop.store(true);
             return stop.load(std::memory_order_relaxed);
           };
@@ -119,12 +134,23 @@ inline bool search<WORDS>::rounds(bool check_them) {
               [&](const bits& lhs) {
                 if (!check_them ||
                     !std::binary_search(held.begin(), held.end(), lhs)) {
-                  if (!charge(set_bytes)) stop.store(true);
+                  if (mine.size() == charged_sets) {
+                    if (charge(batch * set_bytes))
+                      charged_sets += batch;
+                    else
+                      stop.store(true);
+                  }
                   mine.push_back(lhs);
                 }
-                checked_.fetch_add(1, std::memory_order_relaxed);
+                if (++uncounted == batch) {
+                  checked_.fetch_add(uncounted, std::memory_order_relaxed);
+                  uncounted = 0;
+                }
               },
               stopped, child);
+          checked_.fetch_add(uncounted, std::memory_order_relaxed);
+          if (charged_sets > mine.size())
+            release((charged_sets - mine.size()) * set_bytes);
         },
         ticked);
     if (!done || stop.load()) return false;
@@ -191,7 +217,15 @@ inline bool search<WORDS>::rounds(bool check_them) {
     std::stable_sort(
         by_pair.begin(), by_pair.end(),
         [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; });
-    constexpr std::size_t run_length = 256;
+    // A round of few candidates (the last rounds of a table of few
+    // dependencies) is cut into shorter runs, about four a thread: a run
+    // of 256 would leave the other threads idle while one checks it,
+    // and a shorter run costs only its prefix partitions again.
+    const std::size_t run_length =
+        pool_.count() == 1
+            ? 256
+            : std::clamp<std::size_t>(
+                  candidates.size() / (4 * std::size_t{pool_.count()}), 1, 256);
     std::vector<std::size_t> task_begin;
     for (std::size_t k = 0; k < by_pair.size(); ++k)
       if (k == 0 || leading[by_pair[k]] != leading[by_pair[k - 1]] ||
@@ -211,11 +245,17 @@ inline bool search<WORDS>::rounds(bool check_them) {
     if (!pool_.run(
             task_begin.size() - 1, cost,
             [&](std::size_t task, unsigned worker) {
+              // Sized ahead: on a small table, growing these short lists
+              // was a good share of the search's allocations.
+              const std::size_t run = task_begin[task + 1] - task_begin[task];
               std::vector<std::vector<std::size_t>> columns_of;
               std::vector<std::size_t> order;
+              columns_of.reserve(run);
+              order.reserve(run);
               for (std::size_t k = task_begin[task]; k < task_begin[task + 1];
                    ++k) {
                 std::vector<std::size_t> list;
+                list.reserve(candidates[by_pair[k]].lhs.count());
                 candidates[by_pair[k]].lhs.for_each(
                     [&](std::size_t a) { list.push_back(a); });
                 std::sort(list.begin(), list.end(),
@@ -513,6 +553,7 @@ inline auto search<WORDS>::check(const candidate& c, std::size_t level,
     s.epoch = 0;
   }
   std::vector<std::size_t> lhs;
+  lhs.reserve(c.lhs.count());
   c.lhs.for_each([&](std::size_t a) { lhs.push_back(a); });
   std::sort(lhs.begin(), lhs.end(),
             [&](std::size_t x, std::size_t y) { return rank_[x] < rank_[y]; });

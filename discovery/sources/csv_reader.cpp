@@ -346,6 +346,15 @@ struct csv_reader::state {
     if (end == 0) return true;  // a blank line
     const char delimiter = format.delimiter;
     spans.clear();
+    // Written in place: a span built aside and copied in was stored in
+    // pieces and loaded whole, a stall on every field.
+    const auto add_span = [this](std::size_t begin, std::size_t size,
+                                 bool quoted) {
+      span& f = spans.emplace_back();
+      f.begin = begin;
+      f.size = size;
+      f.quoted = quoted;
+    };
     std::size_t i = 0;
     for (;;) {
       if (i < end && piece[i] == '"') {
@@ -354,14 +363,14 @@ struct csv_reader::state {
         const std::size_t close = static_cast<std::size_t>(
             static_cast<const char*>(quote) - piece.data());
         if (close + 1 < end && piece[close + 1] != delimiter) return false;
-        spans.push_back({i + 1, close - i - 1, true});
+        add_span(i + 1, close - i - 1, true);
         i = close + 1;
       } else {
         std::size_t j = i;
         for (; j < end && piece[j] != delimiter; ++j) {
           if (piece[j] == '"') return false;
         }
-        spans.push_back({i, j - i, false});
+        add_span(i, j - i, false);
         i = j;
       }
       if (i == end) break;

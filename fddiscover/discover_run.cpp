@@ -227,16 +227,11 @@ discover_outcome run_discover(const discover_command& command,
     return !interrupted();
   };
   // The search's threads start while the table is read; those of a small
-  // file with the first loop that needs them, if one does. They then wait
-  // idle until the process ends: waking and joining seven threads took a
-  // quarter of a millisecond, 5% of a small table's run on 8 threads. A
-  // later run here ends the threads of the run before.
+  // file with the first loop that needs them, if one does.
   if (command.threads != 1) {
     search.pool = small_file(command)
                       ? discovery_threads(command.threads)
                       : start_discovery_threads(command.threads);
-    static auto* const kept = new std::shared_ptr<workers>();
-    *kept = search.pool;
   }
 
   discovery_report report;

@@ -580,7 +580,8 @@ void write_json_output(const discovery_report& report,
 std::string json_heading(const discovery_report& report) {
   std::string text =
       json_opening(report, written_names(report))
-          .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+          .dump(-1, ' ', false,
+                nlohmann::ordered_json::error_handler_t::replace);
   text.pop_back();  // the closing brace
   return text;
 }

@@ -56,9 +56,8 @@ inline bool search<WORDS>::hand_over(const std::vector<char>& final_sides) {
     std::vector<bits>& held = held_[rhs];
     std::size_t members = 0;
     for (const bits& lhs : held) members += lhs.count();
-    const std::size_t bytes =
-        held.size() * sizeof(std::vector<std::size_t>) +
-        members * sizeof(std::size_t);
+    const std::size_t bytes = held.size() * sizeof(std::vector<std::size_t>) +
+                              members * sizeof(std::size_t);
     if (!charge(bytes)) return false;
     std::vector<std::vector<std::size_t>> left_sides(held.size());
     for (std::size_t i = 0; i < held.size(); ++i) {

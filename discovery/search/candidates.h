@@ -347,7 +347,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
       bool untouched = true;
       for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
         untouched = rhs < columns_ && agree_sets_[k].test(rhs);
-      if (untouched) settled[rhs] = 1;
+      if (untouched) {
+        settled[rhs] = 1;
+        std::vector<bits>().swap(maximal_[rhs]);  // no longer enumerated
+      }
     }
   }
 }

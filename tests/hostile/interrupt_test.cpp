@@ -223,7 +223,8 @@ TEST(Interrupts, AStreamedOutputEndsMarkedAsCut) {
   EXPECT_TRUE(std::regex_match(
       after_last_erasure(run.err),
       std::regex("fddiscover: interrupted while [a-z]+(, after [0-9,]+ "
-                 "candidates checked)?; the output written is cut short\r\n")))
+                 "(rows|candidates checked))?; the output written is cut "
+                 "short\r\n")))
       << run.err;
   const std::string out = file_text(dir + "/t.out");
   EXPECT_EQ(out.rfind("# Minimal dependencies of ", 0), 0U) << out;

@@ -31,12 +31,11 @@ bool mask_less(std::uint64_t x, std::uint64_t y) {
   return x_holds == other_goes_on;
 }
 
-// The left sides as rank sets, in set order.
-std::vector<rank_set> in_set_order(
-    const std::vector<std::vector<std::size_t>>& left_sides,
-    const std::vector<std::uint32_t>& rank) {
-  std::vector<rank_set> sets;
-  sets.reserve(left_sides.size());
+// Calls VISIT with each left side as a rank set, in set order; for at most
+// 64 names sorted as words, with no list per set.
+template <class Visit>
+void in_set_order(const std::vector<std::vector<std::size_t>>& left_sides,
+                  const std::vector<std::uint32_t>& rank, const Visit& visit) {
   if (rank.size() <= 64) {
     std::vector<std::uint64_t> masks;
     masks.reserve(left_sides.size());
@@ -46,14 +45,17 @@ std::vector<rank_set> in_set_order(
       masks.push_back(mask);
     }
     std::sort(masks.begin(), masks.end(), mask_less);
+    rank_set set;
     for (std::uint64_t mask : masks) {
-      rank_set set;
+      set.clear();
       for (; mask != 0; mask &= mask - 1)
         set.push_back(static_cast<std::uint32_t>(__builtin_ctzll(mask)));
-      sets.push_back(std::move(set));
+      visit(set);
     }
-    return sets;
+    return;
   }
+  std::vector<rank_set> sets;
+  sets.reserve(left_sides.size());
   for (const std::vector<std::size_t>& lhs : left_sides) {
     rank_set set;
     set.reserve(lhs.size());
@@ -62,7 +64,7 @@ std::vector<rank_set> in_set_order(
     sets.push_back(std::move(set));
   }
   std::sort(sets.begin(), sets.end());
-  return sets;
+  for (const rank_set& set : sets) visit(set);
 }
 
 constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
@@ -155,19 +157,20 @@ void streamed_report::add(
     std::size_t rhs, const std::vector<std::vector<std::size_t>>& left_sides) {
   const bool keys = rhs == columns_;
   if (keys ? !json_ && !keys_only_ : keys_only_) return;  // not written
-  const std::vector<rank_set> sets = in_set_order(left_sides, rank_);
   if (keys) {
     close_dependencies();
     if (json_) out_ += ",\"keys\":[";
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-      if (json_ && i > 0) out_ += ',';
-      set_text(out_, sets[i]);
+    std::size_t written = 0;
+    in_set_order(left_sides, rank_, [&](const rank_set& key) {
+      if (json_ && written > 0) out_ += ',';
+      set_text(out_, key);
       if (!json_) out_ += '\n';
+      ++written;
       if (out_.size() >= chunk_bytes) flush();
-    }
+    });
     if (json_) out_ += ']';
     keys_written_ = true;
-    keys_ = sets.size();
+    keys_ = written;
     flush();
     return;
   }
@@ -178,7 +181,7 @@ void streamed_report::add(
       ",\"error\":" + dumped(nlohmann::ordered_json(0.0)) +
       ",\"rows_to_remove\":" + dumped(nlohmann::ordered_json(std::size_t{0})) +
       "}";
-  for (const rank_set& lhs : sets) {
+  in_set_order(left_sides, rank_, [&](const rank_set& lhs) {
     if (json_) {
       if (any_dependency_) out_ += ',';
       out_ += "{\"lhs\":";
@@ -196,7 +199,7 @@ void streamed_report::add(
     }
     any_dependency_ = true;
     if (out_.size() >= chunk_bytes) flush();
-  }
+  });
   flush();
 }
 

@@ -200,9 +200,11 @@ fdkeys::discovery_report report_of(const encoded_table& t, bool braces,
   // Names whose byte order is not the column order, one to be quoted.
   const std::vector<std::string> names = {"m", "b", "order no", "Z", "a",
                                           "k", "c", "y",        "e", "d"};
-  report.originals.assign(
-      names.begin(),
-      names.begin() + static_cast<std::ptrdiff_t>(t.columns.size()));
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    report.originals.push_back(c < names.size()
+                                   ? names[c]
+                                   : (c % 2 == 0 ? "x" : "w") +
+                                         std::to_string(t.columns.size() - c));
   report.braces = braces;
   report.keys_only = keys_only;
   return report;
@@ -325,10 +327,16 @@ void expect_stream_order(const std::string& text,
 
 TEST(DiscoveryStream, WrittenReportIsTheWholeOneInStreamOrder) {
   std::mt19937 rng(5);
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 26; ++round) {
     const std::size_t columns = 3 + static_cast<std::size_t>(round % 8);
-    const encoded_table t =
-        seeded_table(rng, round % 3 == 0 ? 30 : 300, columns);
+    encoded_table t = seeded_table(rng, round % 3 == 0 ? 30 : 300, columns);
+    if (round >= 24) {
+      // More names than a word has bits: sets sorted as lists.
+      t = seeded_table(rng, 6, 70);
+      for (std::size_t c = 0; c < 70; ++c)
+        for (std::size_t r = 0; r < 6; ++r)
+          t.columns[c][r] = static_cast<std::uint32_t>((r * (c % 5 + 1)) % 3);
+    }
     const path way = round % 2 == 0 ? path::sampled : path::all_pairs;
     const bool braces = round % 4 == 1;
     const std::size_t max_lhs = round % 6 == 5 ? 1 : 0;

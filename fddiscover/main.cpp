@@ -30,8 +30,12 @@ int run(int argc, char** argv) {
   fdkeys::discovery_progress_line progress(
       stderr, !parsed.options.quiet && ::isatty(STDERR_FILENO) != 0);
   // With --stream the output leaves during the search, a right side at a
-  // time, flushed so that a reader sees each at once.
-  const auto streamed = [](const std::string& chunk) {
+  // time, flushed so that a reader sees each at once; on a terminal that
+  // also shows the progress line, the line is erased first (and comes back
+  // with the next report).
+  const bool shared_terminal = ::isatty(STDOUT_FILENO) != 0;
+  const auto streamed = [&progress, shared_terminal](const std::string& chunk) {
+    if (shared_terminal) progress.finish();
     if (std::cout) {
       std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       std::cout.flush();

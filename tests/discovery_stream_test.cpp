@@ -18,6 +18,7 @@
 #include "discovery/discover_stream.h"
 #include "discovery/discovery.h"
 #include "discovery/discovery_tuning.h"
+#include "discovery/memory_budget.h"
 #include "engine/notation_names.h"
 
 namespace {
@@ -187,6 +188,47 @@ TEST(DiscoveryStream, AStoppedSearchHandsOverOnlyFinishedRightSides) {
                             "wide, threads " + std::to_string(threads) +
                                 ", stop at " + std::to_string(stop_at),
                             cut_midway);
+  EXPECT_GT(cut_midway, 0);
+}
+
+// A budget that runs out midway: what was handed over is a prefix of the
+// right sides, each whole; the result says out of memory.
+TEST(DiscoveryStream, ARefusedChargeStopsAfterWholeRightSides) {
+  std::mt19937 rng(47);
+  encoded_table t = seeded_table(rng, 120, 18);
+  for (auto& column : t.columns)
+    for (auto& code : column)
+      code = std::uniform_int_distribution<std::uint32_t>(0, 3)(rng);
+  const answer want = whole_answer(fdkeys::discover(t, {}), 18);
+  int cut_midway = 0;
+  // From a budget too small for the first right side to one that holds
+  // them all (about 70,000 dependencies).
+  for (std::size_t limit = 1 << 20; limit < (std::size_t{16} << 20);
+       limit = limit * 5 / 4) {
+    for (const path way : {path::sampled, path::all_pairs}) {
+      fdkeys::memory_budget budget(limit);
+      discovery_options options;
+      options.threads = 2;
+      options.budget = &budget;
+      answer found;
+      std::vector<std::size_t> order;
+      options.settled = [&](std::size_t rhs, left_sides& lhs) {
+        order.push_back(rhs);
+        found[rhs].insert(lhs.begin(), lhs.end());
+      };
+      const discovery_result r = fdkeys::discover(t, options, tuning_for(way));
+      const std::string where = "limit " + std::to_string(limit);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_EQ(order[i], i) << where;
+        const auto at = want.find(i);
+        const std::set<std::vector<std::size_t>> none;
+        ASSERT_EQ(found[i], at == want.end() ? none : at->second)
+            << where << ", rhs " << i;
+      }
+      EXPECT_EQ(r.out_of_memory, order.size() <= 18) << where;
+      cut_midway += r.out_of_memory && !order.empty();
+    }
+  }
   EXPECT_GT(cut_midway, 0);
 }
 

@@ -139,4 +139,56 @@ TEST(FddiscoverStream, TheWholeAnswerInOneOrderOnEveryThreadCount) {
   std::filesystem::remove_all(dir);
 }
 
+// --memory reached after the first lines: the text ends marked as cut,
+// with no final '.', and the run fails as it does without --stream.
+TEST(FddiscoverStream, MemoryRunningOutMidwayEndsTheTextMarkedAsCut) {
+  const std::string dir = work_dir();
+  const std::string file = dir + "/rich.csv";
+  {
+    // Tens of thousands of dependencies, so that their lists outgrow what
+    // the search needs besides.
+    std::mt19937 rng(47);
+    std::ofstream csv(file);
+    for (int c = 0; c < 18; ++c) csv << (c > 0 ? "," : "") << "c" << c;
+    csv << "\n";
+    for (int r = 0; r < 120; ++r) {
+      for (int c = 0; c < 18; ++c)
+        csv << (c > 0 ? "," : "")
+            << std::uniform_int_distribution<int>(0, 3)(rng);
+      csv << "\n";
+    }
+  }
+  const std::string mark =
+      "# stopped: out of memory; the list above is not whole\n";
+  int cut_midway = 0;
+  for (std::size_t limit = 1 << 20; limit < (std::size_t{16} << 20);
+       limit = limit * 5 / 4) {
+    fdkeys::discover_command command;
+    command.file = file;
+    command.stream = true;
+    command.threads = 2;
+    command.memory = limit;
+    fdkeys::discovery_progress_line progress(stderr, false);
+    std::string out;
+    const fdkeys::discover_outcome outcome = fdkeys::run_discover(
+        command, progress, [&out](const std::string& chunk) { out += chunk; });
+    const std::string where = "limit " + std::to_string(limit);
+    if (outcome.status == 0) {
+      EXPECT_EQ(out.substr(out.size() - 2), ".\n") << where;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 2) << where;
+    EXPECT_NE(outcome.notes.find("the search needs more memory than --memory"),
+              std::string::npos)
+        << where << ": " << outcome.notes;
+    if (out.empty()) continue;  // refused before the search began
+    ASSERT_GE(out.size(), mark.size()) << where;
+    EXPECT_EQ(out.substr(out.size() - mark.size()), mark) << where;
+    EXPECT_EQ(out.find("\n.\n"), std::string::npos) << where;
+    cut_midway += out.find(" -> ") != std::string::npos;
+  }
+  EXPECT_GT(cut_midway, 0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

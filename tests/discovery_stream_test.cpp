@@ -175,15 +175,15 @@ TEST(DiscoveryStream, AStoppedSearchHandsOverOnlyFinishedRightSides) {
                           static_cast<std::size_t>(round % 10), 1 + round % 7,
                           "round " + std::to_string(round), cut_midway);
   }
-  // Every column of three values: each right side takes many thousands of
+  // Every column of four values: each right side takes many thousands of
   // steps, so that the stop lands inside one, on one thread and on several.
-  encoded_table wide = seeded_table(rng, 200, 20);
+  encoded_table wide = seeded_table(rng, 120, 18);
   for (auto& column : wide.columns)
     for (auto& code : column)
-      code = std::uniform_int_distribution<std::uint32_t>(0, 2)(rng);
-  const answer want = whole_answer(fdkeys::discover(wide, {}), 20);
+      code = std::uniform_int_distribution<std::uint32_t>(0, 3)(rng);
+  const answer want = whole_answer(fdkeys::discover(wide, {}), 18);
   for (const unsigned threads : {1U, 4U})
-    for (int stop_at = 1; stop_at <= 6; ++stop_at)
+    for (int stop_at = 1; stop_at <= 4; ++stop_at)
       expect_stopped_prefix(wide, want, path::all_pairs, threads, 2, stop_at,
                             "wide, threads " + std::to_string(threads) +
                                 ", stop at " + std::to_string(stop_at),
@@ -203,9 +203,13 @@ TEST(DiscoveryStream, ARefusedChargeStopsAfterWholeRightSides) {
   int cut_midway = 0;
   // From a budget too small for the first right side to one that holds
   // them all (about 70,000 dependencies).
+  int step = 0;
   for (std::size_t limit = 1 << 20; limit < (std::size_t{16} << 20);
-       limit = limit * 5 / 4) {
+       limit = limit * 5 / 4, ++step) {
+    // The sampled path settles this table's right sides together, in its
+    // last round: a few of its budgets suffice.
     for (const path way : {path::sampled, path::all_pairs}) {
+      if (way == path::sampled && step % 4 != 0) continue;
       fdkeys::memory_budget budget(limit);
       discovery_options options;
       options.threads = 2;

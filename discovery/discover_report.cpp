@@ -317,6 +317,27 @@ void spill(std::string& out, const output_sink& sink) {
   out.clear();
 }
 
+// The members every object opens with: the source and the NULL rule.
+nlohmann::ordered_json json_opening(const discovery_report& report,
+                                    const std::vector<std::string>& names) {
+  using json = nlohmann::ordered_json;
+  json columns = json::array();
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    json column = {{"name", names[c]}, {"original", report.originals[c]}};
+    if (c < report.types.size()) {
+      column["type"] = column_type_name(report.types[c]);
+    }
+    columns.push_back(std::move(column));
+  }
+  json out = json::object();
+  out["source"] = {{"kind", report.source.kind},
+                   {"name", report.source.name},
+                   {"rows", report.rows},
+                   {"columns", columns}};
+  out["nulls"] = null_rule_name(report.nulls);
+  return out;
+}
+
 nlohmann::ordered_json value_json(const cell_text& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
@@ -339,6 +360,35 @@ std::string types_output(const discovery_report& report) {
            sql_type(c < report.types.size() ? report.types[c]
                                             : column_type::text) +
            "\n";
+  }
+  return out;
+}
+
+std::string text_heading(const discovery_report& report) {
+  const std::vector<std::string> names = written_names(report);
+  const bool braces = report.braces;
+  // In the names notation the prose is a comment, and a "# columns:" line
+  // gives fdnormal the table's order.
+  std::string out = braces ? "" : "# ";
+  out += "Minimal dependencies of " + prose_safe(report.source.prose) + " (" +
+         count_text(report.rows, "row", "rows") + ", " +
+         count_text(report.originals.size(), "column", "columns") + "; " +
+         (report.nulls == null_rule::equal ? "NULL equals NULL"
+                                           : "every NULL distinct");
+  if (report.approximate && report.bound.numerator > 0) {  // not --error 0
+    out += "; each holding but for at most " +
+           count_text(report.rows_allowed, "row", "rows");
+  }
+  if (report.checked_in_server) out += "; each checked in the server";
+  if (!report.result.complete) out += "; " + incomplete_reason(report);
+  out += ")\n";
+  if (!braces && !names.empty()) {
+    out += "# columns: ";
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) out += ", ";
+      out += names_notation_text(names[c]);
+    }
+    out += "\n";
   }
   return out;
 }
@@ -387,29 +437,7 @@ void write_text_output(const discovery_report& report,
     sink(out);
     return;
   }
-  // In the names notation the prose is a comment, and a "# columns:" line
-  // gives fdnormal the table's order.
-  out = braces ? "" : "# ";
-  out += "Minimal dependencies of " + prose_safe(report.source.prose) + " (" +
-         count_text(report.rows, "row", "rows") + ", " +
-         count_text(report.originals.size(), "column", "columns") + "; " +
-         (report.nulls == null_rule::equal ? "NULL equals NULL"
-                                           : "every NULL distinct");
-  if (report.approximate && report.bound.numerator > 0) {  // not --error 0
-    out += "; each holding but for at most " +
-           count_text(report.rows_allowed, "row", "rows");
-  }
-  if (report.checked_in_server) out += "; each checked in the server";
-  if (!report.result.complete) out += "; " + incomplete_reason(report);
-  out += ")\n";
-  if (!braces && !names.empty()) {
-    out += "# columns: ";
-    for (std::size_t c = 0; c < names.size(); ++c) {
-      if (c > 0) out += ", ";
-      out += names_notation_text(names[c]);
-    }
-    out += "\n";
-  }
+  out = text_heading(report);
   // Equal left sides merged, in set order; then the columns of no line.
   std::vector<bool> used(names.size(), false);
   rank_set rhs;
@@ -457,20 +485,7 @@ void write_json_output(const discovery_report& report,
   using json = nlohmann::ordered_json;
   const std::vector<std::string> names = written_names(report);
   const named_result found = named(report, names);
-  json columns = json::array();
-  for (std::size_t c = 0; c < names.size(); ++c) {
-    json column = {{"name", names[c]}, {"original", report.originals[c]}};
-    if (c < report.types.size()) {
-      column["type"] = column_type_name(report.types[c]);
-    }
-    columns.push_back(std::move(column));
-  }
-  json out = json::object();
-  out["source"] = {{"kind", report.source.kind},
-                   {"name", report.source.name},
-                   {"rows", report.rows},
-                   {"columns", columns}};
-  out["nulls"] = null_rule_name(report.nulls);
+  json out = json_opening(report, names);
   if (!report.checks.empty()) {
     json checks = json::array();
     for (const check_result& c : report.checks) {
@@ -560,6 +575,15 @@ void write_json_output(const discovery_report& report,
   text += report.result.complete ? "true" : "false";
   text += "}\n";
   sink(text);
+}
+
+std::string json_heading(const discovery_report& report) {
+  std::string text =
+      json_opening(report, written_names(report))
+          .dump(-1, ' ', false,
+                nlohmann::ordered_json::error_handler_t::replace);
+  text.pop_back();  // the closing brace
+  return text;
 }
 
 std::string json_output(const discovery_report& report) {

@@ -73,6 +73,13 @@ std::string types_output(const discovery_report& report);
 std::string column_names_error(const std::vector<std::string>& names,
                                bool names_notation, const std::string& where);
 
+/// The text's opening lines, before the first dependency: the prose line
+/// and (in the names notation) the "# columns:" line.
+std::string text_heading(const discovery_report& report);
+/// The JSON object's opening, its source and NULL rule, without the closing
+/// brace.
+std::string json_heading(const discovery_report& report);
+
 /// The prose line's words for the limit, when complete is false.
 std::string incomplete_reason(const discovery_report& report);
 

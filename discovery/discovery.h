@@ -54,6 +54,14 @@ struct discovery_options {
   /// end); null: no limit. When a charge is refused the search stops and
   /// the result is empty, with out_of_memory set.
   memory_budget* budget = nullptr;
+  /// When set, each right side's minimal left sides are handed over as soon
+  /// as they are final instead of being listed in the result (whose lists
+  /// then stay empty): right sides in column order, the keys (rhs = the
+  /// column count) last, each wanted one once, on the calling thread. A
+  /// stopped search hands over only the right sides it finished.
+  std::function<void(std::size_t rhs,
+                     std::vector<std::vector<std::size_t>>& left_sides)>
+      settled;
 };
 
 struct discovery_result {

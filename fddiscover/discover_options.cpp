@@ -55,6 +55,9 @@ std::string discover_usage_text() {
          "                   values, to FILE for fdnormal --sql --types\n"
          "  --keys           only the minimal keys, one per line\n"
          "  --json           one JSON object instead of the text\n"
+         "  --stream         write each right side's dependencies as soon as\n"
+         "                   they are final, right sides in column order\n"
+         "                   (the keys last), one dependency a line\n"
          "  --max-lhs N      only left sides and keys of at most N columns;\n"
          "                   the result is then marked incomplete\n"
          "  --error E        also what holds but for a few rows: every "
@@ -101,6 +104,7 @@ discover_parse_result parse_discover_command_line(int argc,
   app.add_flag("--no-header", no_header);
   app.add_flag("--keys", c.keys_only);
   app.add_flag("--json", c.json);
+  app.add_flag("--stream", c.stream);
   app.add_flag("--quiet", c.quiet);
   app.add_flag("--validate-in-server", c.validate_in_server);
   const auto value = [&app](const char* name, std::string& target) {
@@ -214,6 +218,9 @@ discover_parse_result parse_discover_command_line(int argc,
     if (c.approximate || c.keys_only || max_lhs_option->count() > 0) {
       return refuse("--check excludes --error, --keys and --max-lhs");
     }
+  }
+  if (c.stream && (c.approximate || !c.checks.empty())) {
+    return refuse("--stream excludes --error and --check");
   }
   if (notation_option->count() > 0) {
     if (notation != "names" && notation != "braces") {

@@ -30,6 +30,7 @@ struct discover_command {
   bool header = true;      // false with --no-header
   null_rule nulls = null_rule::equal;
   bool json = false;
+  bool stream = false;      // --stream: each right side written once final
   bool keys_only = false;   // --keys
   std::size_t max_lhs = 0;  // --max-lhs N; 0: no bound
   unsigned threads = 0;     // --threads N; 0: every core

@@ -19,6 +19,7 @@
 #include "discovery/approximate.h"
 #include "discovery/dependency_check.h"
 #include "discovery/discover_report.h"
+#include "discovery/discover_stream.h"
 #include "discovery/memory_budget.h"
 #include "discovery/sources/csv_reader.h"
 #include "discovery/sources/postgres_source.h"
@@ -117,9 +118,10 @@ std::string search_memory_text(const discover_command& command,
 }
 
 // What an interrupt cut: nothing is written, since the output comes whole
-// at the end.
+// at the end, unless a stream had begun (WRITTEN).
 discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
-                                     std::size_t candidates) {
+                                     std::size_t candidates,
+                                     bool written = false) {
   discover_outcome out;
   out.status = interrupted_status();
   std::string what = std::string("interrupted while ") + phase;
@@ -128,7 +130,9 @@ discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
   } else if (rows != 0) {
     what += ", after " + count_text(rows) + " rows";
   }
-  out.notes = "fddiscover: " + what + "; nothing was written\n";
+  out.notes = "fddiscover: " + what +
+              (written ? "; the output written is cut short\n"
+                       : "; nothing was written\n");
   return out;
 }
 
@@ -139,7 +143,7 @@ discover_outcome interrupted_outcome(const char* phase, std::size_t rows,
 bool search_table(const discover_command& command,
                   const discovery_options& search, memory_budget& budget,
                   source_table&& table, discovery_report& report,
-                  std::string& why) {
+                  std::string& why, streamed_report* streamed) {
   if (!budget.charge(table_bytes(table.cells))) {
     why = search_memory_text(command, budget.limit());
     return false;
@@ -156,6 +160,16 @@ bool search_table(const discover_command& command,
     }
     for (const check_request& r : requests)
       report.checks.push_back(check_dependency(table.cells, table.values, r));
+    return true;
+  }
+  if (!command.approximate && streamed != nullptr) {
+    streamed->begin(report);
+    discovery_options live = search;
+    live.settled = [streamed](std::size_t rhs,
+                              std::vector<std::vector<std::size_t>>& lhs) {
+      streamed->add(rhs, lhs);
+    };
+    report.result = discover(std::move(table.cells), live);
     return true;
   }
   if (!command.approximate) {
@@ -198,7 +212,8 @@ bool search_table(const discover_command& command,
 }  // namespace
 
 discover_outcome run_discover(const discover_command& command,
-                              discovery_progress_line& progress) {
+                              discovery_progress_line& progress,
+                              const output_sink& stream_to) {
   return_large_blocks_when_freed();
   const std::size_t limit =
       command.memory != 0 ? command.memory : default_memory_limit();
@@ -233,6 +248,10 @@ discover_outcome run_discover(const discover_command& command,
                       ? discovery_threads(command.threads)
                       : start_discovery_threads(command.threads);
   }
+
+  std::unique_ptr<streamed_report> streamed;
+  if (command.stream && stream_to)
+    streamed = std::make_unique<streamed_report>(command.json, stream_to);
 
   discovery_report report;
   report.nulls = command.nulls;
@@ -273,7 +292,7 @@ discover_outcome run_discover(const discover_command& command,
       report.types = std::move(read.table.types);
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
-                        why))
+                        why, streamed.get()))
         return failure(exit_failure, why);
       break;
     }
@@ -305,7 +324,7 @@ discover_outcome run_discover(const discover_command& command,
       report.types = std::move(read.table.types);
       std::string why;
       if (!search_table(command, search, budget, std::move(read.table), report,
-                        why))
+                        why, streamed.get()))
         return failure(exit_failure, why);
       break;
     }
@@ -374,7 +393,7 @@ discover_outcome run_discover(const discover_command& command,
         }
         std::string why;
         if (!search_table(command, search, budget, std::move(found.table),
-                          report, why))
+                          report, why, nullptr))
           return failure(exit_failure, why);
         break;
       }
@@ -389,24 +408,38 @@ discover_outcome run_discover(const discover_command& command,
     }
   }
   progress.finish();
+  const bool stream_begun = streamed != nullptr && streamed->begun();
   if (interrupted()) {
-    return interrupted_outcome("searching", rows_read, candidates_checked);
+    if (stream_begun) streamed->stop("interrupted");
+    return interrupted_outcome("searching", rows_read, candidates_checked,
+                               stream_begun);
   }
   // The text written is charged too: a table of equal columns has millions
   // of dependencies of one column each.
   if (report.result.out_of_memory || !budget.charge(output_bytes(report))) {
+    if (stream_begun) streamed->stop("out of memory");
     return failure(exit_failure, search_memory_text(command, limit));
+  }
+  if (streamed != nullptr) {
+    // A result found whole (PostgreSQL's) is written in the same order.
+    if (!stream_begun) {
+      streamed->begin(report);
+      streamed->add_result(report.result);
+    }
+    streamed->finish(report);
   }
 
   discover_outcome out;
   if (!command.types_file.empty()) out.types = types_output(report);
   out.json = command.json;
-  out.report = std::make_shared<const discovery_report>(std::move(report));
   out.notes = std::move(notes);
-  if (!out.report->result.complete) {
-    out.notes += "fddiscover: " + incomplete_reason(*out.report) +
+  if (!report.result.complete) {
+    out.notes += "fddiscover: " + incomplete_reason(report) +
                  "; the result is incomplete\n";
   }
+  out.streamed = streamed != nullptr;
+  if (!out.streamed)
+    out.report = std::make_shared<const discovery_report>(std::move(report));
   return out;
 }
 

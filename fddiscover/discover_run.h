@@ -23,10 +23,16 @@ struct discover_outcome {
   bool json = false;
   std::string notes;  // for standard error: each line names the program
   std::string types;  // for --types FILE, when asked
+  /// With --stream: the output went to the sink while the search ran.
+  bool streamed = false;
 };
 
+/// With --stream, the output goes to STREAM_TO as the search finds it (after
+/// reading, whatever the status: a stop ends it with a "# stopped:" line or
+/// an unclosed JSON object; see discover_stream.h).
 discover_outcome run_discover(const discover_command& command,
-                              discovery_progress_line& progress);
+                              discovery_progress_line& progress,
+                              const output_sink& stream_to = nullptr);
 
 /// The outcome's standard output, to SINK piece by piece.
 void write_output(const discover_outcome& outcome, const output_sink& sink);

@@ -29,17 +29,34 @@ int run(int argc, char** argv) {
   }
   fdkeys::discovery_progress_line progress(
       stderr, !parsed.options.quiet && ::isatty(STDERR_FILENO) != 0);
+  // With --stream the output leaves during the search, a right side at a
+  // time, flushed so that a reader sees each at once; on a terminal that
+  // also shows the progress line, the line is erased first (and comes back
+  // with the next report).
+  const bool shared_terminal = ::isatty(STDOUT_FILENO) != 0;
+  const auto streamed = [&progress, shared_terminal](const std::string& chunk) {
+    if (shared_terminal) progress.finish();
+    if (std::cout) {
+      std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      std::cout.flush();
+    }
+  };
   const fdkeys::discover_outcome outcome =
-      fdkeys::run_discover(parsed.options, progress);
+      fdkeys::run_discover(parsed.options, progress, streamed);
   progress.finish();
   std::cerr << outcome.notes;
   if (outcome.status != 0) return outcome.status;
-  const auto interrupted_now = [] {
-    std::cerr << "fddiscover: interrupted before the output; nothing was "
-                 "written\n";
+  const auto interrupted_now = [&outcome] {
+    std::cerr << (outcome.streamed
+                      ? "fddiscover: interrupted after the output; --types "
+                        "was not written\n"
+                      : "fddiscover: interrupted before the output; nothing "
+                        "was written\n");
     return fdkeys::interrupted_status();
   };
-  if (fdkeys::interrupted()) return interrupted_now();
+  if (fdkeys::interrupted() &&
+      (!outcome.streamed || !parsed.options.types_file.empty()))
+    return interrupted_now();
   if (!parsed.options.types_file.empty()) {
     // Written beside it and renamed: a failed or interrupted run leaves no
     // half-written file.

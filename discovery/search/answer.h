@@ -44,6 +44,36 @@ inline void search<WORDS>::collect(discovery_result& result) {
   }
 }
 
+// Hands the right sides from next_settled_ on to options_.settled, in
+// column order, as far as each is final: one final out of order waits in
+// held_ for those before it. False when the lists do not fit the budget.
+template <std::size_t WORDS>
+inline bool search<WORDS>::hand_over(const std::vector<char>& final_sides) {
+  if (!options_.settled) return true;
+  while (next_settled_ <= columns_ && final_sides[next_settled_]) {
+    const std::size_t rhs = next_settled_++;
+    if (!wanted(rhs)) continue;
+    std::vector<bits>& held = held_[rhs];
+    std::size_t members = 0;
+    for (const bits& lhs : held) members += lhs.count();
+    const std::size_t bytes = held.size() * sizeof(std::vector<std::size_t>) +
+                              members * sizeof(std::size_t);
+    if (!charge(bytes)) return false;
+    std::vector<std::vector<std::size_t>> left_sides(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      left_sides[i].reserve(held[i].count());
+      held[i].for_each([&](std::size_t c) { left_sides[i].push_back(c); });
+    }
+    // Each held left side was charged as a set of bits.
+    release(held.size() * sizeof(bits));
+    std::vector<bits>().swap(held);
+    options_.settled(rhs, left_sides);
+    std::vector<std::vector<std::size_t>>().swap(left_sides);
+    release(bytes);
+  }
+  return true;
+}
+
 // Whether X's members in ascending order come before Y's (as vectors).
 // Up to the lowest column m in one set only, the lists agree; the set
 // holding m is the smaller unless the other has nothing after m.

@@ -25,10 +25,15 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // Each right side's hitting sets not yet checked.
     phase_ = "enumerating";
     std::vector<std::vector<bits>> fresh(columns_ + 1);
+    if (!hand_over(settled)) return false;
     std::vector<std::size_t> open;
     for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
       if (!settled[rhs]) open.push_back(rhs);
     if (open.empty()) return true;
+    const auto all_settled = [&] {
+      for (std::size_t rhs : open) settled[rhs] = 1;
+      return hand_over(settled);
+    };
     // The difference sets of each right side, and its search's root
     // children: each child's subtree is a task of its own, so that a few
     // right sides still keep every thread busy.
@@ -114,6 +119,43 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // grow with the columns too: 20 columns and 1,600 edges take 2 ms.
     for (std::size_t rhs : open)
       work += (edges[rhs].size() + 1) * 64 * columns_;
+    // With every pair's agree sets, a right side is final once its tasks
+    // are done: handed over then, while the others' still run.
+    const bool live = !check_them && options_.settled != nullptr;
+    std::unique_ptr<std::atomic<std::size_t>[]> unfinished;
+    std::vector<std::size_t> first_task(columns_ + 2, tasks.size());
+    if (live) {
+      unfinished.reset(new std::atomic<std::size_t>[columns_ + 1]);
+      for (std::size_t rhs = 0; rhs <= columns_; ++rhs) unfinished[rhs] = 0;
+      for (std::size_t t = tasks.size(); t-- > 0;) {
+        ++unfinished[tasks[t].first];
+        first_task[tasks[t].first] = t;
+      }
+      for (std::size_t rhs = columns_ + 1; rhs-- > 0;)
+        first_task[rhs] = std::min(first_task[rhs], first_task[rhs + 1]);
+    }
+    const auto hand_over_finished = [&] {
+      for (std::size_t rhs = next_settled_; rhs <= columns_; ++rhs) {
+        if (settled[rhs]) continue;
+        if (unfinished[rhs].load(std::memory_order_acquire) != 0) break;
+        for (std::size_t t = first_task[rhs]; t < first_task[rhs + 1]; ++t) {
+          if (task_cut[t]) cut_by_bound_[rhs] = 1;
+          held_[rhs].insert(held_[rhs].end(), task_found[t].begin(),
+                            task_found[t].end());
+          std::vector<bits>().swap(task_found[t]);
+        }
+        settled[rhs] = 1;
+      }
+      return hand_over(settled);
+    };
+    const auto ticked_live = [&] {
+      if (!hand_over_finished()) stop.store(true);
+      return ticked();
+    };
+    const auto tasks_done = [&](std::size_t t) {
+      if (live && !stop.load())
+        unfinished[tasks[t].first].fetch_sub(1, std::memory_order_acq_rel);
+    };
     const bool done = pool_.run(
         tasks.size(), work,
         [&](std::size_t t, unsigned worker) {
@@ -151,8 +193,9 @@ inline bool search<WORDS>::rounds(bool check_them) {
           checked_.fetch_add(uncounted, std::memory_order_relaxed);
           if (charged_sets > mine.size())
             release((charged_sets - mine.size()) * set_bytes);
+          tasks_done(t);
         },
-        ticked);
+        [&] { return live ? ticked_live() : ticked(); });
     if (!done || stop.load()) return false;
     edges.clear();
     release(edge_bytes);
@@ -168,7 +211,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
       std::vector<bits>().swap(task_found[t]);
     }
     if (!done || stop.load()) return false;
-    if (!check_them) return true;
+    if (!check_them) return all_settled();
     // The fresh ones, grouped by left side: a check refines its left
     // side's partition once for all its right sides.
     // Only the smallest fresh sets and those one column larger are
@@ -193,7 +236,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
         }
         all.emplace_back(lhs, rhs);
       }
-    if (all.empty()) return true;
+    if (all.empty()) return all_settled();
     std::sort(all.begin(), all.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<candidate> candidates;
@@ -344,7 +387,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
       bool untouched = true;
       for (std::size_t k = before; k < agree_sets_.size() && untouched; ++k)
         untouched = rhs < columns_ && agree_sets_[k].test(rhs);
-      if (untouched) settled[rhs] = 1;
+      if (untouched) {
+        settled[rhs] = 1;
+        std::vector<bits>().swap(maximal_[rhs]);  // no longer enumerated
+      }
     }
   }
 }

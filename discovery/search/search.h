@@ -8,10 +8,12 @@
 #define FDKEYS_DISCOVERY_SEARCH_SEARCH_H_
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -103,7 +105,7 @@ class search {
         complete = rounds(true);
       }
     }
-    if (!out_of_memory_) collect(result);
+    if (!out_of_memory_ && !options_.settled) collect(result);
     if (out_of_memory_.load()) {
       result = discovery_result{};
       result.out_of_memory = true;
@@ -187,6 +189,8 @@ class search {
 
   void collect(discovery_result& result);
 
+  bool hand_over(const std::vector<char>& final_sides);
+
   static bool list_less(const bits& x, const bits& y);
 
   const encoded_table& table_;
@@ -201,6 +205,7 @@ class search {
   // rounds.
   std::vector<std::vector<bits>> held_;
   std::vector<char> cut_by_bound_;  // by rhs: max_lhs left some out
+  std::size_t next_settled_ = 0;    // the first rhs not handed over yet
   std::vector<bits> agree_sets_;    // every agree set seen, as found
   // By rhs: the maximal agree sets lacking it among the first
   // maximal_seen_, kept between rounds.

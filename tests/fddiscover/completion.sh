@@ -23,6 +23,7 @@ fddiscover --nulls d	distinct
 fddiscover --nulls 	distinct|equal
 fddiscover --json --js	
 fddiscover --va	--validate-in-server
+fddiscover --st	--stream
 fddiscover --table 	
 fddiscover --memory 	
 fddiscover --m	--max-lhs|--memory

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,6 +21,7 @@
 #include "discovery/dependency_check.h"
 #include "discovery/sources/csv_reader.h"
 #include "discovery/sources/sql_source.h"
+#include "fddiscover/discover_run.h"
 
 namespace {
 
@@ -280,6 +282,48 @@ TEST_F(Sources, CheckedInTheServerIsExact) {
     }
     EXPECT_EQ(described(listed), whole);
   }
+}
+
+// --stream from each source: the same dependencies in the same order; from
+// PostgreSQL the result comes whole, checked in the server or not, and is
+// written in that order too.
+TEST_F(Sources, StreamedAlikeFromEverySource) {
+  const std::string csv = std::string(FDKEYS_TEST_WORKDIR) + "/streamed" +
+                          std::to_string(::getpid()) + ".csv";
+  std::ofstream(csv, std::ios::binary) << csv_of(rows_);
+  const std::string database = sqlite_database(rows_);
+  const auto streamed = [](fdkeys::discover_command command) {
+    command.stream = true;
+    command.json = true;
+    fdkeys::discovery_progress_line progress(stderr, false);
+    std::string out;
+    const fdkeys::discover_outcome outcome = fdkeys::run_discover(
+        command, progress, [&out](const std::string& chunk) { out += chunk; });
+    EXPECT_EQ(outcome.status, 0) << outcome.notes;
+    auto json = nlohmann::ordered_json::parse(out);
+    json.erase("source");
+    return json.dump();
+  };
+  for (null_rule nulls : {null_rule::equal, null_rule::distinct}) {
+    SCOPED_TRACE(fdkeys::null_rule_name(nulls));
+    fdkeys::discover_command from_file;
+    from_file.file = csv;
+    from_file.nulls = nulls;
+    const std::string want = streamed(from_file);
+    fdkeys::discover_command lite = from_file;
+    lite.source = fdkeys::source_kind::sqlite;
+    lite.database = database;
+    lite.table = "Odd \"Name";
+    EXPECT_EQ(streamed(lite), want);
+    fdkeys::discover_command server = from_file;
+    server.source = fdkeys::source_kind::postgres;
+    server.database = conninfo();
+    server.table = schema() + ".Odd \"Name";
+    EXPECT_EQ(streamed(server), want);
+    server.memory = 64 << 10;  // checked in the server
+    EXPECT_EQ(streamed(server), want);
+  }
+  std::filesystem::remove(csv);
 }
 
 // --- within a bound, and checks ------------------------------------------

@@ -30,6 +30,16 @@ add_test(NAME fddiscover.pipe.fdnormal_keys
                  ${CMAKE_CURRENT_BINARY_DIR}/fddiscover
          WORKING_DIRECTORY ${fddiscover_dir}/cases)
 
+# The streamed text reads into fdnormal as the whole one does: the same keys.
+add_test(NAME fddiscover.pipe.stream_keys
+         COMMAND sh -c "mkdir -p \"$2\" && for n in names braces; do \
+\"$0\" --stream --notation $n shop.csv | \"$1\" --keys >\"$2/piped\" && \
+\"$0\" --keys --notation $n shop.csv >\"$2/direct\" && \
+cmp \"$2/piped\" \"$2/direct\" || exit 1; done"
+                 $<TARGET_FILE:fddiscover> $<TARGET_FILE:fdnormal>
+                 ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/stream_pipe
+         WORKING_DIRECTORY ${fddiscover_dir}/cases)
+
 # What holds but for a few rows reads into fdnormal as if it held, in both
 # notations, with no warning; --error 0 writes what the exact search writes.
 add_test(NAME fddiscover.pipe.error_into_fdnormal

@@ -201,6 +201,41 @@ TEST(Interrupts, FddiscoverWritesNothingAndSaysWhereItStopped) {
   std::filesystem::remove_all(dir);
 }
 
+// A streamed output cut by the interrupt says so in its last line and has
+// no final '.', so that nothing reads it as a whole set.
+TEST(Interrupts, AStreamedOutputEndsMarkedAsCut) {
+  const std::string dir = work_dir();
+  {
+    // Read at once, searched for minutes: the interrupt comes mid-stream.
+    std::ofstream csv(dir + "/t.csv");
+    std::mt19937 random(11);
+    for (int c = 0; c < 24; ++c) csv << (c > 0 ? "," : "") << "c" << c;
+    csv << "\n";
+    for (int r = 0; r < 1000; ++r) {
+      for (int c = 0; c < 24; ++c) csv << (c > 0 ? "," : "") << random() % 5;
+      csv << "\n";
+    }
+  }
+  const interrupted_run run =
+      run_and_interrupt({FDKEYS_FDDISCOVER, "--stream", dir + "/t.csv"},
+                        "/dev/null", dir + "/t.out", true, {});
+  EXPECT_EQ(run.status, 130);
+  EXPECT_TRUE(std::regex_match(
+      after_last_erasure(run.err),
+      std::regex("fddiscover: interrupted while [a-z]+(, after [0-9,]+ "
+                 "(rows|candidates checked))?; the output written is cut "
+                 "short\r\n")))
+      << run.err;
+  const std::string out = file_text(dir + "/t.out");
+  EXPECT_EQ(out.rfind("# Minimal dependencies of ", 0), 0U) << out;
+  const std::string mark =
+      "\n# stopped: interrupted; the list above is not whole\n";
+  ASSERT_GE(out.size(), mark.size());
+  EXPECT_EQ(out.substr(out.size() - mark.size()), mark);
+  EXPECT_EQ(out.find("\n.\n"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 // A read that waits on a pipe with no data is cut too: both programs
 // read standard input to its end before they start.
 TEST(Interrupts, AWaitingReadIsCut) {

@@ -206,19 +206,20 @@ TEST(Interrupts, FddiscoverWritesNothingAndSaysWhereItStopped) {
 TEST(Interrupts, AStreamedOutputEndsMarkedAsCut) {
   const std::string dir = work_dir();
   {
-    // Read at once, searched for minutes: the interrupt comes mid-stream.
+    // Read at once, searched for minutes on one thread: the interrupt comes
+    // mid-stream.
     std::ofstream csv(dir + "/t.csv");
     std::mt19937 random(11);
-    for (int c = 0; c < 24; ++c) csv << (c > 0 ? "," : "") << "c" << c;
+    for (int c = 0; c < 26; ++c) csv << (c > 0 ? "," : "") << "c" << c;
     csv << "\n";
     for (int r = 0; r < 1000; ++r) {
-      for (int c = 0; c < 24; ++c) csv << (c > 0 ? "," : "") << random() % 5;
+      for (int c = 0; c < 26; ++c) csv << (c > 0 ? "," : "") << random() % 5;
       csv << "\n";
     }
   }
-  const interrupted_run run =
-      run_and_interrupt({FDKEYS_FDDISCOVER, "--stream", dir + "/t.csv"},
-                        "/dev/null", dir + "/t.out", true, {});
+  const interrupted_run run = run_and_interrupt(
+      {FDKEYS_FDDISCOVER, "--stream", "--threads", "1", dir + "/t.csv"},
+      "/dev/null", dir + "/t.out", true, {});
   EXPECT_EQ(run.status, 130);
   EXPECT_TRUE(std::regex_match(
       after_last_erasure(run.err),

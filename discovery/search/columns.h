@@ -127,11 +127,23 @@ inline bool search<WORDS>::build_partitions() {
         },
         [] { return true; });
   }
-  // Checks start from the partition with the fewest clustered rows.
+  // Checks start from the partition with the fewest pairs of rows that
+  // agree, and split by the others in that order: on columns of a few
+  // values each, every row is clustered in each of them and the most
+  // splitting ones first leave the fewest rows for the next.
   order_.resize(columns_);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
+  std::vector<std::uint64_t> pairs(columns_, 0);
+  for (std::size_t c = 0; c < columns_; ++c) {
+    const partition& p = partitions_[c];
+    for (std::size_t i = 0; i < p.clusters(); ++i) {
+      const std::uint64_t size = p.begin[i + 1] - p.begin[i];
+      pairs[c] += size * (size - 1) / 2;
+    }
+  }
   std::stable_sort(
       order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+        if (pairs[x] != pairs[y]) return pairs[x] < pairs[y];
         return partitions_[x].rows.size() < partitions_[y].rows.size();
       });
   rank_.resize(columns_);

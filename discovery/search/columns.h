@@ -127,25 +127,20 @@ inline bool search<WORDS>::build_partitions() {
         },
         [] { return true; });
   }
-  // Checks start from the partition with the fewest pairs of rows that
-  // agree, and split by the others in that order: on columns of a few
-  // values each, every row is clustered in each of them and the most
-  // splitting ones first leave the fewest rows for the next.
+  // Checks start from the partition with the fewest clustered rows; of
+  // those with as many (columns of a few values each cluster every row),
+  // from the one of most values: refined in that order, the groups shrink
+  // fastest.
   order_.resize(columns_);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
-  std::vector<std::uint64_t> pairs(columns_, 0);
-  for (std::size_t c = 0; c < columns_; ++c) {
-    const partition& p = partitions_[c];
-    for (std::size_t i = 0; i < p.clusters(); ++i) {
-      const std::uint64_t size = p.begin[i + 1] - p.begin[i];
-      pairs[c] += size * (size - 1) / 2;
-    }
-  }
-  std::stable_sort(
-      order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-        if (pairs[x] != pairs[y]) return pairs[x] < pairs[y];
-        return partitions_[x].rows.size() < partitions_[y].rows.size();
-      });
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](std::size_t x, std::size_t y) {
+                     const partition& a = partitions_[x];
+                     const partition& b = partitions_[y];
+                     if (a.rows.size() != b.rows.size())
+                       return a.rows.size() < b.rows.size();
+                     return a.clusters() > b.clusters();
+                   });
   rank_.resize(columns_);
   for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
   // A check splits by every column of its left side but the first in

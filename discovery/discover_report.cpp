@@ -11,6 +11,8 @@
 #include <numeric>
 #include <tuple>
 
+#include "discovery/parallel_sort.h"
+#include "discovery/workers.h"
 #include "engine/notation_names.h"
 #include "library/program.h"  // is_control_byte
 
@@ -44,6 +46,8 @@ struct rank_view {
 
 struct named_result {
   std::vector<std::string> by_rank;             // the names, sorted
+  std::vector<std::string> notation;            // as the names notation
+                                                // writes them, by rank
   std::vector<std::uint32_t> members;           // the left sides, one run each
   std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
   std::vector<rank_set> keys;                   // sorted
@@ -87,38 +91,83 @@ bool mask_less(std::uint64_t x, std::uint64_t y) {
   return x_holds == other_goes_on;
 }
 
+// Runs body(i) for each i in [0, COUNT), on POOL's threads when there are
+// some and the work (COST simple steps) is worth them.
+template <class Body>
+void run_on(workers* pool, std::size_t count, std::size_t cost,
+            const Body& body) {
+  if (pool == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
+  pool->run(
+      count, cost, [&body](std::size_t i, unsigned) { body(i); },
+      [] { return true; });
+}
+
+template <class T, class Less>
+void sort_on(workers* pool, std::vector<T>& items, const Less& less) {
+  if (pool == nullptr) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  parallel_sort(*pool, items, less);
+}
+
+// Dependencies are handled in slices of this many on the threads.
+constexpr std::size_t slice = std::size_t{1} << 14;
+
 // The dependencies, sorted by left side, then right side, into OUT.
 void sort_by_masks(const std::vector<discovered_dependency>& found,
-                   const std::vector<std::uint32_t>& rank, named_result& out) {
+                   const std::vector<std::uint32_t>& rank, workers* pool,
+                   named_result& out) {
   struct masked {
     std::uint64_t lhs;
     std::uint32_t rhs;
     std::size_t rows_to_remove;
   };
-  std::vector<masked> all;
-  all.reserve(found.size());
-  for (const discovered_dependency& d : found) {
-    std::uint64_t lhs = 0;
-    for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
-    all.push_back({lhs, rank[d.rhs], d.rows_to_remove});
-  }
-  std::sort(all.begin(), all.end(), [](const masked& x, const masked& y) {
+  std::vector<masked> all(found.size());
+  const std::size_t slices = (found.size() + slice - 1) / slice;
+  run_on(pool, slices, found.size() * 8, [&](std::size_t k) {
+    const std::size_t end = std::min(found.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i) {
+      const discovered_dependency& d = found[i];
+      std::uint64_t lhs = 0;
+      for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
+      all[i] = {lhs, rank[d.rhs], d.rows_to_remove};
+    }
+  });
+  sort_on(pool, all, [](const masked& x, const masked& y) {
     return x.lhs != y.lhs ? mask_less(x.lhs, y.lhs) : x.rhs < y.rhs;
   });
-  out.dependencies.reserve(all.size());
-  for (const masked& d : all) {
-    const auto begin = static_cast<std::uint32_t>(out.members.size());
-    for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
-      out.members.push_back(static_cast<std::uint32_t>(__builtin_ctzll(bits)));
-    out.dependencies.push_back(
-        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs,
-         d.rows_to_remove});
+  // Each slice's members start after those of the slices before it.
+  std::vector<std::uint32_t> members_before(slices + 1, 0);
+  for (std::size_t k = 0; k < slices; ++k) {
+    std::uint32_t members = 0;
+    const std::size_t end = std::min(all.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i)
+      members += static_cast<std::uint32_t>(__builtin_popcountll(all[i].lhs));
+    members_before[k + 1] = members_before[k] + members;
   }
+  out.members.resize(members_before[slices]);
+  out.dependencies.resize(all.size());
+  run_on(pool, slices, all.size() * 8, [&](std::size_t k) {
+    std::uint32_t at = members_before[k];
+    const std::size_t end = std::min(all.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i) {
+      const masked& d = all[i];
+      const std::uint32_t begin = at;
+      for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
+        out.members[at++] = static_cast<std::uint32_t>(__builtin_ctzll(bits));
+      out.dependencies[i] = {begin, at - begin, d.rhs, d.rows_to_remove};
+    }
+  });
 }
 
 named_result named(const discovery_report& report,
                    const std::vector<std::string>& names) {
   named_result out;
+  workers* pool = report.pool.get();
   std::vector<std::uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0U);
   std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -128,22 +177,27 @@ named_result named(const discovery_report& report,
   for (std::uint32_t r = 0; r < order.size(); ++r) {
     rank[order[r]] = r;
     out.by_rank.push_back(names[order[r]]);
+    out.notation.push_back(names_notation_text(names[order[r]]));
   }
   if (names.size() <= 64) {
-    sort_by_masks(report.result.dependencies, rank, out);
+    sort_by_masks(report.result.dependencies, rank, pool, out);
   } else {
     std::vector<std::tuple<rank_set, std::uint32_t, std::size_t>> all;
     all.reserve(report.result.dependencies.size());
     for (const discovered_dependency& d : report.result.dependencies) {
       all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs], d.rows_to_remove);
     }
-    std::sort(all.begin(), all.end());
+    sort_on(pool, all, std::less<>());
     for (const auto& [lhs, rhs, removed] : all) out.add(lhs, rhs, removed);
   }
-  for (const std::vector<std::size_t>& k : report.result.keys) {
-    out.keys.push_back(ranks_of(k, rank));
-  }
-  std::sort(out.keys.begin(), out.keys.end());
+  out.keys.resize(report.result.keys.size());
+  run_on(pool, (out.keys.size() + slice - 1) / slice, out.keys.size() * 8,
+         [&](std::size_t k) {
+           const std::size_t end = std::min(out.keys.size(), (k + 1) * slice);
+           for (std::size_t i = k * slice; i < end; ++i)
+             out.keys[i] = ranks_of(report.result.keys[i], rank);
+         });
+  sort_on(pool, out.keys, std::less<>());
   for (const approximate_key& k : report.approximate_keys) {
     out.approximate_keys.emplace_back(ranks_of(k.columns, rank),
                                       k.rows_to_remove);
@@ -161,7 +215,7 @@ void append_set(std::string& out, rank_view set, const named_result& found,
     if (set.size == 0) out += "{}";
     for (std::size_t i = 0; i < set.size; ++i) {
       if (i > 0) out += ", ";
-      out += names_notation_text(found.by_rank[set.first[i]]);
+      out += found.notation[set.first[i]];
     }
     return;
   }

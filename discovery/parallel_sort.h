@@ -11,6 +11,7 @@
 #define FDKEYS_DISCOVERY_PARALLEL_SORT_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -78,21 +79,34 @@ void parallel_sort(std::vector<T>& items, const Less& less, std::size_t parts,
     // Runs k and k + width merge into one; the last may have no partner.
     std::vector<std::size_t> merges;
     for (std::size_t k = 0; k < parts; k += 2 * width) merges.push_back(k);
-    run(merges.size() * parts, [&](std::size_t task) {
-      const std::size_t k = merges[task / parts], piece = task % parts;
-      const std::size_t begin = bounds[k];
-      const std::size_t middle = bounds[std::min(k + width, parts)];
-      const std::size_t end = bounds[std::min(k + 2 * width, parts)];
+    const auto runs = [&](std::size_t m) {
+      const std::size_t k = merges[m];
+      return std::array<std::size_t, 3>{bounds[k],
+                                        bounds[std::min(k + width, parts)],
+                                        bounds[std::min(k + 2 * width, parts)]};
+    };
+    // Where each piece starts in the first run, found before any piece
+    // moves elements out of it.
+    std::vector<std::size_t> split(merges.size() * (parts + 1));
+    run(merges.size(), [&](std::size_t m) {
+      const auto [begin, middle, end] = runs(m);
       const auto a = from->begin() + static_cast<std::ptrdiff_t>(begin);
       const auto b = from->begin() + static_cast<std::ptrdiff_t>(middle);
-      const std::size_t a_size = middle - begin, b_size = end - middle;
-      const std::size_t total = a_size + b_size;
+      const std::size_t total = end - begin;
+      for (std::size_t piece = 0; piece <= parts; ++piece)
+        split[m * (parts + 1) + piece] = parallel_sort_detail::from_first(
+            a, middle - begin, b, end - middle, total * piece / parts, less);
+    });
+    run(merges.size() * parts, [&](std::size_t task) {
+      const std::size_t m = task / parts, piece = task % parts;
+      const auto [begin, middle, end] = runs(m);
+      const auto a = from->begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto b = from->begin() + static_cast<std::ptrdiff_t>(middle);
+      const std::size_t total = end - begin;
       const std::size_t d0 = total * piece / parts;
       const std::size_t d1 = total * (piece + 1) / parts;
-      const std::size_t i0 =
-          parallel_sort_detail::from_first(a, a_size, b, b_size, d0, less);
-      const std::size_t i1 =
-          parallel_sort_detail::from_first(a, a_size, b, b_size, d1, less);
+      const std::size_t i0 = split[m * (parts + 1) + piece];
+      const std::size_t i1 = split[m * (parts + 1) + piece + 1];
       const auto at = [](auto it, std::size_t i) {
         return std::make_move_iterator(it + static_cast<std::ptrdiff_t>(i));
       };

@@ -56,11 +56,29 @@ TEST(ParallelSort, UnstableSortOfDistinctKeysMatchesStdSort) {
   fdkeys::workers pool(8, 0);
   std::vector<entry> items = seeded(200000, 1u << 31, 3);
   for (std::size_t i = 0; i < items.size(); ++i)
-    items[i].first = i * 2654435761u;
+    items[i].first = static_cast<std::uint32_t>(i * 2654435761u);
   std::vector<entry> expected = items;
   std::sort(expected.begin(), expected.end(), by_key);
   fdkeys::parallel_sort(pool, items, by_key);
   EXPECT_EQ(items, expected);
+}
+
+// Elements that own memory are moved by the merges: a piece must not
+// compare an element another piece has moved out already.
+TEST(ParallelSort, MovesElementsThatOwnMemory) {
+  fdkeys::workers pool(8, 0);
+  std::mt19937 random(11);
+  for (int repeat = 0; repeat < 4; ++repeat) {
+    std::vector<std::vector<std::uint32_t>> items(100000);
+    for (std::vector<std::uint32_t>& v : items) {
+      v.resize(1 + random() % 4);
+      for (std::uint32_t& x : v) x = static_cast<std::uint32_t>(random() % 6);
+    }
+    std::vector<std::vector<std::uint32_t>> expected = items;
+    std::stable_sort(expected.begin(), expected.end());
+    fdkeys::parallel_sort(pool, items, std::less<>(), true);
+    ASSERT_EQ(items, expected);
+  }
 }
 
 // Parts that are no power of two leave a run alone in some merge rounds.

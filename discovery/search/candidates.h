@@ -6,6 +6,7 @@
 #ifndef FDKEYS_DISCOVERY_SEARCH_CANDIDATES_H_
 #define FDKEYS_DISCOVERY_SEARCH_CANDIDATES_H_
 
+#include "discovery/parallel_sort.h"
 #include "discovery/search/search.h"
 
 namespace fdkeys::search_phases {
@@ -110,7 +111,13 @@ inline bool search<WORDS>::rounds(bool check_them) {
           hitting_sets<WORDS> search_sets(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];
           std::vector<bits>& mine = task_found[t];
+          // Charged and counted a block of sets at a time: the threads
+          // would otherwise all wait on the same two counters.
+          constexpr std::size_t block = 1024;
+          std::size_t charged_sets = 0, counted = 0;
           const auto stopped = [&] {
+            checked_.fetch_add(counted, std::memory_order_relaxed);
+            counted = 0;
             if (worker == 0 && !tick()) stop.store(true);
             return stop.load(std::memory_order_relaxed);
           };
@@ -119,12 +126,18 @@ inline bool search<WORDS>::rounds(bool check_them) {
               [&](const bits& lhs) {
                 if (!check_them ||
                     !std::binary_search(held.begin(), held.end(), lhs)) {
-                  if (!charge(set_bytes)) stop.store(true);
+                  if (mine.size() == charged_sets) {
+                    if (!charge(block * set_bytes)) stop.store(true);
+                    charged_sets += block;
+                  }
                   mine.push_back(lhs);
                 }
-                checked_.fetch_add(1, std::memory_order_relaxed);
+                ++counted;
               },
               stopped, child);
+          checked_.fetch_add(counted, std::memory_order_relaxed);
+          if (!out_of_memory_.load())
+            release((charged_sets - mine.size()) * set_bytes);
         },
         ticked);
     if (!done || stop.load()) return false;
@@ -168,8 +181,9 @@ inline bool search<WORDS>::rounds(bool check_them) {
         all.emplace_back(lhs, rhs);
       }
     if (all.empty()) return true;
-    std::sort(all.begin(), all.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    parallel_sort(pool_, all, [](const auto& x, const auto& y) {
+      return x.first < y.first;
+    });
     std::vector<candidate> candidates;
     for (const auto& [lhs, rhs] : all) {
       if (candidates.empty() || candidates.back().lhs != lhs)
@@ -188,9 +202,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
       leading[i] = leading_pair(candidates[i].lhs);
       by_pair[i] = i;
     }
-    std::stable_sort(
-        by_pair.begin(), by_pair.end(),
-        [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; });
+    parallel_sort(
+        pool_, by_pair,
+        [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; },
+        true);
     constexpr std::size_t run_length = 256;
     std::vector<std::size_t> task_begin;
     for (std::size_t k = 0; k < by_pair.size(); ++k)
@@ -285,7 +300,14 @@ inline bool search<WORDS>::rounds(bool check_them) {
           held_[rhs].push_back(c.lhs);
       });
     }
-    for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+    std::size_t held_count = 0;
+    for (const std::vector<bits>& held : held_) held_count += held.size();
+    pool_.run(
+        held_.size(), held_count * 16,
+        [&](std::size_t rhs, unsigned) {
+          std::sort(held_[rhs].begin(), held_[rhs].end());
+        },
+        [] { return true; });
     release(listed_bytes);
     const std::size_t before = agree_sets_.size();
     std::size_t violations = 0;

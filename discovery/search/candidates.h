@@ -104,9 +104,19 @@ inline bool search<WORDS>::rounds(bool check_them) {
     std::vector<char> task_cut(tasks.size(), 0);
     std::size_t work = 0;
     for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
+    // A root's later children may take more columns and have the larger
+    // subtrees: they start first, so that no large one is left to the end
+    // while the other threads wait.
+    std::vector<std::size_t> schedule(tasks.size());
+    std::iota(schedule.begin(), schedule.end(), std::size_t{0});
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [&](std::size_t x, std::size_t y) {
+                       return tasks[x].second + 1 > tasks[y].second + 1;
+                     });
     const bool done = pool_.run(
         tasks.size(), work,
-        [&](std::size_t t, unsigned worker) {
+        [&](std::size_t item, unsigned worker) {
+          const std::size_t t = schedule[item];
           const auto [rhs, child] = tasks[t];
           hitting_sets<WORDS> search_sets(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];

@@ -364,11 +364,65 @@ std::string check_text(const discovery_report& report) {
 
 // Hands OUT to SINK once it holds a chunk's worth, so that a large answer
 // is never held whole as text.
+constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
+
 void spill(std::string& out, const output_sink& sink) {
-  constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
   if (out.size() < chunk_bytes) return;
   sink(out);
   out.clear();
+}
+
+// Formats items [0, COUNT) in slices and hands their text to SINK in order,
+// after what OUT holds, in pieces of about chunk_bytes. With POOL the slices
+// of a batch are formatted side by side, each into pieces of its own; a
+// batch's text is all that is held. A slice starts only at an item where
+// STARTS(item) allows it (a line's items stay together).
+// FORMAT(first, last, slot, text, flush) appends items [first, last) to
+// TEXT, calling flush(text) after each line; SLOT (below 4 * threads) is
+// the slice's place in its batch, for state of its own.
+template <class Starts, class Format>
+void write_in_slices(workers* pool, std::size_t count, const Starts& starts,
+                     const Format& format, std::string& out,
+                     const output_sink& sink) {
+  constexpr std::size_t items = 4096;  // a slice's, about
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t at = items; at < count; at += items) {
+    while (at < count && !starts(at)) ++at;
+    if (at < count && at > bounds.back()) bounds.push_back(at);
+  }
+  bounds.push_back(count);
+  const std::size_t slices = bounds.size() - 1;
+  if (pool == nullptr || pool->count() == 1) {
+    const auto flush = [&sink](std::string& text) { spill(text, sink); };
+    for (std::size_t k = 0; k < slices; ++k)
+      format(bounds[k], bounds[k + 1], std::size_t{0}, out, flush);
+    return;
+  }
+  const std::size_t batch = 4 * std::size_t{pool->count()};
+  std::vector<std::vector<std::string>> pieces(batch);
+  for (std::size_t first = 0; first < slices; first += batch) {
+    const std::size_t n = std::min(batch, slices - first);
+    run_on(pool, n, (bounds[first + n] - bounds[first]) * 64,
+           [&](std::size_t j) {
+             std::vector<std::string>& mine = pieces[j];
+             const auto flush = [&mine](std::string& text) {
+               if (text.size() < chunk_bytes) return;
+               mine.push_back(std::move(text));
+               text.clear();
+             };
+             std::string text;
+             format(bounds[first + j], bounds[first + j + 1], j, text, flush);
+             if (!text.empty()) mine.push_back(std::move(text));
+           });
+    if (!out.empty()) {
+      sink(out);
+      out.clear();
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      for (const std::string& piece : pieces[j]) sink(piece);
+      pieces[j].clear();
+    }
+  }
 }
 
 nlohmann::ordered_json value_json(const cell_text& value) {
@@ -465,30 +519,47 @@ void write_text_output(const discovery_report& report,
     out += "\n";
   }
   // Equal left sides merged, in set order; then the columns of no line.
-  std::vector<bool> used(names.size(), false);
-  rank_set rhs;
-  for (std::size_t i = 0; i < found.dependencies.size();) {
-    std::size_t j = i;
-    rhs.clear();
-    const rank_view lhs = found.lhs(found.dependencies[i]);
-    while (j < found.dependencies.size() &&
-           found.lhs(found.dependencies[j]) == lhs) {
-      rhs.push_back(found.dependencies[j].rhs);
-      ++j;
-    }
-    for (std::uint32_t r : lhs) used[r] = true;
-    for (std::uint32_t r : rhs) used[r] = true;
-    append_set(out, lhs, found, braces);
-    out += " -> ";
-    append_set(out, {rhs.data(), rhs.size()}, found, braces);
-    out += removal_note(found, i, j, braces);
-    out += '\n';
-    spill(out, sink);
-    i = j;
-  }
+  // Each slot of the slices marks the columns its lines name.
+  std::vector<std::vector<char>> used;
+  const auto same_lhs = [&found](std::size_t i, std::size_t j) {
+    return found.lhs(found.dependencies[i]) == found.lhs(found.dependencies[j]);
+  };
+  const std::size_t slots =
+      report.pool != nullptr ? 4 * std::size_t{report.pool->count()} : 1;
+  used.assign(slots, std::vector<char>(names.size(), 0));
+  write_in_slices(
+      report.pool.get(), found.dependencies.size(),
+      [&](std::size_t i) { return !same_lhs(i - 1, i); },
+      [&](std::size_t first, std::size_t last, std::size_t slot,
+          std::string& text, const auto& flush) {
+        std::vector<char>& marks = used[slot];
+        rank_set rhs;
+        for (std::size_t i = first; i < last;) {
+          std::size_t j = i;
+          rhs.clear();
+          while (j < last && same_lhs(i, j)) {
+            rhs.push_back(found.dependencies[j].rhs);
+            ++j;
+          }
+          const rank_view lhs = found.lhs(found.dependencies[i]);
+          for (std::uint32_t r : lhs) marks[r] = 1;
+          for (std::uint32_t r : rhs) marks[r] = 1;
+          append_set(text, lhs, found, braces);
+          text += " -> ";
+          append_set(text, {rhs.data(), rhs.size()}, found, braces);
+          text += removal_note(found, i, j, braces);
+          text += '\n';
+          flush(text);
+          i = j;
+        }
+      },
+      out, sink);
   rank_set rest;
   for (std::uint32_t r = 0; r < names.size(); ++r) {
-    if (!used[r]) rest.push_back(r);
+    bool named_here = false;
+    for (const std::vector<char>& marks : used)
+      named_here = named_here || marks[r] != 0;
+    if (!named_here) rest.push_back(r);
   }
   if (!rest.empty()) {
     append_set(out, {rest.data(), rest.size()}, found, braces);
@@ -581,16 +652,24 @@ void write_json_output(const discovery_report& report,
   text.pop_back();  // the closing brace
   if (!report.keys_only) {
     text += ",\"dependencies\":[";
-    for (std::size_t i = 0; i < found.dependencies.size(); ++i) {
-      const ranked_dependency& d = found.dependencies[i];
-      if (i != 0) text += ',';
-      text += "{\"lhs\":";
-      append_names(text, found.lhs(d));
-      text += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
-              dumped(json(fraction(d.rows_to_remove, report.rows))) +
-              ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) + "}";
-      spill(text, sink);
-    }
+    write_in_slices(
+        report.pool.get(), found.dependencies.size(),
+        [](std::size_t) { return true; },
+        [&](std::size_t first, std::size_t last, std::size_t, std::string& into,
+            const auto& flush) {
+          for (std::size_t i = first; i < last; ++i) {
+            const ranked_dependency& d = found.dependencies[i];
+            if (i != 0) into += ',';
+            into += "{\"lhs\":";
+            append_names(into, found.lhs(d));
+            into += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
+                    dumped(json(fraction(d.rows_to_remove, report.rows))) +
+                    ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) +
+                    "}";
+            flush(into);
+          }
+        },
+        text, sink);
     text += ']';
   }
   text += ",\"keys\":[";

@@ -106,7 +106,7 @@ inline bool search<WORDS>::rounds(bool check_them) {
     for (std::size_t rhs : open) work += (edges[rhs].size() + 1) * 64;
     // A root's later children may take more columns and have the larger
     // subtrees: they start first, so that no large one is left to the end
-    // while the other threads wait.
+    // while the other threads wait (a whole root, SIZE_MAX, wraps to 0).
     std::vector<std::size_t> schedule(tasks.size());
     std::iota(schedule.begin(), schedule.end(), std::size_t{0});
     std::stable_sort(schedule.begin(), schedule.end(),
@@ -191,9 +191,14 @@ inline bool search<WORDS>::rounds(bool check_them) {
         all.emplace_back(lhs, rhs);
       }
     if (all.empty()) return true;
+    // The threads merge the sorted parts into a second copy.
+    const std::size_t merge_bytes =
+        pool_.count() > 1 ? all.size() * sizeof(all[0]) : 0;
+    if (!charge(merge_bytes)) return false;
     parallel_sort(pool_, all, [](const auto& x, const auto& y) {
       return x.first < y.first;
     });
+    release(merge_bytes);
     std::vector<candidate> candidates;
     for (const auto& [lhs, rhs] : all) {
       if (candidates.empty() || candidates.back().lhs != lhs)

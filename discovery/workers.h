@@ -6,7 +6,9 @@
 // instead of being started for each. A search whose loops are all small
 // (a table of a few hundred rows) starts none. The calling thread calls TICK
 // between its items (progress reports come from it alone); TICK returning false
-// stops every worker before its next item.
+// stops every worker before its next item. An exception from an item stops the
+// loop too and is thrown again by run() on the calling thread, once every
+// helper has left the loop (a helper's own would end the process).
 
 #ifndef FDKEYS_DISCOVERY_WORKERS_H_
 #define FDKEYS_DISCOVERY_WORKERS_H_
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -61,6 +64,7 @@ class workers {
     next_.store(0);
     stopped_.store(false);
     items_ = items;
+    failure_ = nullptr;
     if (items <= 1 || count_ == 1 || cost < serial_work_) {
       for (std::size_t i = 0; i < items && !stopped_.load(); ++i) {
         body(i, 0);
@@ -80,6 +84,11 @@ class workers {
     std::unique_lock<std::mutex> lock(mutex_);
     job_ = nullptr;  // a helper waking now finds no loop to join
     done_.wait(lock, [this] { return busy_ == 0; });
+    if (failure_) {
+      std::exception_ptr failure = nullptr;
+      std::swap(failure, failure_);
+      std::rethrow_exception(failure);
+    }
     return !stopped_.load();
   }
 
@@ -92,8 +101,15 @@ class workers {
       if (stopped_.load(std::memory_order_relaxed)) return;
       const std::size_t item = next_.fetch_add(1, std::memory_order_relaxed);
       if (item >= items_) return;
-      job(item, worker);
-      if (worker == 0 && !tick()) stopped_.store(true);
+      try {
+        job(item, worker);
+        if (worker == 0 && !tick()) stopped_.store(true);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        stopped_.store(true);
+        return;
+      }
     }
   }
 
@@ -148,6 +164,7 @@ class workers {
   std::size_t items_ = 0;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stopped_{false};
+  std::exception_ptr failure_;  // the loop's first exception, under mutex_
 };
 
 }  // namespace fdkeys

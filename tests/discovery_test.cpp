@@ -17,16 +17,19 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "discovery/discovery_tuning.h"
+#include "discovery/workers.h"
 #include "negative_cover_search.h"
 
 namespace {
@@ -643,6 +646,31 @@ TEST(Discovery, FindsOnlyWhatIsAskedFor) {
   r = discover(t, options);
   EXPECT_TRUE(r.dependencies.empty());
   EXPECT_EQ(r.keys, (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
+}
+
+// Out of memory inside a helper thread must reach the caller (and so the
+// program's message), not end the process; the pool stays usable.
+TEST(Workers, AnItemsExceptionIsThrownOnTheCallingThread) {
+  fdkeys::workers pool(4, 0);
+  for (const std::size_t throwing : {std::size_t{0}, std::size_t{700}}) {
+    std::atomic<std::size_t> done{0};
+    EXPECT_THROW(
+        pool.run(
+            1000, 1000000,
+            [&](std::size_t item, unsigned) {
+              if (item == throwing) throw std::bad_alloc();
+              std::this_thread::sleep_for(std::chrono::microseconds(20));
+              done.fetch_add(1);
+            },
+            [] { return true; }),
+        std::bad_alloc);
+    EXPECT_LT(done.load(), 1000U);
+  }
+  std::atomic<std::size_t> sum{0};
+  EXPECT_TRUE(pool.run(
+      100, 1000000, [&](std::size_t item, unsigned) { sum.fetch_add(item); },
+      [] { return true; }));
+  EXPECT_EQ(sum.load(), 4950U);
 }
 
 }  // namespace

@@ -142,13 +142,15 @@ void sort_by_masks(const std::vector<discovered_dependency>& found,
   });
   // Each slice's members start after those of the slices before it.
   std::vector<std::uint32_t> members_before(slices + 1, 0);
-  for (std::size_t k = 0; k < slices; ++k) {
+  run_on(pool, slices, all.size(), [&](std::size_t k) {
     std::uint32_t members = 0;
     const std::size_t end = std::min(all.size(), (k + 1) * slice);
     for (std::size_t i = k * slice; i < end; ++i)
       members += static_cast<std::uint32_t>(__builtin_popcountll(all[i].lhs));
-    members_before[k + 1] = members_before[k] + members;
-  }
+    members_before[k + 1] = members;
+  });
+  for (std::size_t k = 0; k < slices; ++k)
+    members_before[k + 1] += members_before[k];
   out.members.resize(members_before[slices]);
   out.dependencies.resize(all.size());
   run_on(pool, slices, all.size() * 8, [&](std::size_t k) {

@@ -25,12 +25,18 @@ inline void search<WORDS>::collect(discovery_result& result) {
                          sizeof(discovered_dependency) + 16) +
               listed_members * sizeof(std::size_t)))
     return;
-  std::vector<std::pair<bits, std::size_t>> found;
-  found.reserve(entries);
-  for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-    for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
-    std::vector<bits>().swap(held_[rhs]);
-  }
+  std::vector<std::pair<bits, std::size_t>> found(entries);
+  std::vector<std::size_t> held_before(columns_ + 2, 0);
+  for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+    held_before[rhs + 1] = held_before[rhs] + held_[rhs].size();
+  pool_.run(
+      columns_ + 1, entries * 4,
+      [&](std::size_t rhs, unsigned) {
+        std::size_t at = held_before[rhs];
+        for (const bits& lhs : held_[rhs]) found[at++] = {lhs, rhs};
+        std::vector<bits>().swap(held_[rhs]);
+      },
+      [] { return true; });
   parallel_sort(pool_, found, [](const auto& x, const auto& y) {
     return x.first != y.first ? list_less(x.first, y.first)
                               : x.second < y.second;
@@ -39,13 +45,17 @@ inline void search<WORDS>::collect(discovery_result& result) {
   constexpr std::size_t slice = std::size_t{1} << 14;
   const std::size_t slices = (found.size() + slice - 1) / slice;
   std::vector<std::size_t> keys_before(slices + 1, 0);
-  for (std::size_t k = 0; k < slices; ++k) {
-    std::size_t keys = 0;
-    const std::size_t end = std::min(found.size(), (k + 1) * slice);
-    for (std::size_t i = k * slice; i < end; ++i)
-      keys += found[i].second == columns_;
-    keys_before[k + 1] = keys_before[k] + keys;
-  }
+  pool_.run(
+      slices, found.size(),
+      [&](std::size_t k, unsigned) {
+        std::size_t keys = 0;
+        const std::size_t end = std::min(found.size(), (k + 1) * slice);
+        for (std::size_t i = k * slice; i < end; ++i)
+          keys += found[i].second == columns_;
+        keys_before[k + 1] = keys;
+      },
+      [] { return true; });
+  for (std::size_t k = 0; k < slices; ++k) keys_before[k + 1] += keys_before[k];
   result.keys.resize(keys_before[slices]);
   result.dependencies.resize(found.size() - keys_before[slices]);
   pool_.run(

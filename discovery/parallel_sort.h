@@ -3,9 +3,9 @@
 // (each piece's start in both runs found by a binary search on its diagonal),
 // so that no step runs on one thread while the others wait.
 //
-// A large answer is sorted once or twice after the search (hundreds of
-// thousands to millions of entries): on one thread that was most of the
-// time left once the search itself ran on all of them.
+// A large answer's lists (hundreds of thousands to millions of entries) are
+// sorted in every round of the search and twice at its end: on one thread
+// that was most of the time left once the search itself ran on all of them.
 
 #ifndef FDKEYS_DISCOVERY_PARALLEL_SORT_H_
 #define FDKEYS_DISCOVERY_PARALLEL_SORT_H_

@@ -654,6 +654,10 @@ void write_json_output(const discovery_report& report,
   text.pop_back();  // the closing brace
   if (!report.keys_only) {
     text += ",\"dependencies\":[";
+    // What every dependency that holds on every row ends with, made once.
+    const std::string exact_tail =
+        "],\"error\":" + dumped(json(fraction(0, report.rows))) +
+        ",\"rows_to_remove\":" + dumped(json(std::size_t{0})) + "}";
     write_in_slices(
         report.pool.get(), found.dependencies.size(),
         [](std::size_t) { return true; },
@@ -664,10 +668,16 @@ void write_json_output(const discovery_report& report,
             if (i != 0) into += ',';
             into += "{\"lhs\":";
             append_names(into, found.lhs(d));
-            into += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
-                    dumped(json(fraction(d.rows_to_remove, report.rows))) +
-                    ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) +
-                    "}";
+            into += ",\"rhs\":[";
+            into += quoted[d.rhs];
+            if (d.rows_to_remove == 0) {
+              into += exact_tail;
+            } else {
+              into += "],\"error\":" +
+                      dumped(json(fraction(d.rows_to_remove, report.rows))) +
+                      ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) +
+                      "}";
+            }
             flush(into);
           }
         },

@@ -364,10 +364,10 @@ std::string check_text(const discovery_report& report) {
   return out;
 }
 
-// Hands OUT to SINK once it holds a chunk's worth, so that a large answer
-// is never held whole as text.
 constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
 
+// Hands OUT to SINK once it holds a chunk's worth, so that a large answer
+// is never held whole as text.
 void spill(std::string& out, const output_sink& sink) {
   if (out.size() < chunk_bytes) return;
   sink(out);

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # discover-server.sh - Times fddiscover checking tables in a PostgreSQL
 # server (--postgres ... --validate-in-server) and prints the rows of a
-# Markdown table: table, rows x columns, FDs, keys, seconds, --memory.
+# Markdown table: table, rows x columns, FDs, keys, seconds, --memory, and
+# for the generated tables the seconds of the same table's CSV searched in
+# memory (fddiscover FILE) and the ratio of the two.
 #
 #   bench/discover-server.sh BIN_DIR DATA_DIR RUNS LIMIT
 #
 # A throwaway cluster (tests/postgres/cluster.sh) holds the benchmark tables
-# adult and letter and `fdtablegen 100000 10 1`, loaded with COPY; it is
-# always stopped. Each figure is the median of RUNS whole-process runs (each
-# given LIMIT seconds) under one --memory, so that the first sample is about
-# 10,000 rows on adult.
+# adult and letter and `fdtablegen 100000 10 1` and `fdtablegen 1000000 10 1`,
+# loaded with COPY; it is always stopped. Each figure is the median of RUNS
+# whole-process runs (each given LIMIT seconds) under one --memory, so that
+# the first sample is about 10,000 rows on adult.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,11 +45,17 @@ median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }
 number() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
 "$bin/fdtablegen" 100000 10 1 >"$work/gen.csv"
+"$bin/fdtablegen" 1000000 10 1 >"$work/million.csv"
 load adult "$data/adult.csv" false
 load letter "$data/letter.csv" false
 load gen "$work/gen.csv" true
+load million "$work/million.csv" true
 
-for name in adult letter gen; do
+declare -A shown=([gen]="fdtablegen 100000 10 1"
+                  [million]="fdtablegen 1000000 10 1")
+declare -A csv=([gen]="$work/gen.csv" [million]="$work/million.csv")
+
+for name in adult letter gen million; do
   options=(--quiet --memory "$memory" --validate-in-server
            --postgres "$conninfo" --table "$name")
   "$bin/fddiscover" "${options[@]}" --json >"$work/json"
@@ -69,10 +77,26 @@ print(len(d["dependencies"]), len(d["keys"]))' "$work/json")
     "SELECT (SELECT count(*) FROM \"$name\"),
             (SELECT count(*) FROM information_schema.columns
               WHERE table_name = '$name')")
-  shown=$name
-  [[ $name == gen ]] && shown="fdtablegen 100000 10 1"
-  echo "| $shown | $(number "$rows") x $columns | $(number "$deps") |" \
-       "$(number "$keys") | $(awk -v s="$(median "$work/seconds")" \
-         'BEGIN { printf "%.2f", s }') | $memory |"
+  # The same table's CSV searched in memory, for the ratio.
+  memory_seconds=- ratio=-
+  if [[ -n ${csv[$name]:-} ]]; then
+    : >"$work/memory"
+    for ((i = 0; i < runs; i++)); do
+      read -r status seconds _ < <("$bin/fdrun" "$limit" /dev/null \
+        "$work/out" "$bin/fddiscover" --quiet "${csv[$name]}")
+      [[ $status == 0 ]] && echo "$seconds" >>"$work/memory"
+    done
+    if [[ -s $work/memory ]]; then
+      memory_seconds=$(median "$work/memory")
+      ratio=$(awk -v s="$(median "$work/seconds")" -v m="$memory_seconds" \
+        'BEGIN { if (s == "-") print "-"; else printf "%.1fx", s / m }')
+      memory_seconds=$(awk -v m="$memory_seconds" 'BEGIN { printf "%.2f", m }')
+    fi
+  fi
+  echo "| ${shown[$name]:-$name} | $(number "$rows") x $columns |" \
+       "$(number "$deps") | $(number "$keys") |" \
+       "$(awk -v s="$(median "$work/seconds")" \
+         'BEGIN { if (s == "-") print "-"; else printf "%.2f", s }') |" \
+       "$memory | $memory_seconds | $ratio |"
   echo "$name in the server done" >&2
 done

@@ -213,12 +213,16 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo
   echo "\`fdtablegen --kind KIND ROWS COLUMNS 1\`: \`uniform:V\` draws every"
   echo "cell from 0..V-1; \`derived\` has ten columns of 0..999 and the others"
-  echo "computed from one or two of them modulo 97; \`mixed\` has keys, a store >"
-  echo "city > country > region hierarchy with codes and names, products and"
-  echo "customers, and noise of 2 to 10 values. The last column is the peak of a"
-  echo "run with \`--json\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
-  echo "1.9 s and 200 MB, 1,000 x 24 within 12 s and 1 GB, 100,000 x 30 within"
-  echo "10 s (3 s on 8 threads) and 200 MB with \`--json\`."
+  echo "computed from one or two of them modulo 97; \`mixed\` has 2 keys (a row"
+  echo "number and a shuffled order number), a store > city > country > region"
+  echo "hierarchy (400, 120, 25 and 6 values) with a code, a name and a short"
+  echo "name for each level (12 columns), a currency of each country (12 values)"
+  echo "and a continent of each region (3 values), and 14 columns of noise, each"
+  echo "of 2 to 10 values drawn per row (at 30 columns). The last column is the"
+  echo "peak of a run with \`--json\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
+  echo "1.9 s and 200 MB, \`mixed\` 50,000 x 30 within 3.3 s, 1,000 x 24 within"
+  echo "12 s and 1 GB, 100,000 x 30 within 10 s (3 s on 8 threads) and 200 MB"
+  echo "with \`--json\`."
   echo
   echo "| kind | rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | --json MB |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -253,9 +257,11 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
     echo "\`fddiscover --postgres ... --validate-in-server --memory 60M\` on"
     echo "tables in a throwaway PostgreSQL cluster on the same machine: a"
     echo "sample searched here, every candidate checked by a query there."
+    echo "The generated tables are also searched in memory from their CSV"
+    echo "(\`fddiscover FILE\`), for the ratio; target: within 10x."
     echo
-    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory |"
-    echo "|---|---:|---:|---:|---:|---:|"
+    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory | in memory s | ratio |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     cat "$server"
   fi
   if [[ -f $here/discover-notes.md ]]; then

@@ -20,8 +20,9 @@
 //   derived    ten columns drawn from 0..999, the others computed from one
 //              or two of them modulo 97;
 //   mixed      two keys, a store > city > country > region hierarchy with a
-//              code and a name for each level, products and customers with
-//              codes and names, and the rest noise of 2 to 10 values.
+//              code, a name and a short name for each level, a currency per
+//              country and a continent per region, and the rest noise of 2
+//              to 10 values (14 columns of 30).
 
 #include <algorithm>
 #include <cmath>
@@ -89,49 +90,55 @@ void write_derived(std::size_t rows, std::size_t columns,
   }
 }
 
-// Keys, a hierarchy with codes and names, products and customers, noise.
+// Two keys; a store > city > country > region hierarchy, each level with a
+// code, a name and a short name (three columns that determine each other),
+// a currency per country and a continent per region; the rest noise of 2 to
+// 10 values. With 30 columns: 2 keys, 12 hierarchy columns, 2 level
+// attributes, 14 noise columns.
 void write_mixed(std::size_t rows, std::size_t columns, std::mt19937_64& rng) {
-  const std::uint64_t stores = 400, cities = 120, countries = 25, regions = 6;
-  const std::uint64_t products = 900, customers = 3000;
-  std::vector<std::uint64_t> city_of(stores), country_of(cities),
-      region_of(countries);
-  for (auto& v : city_of) v = rng() % cities;
-  for (auto& v : country_of) v = rng() % countries;
-  for (auto& v : region_of) v = rng() % regions;
+  constexpr std::size_t levels = 4;
+  const std::uint64_t sizes[levels] = {400, 120, 25, 6};
+  const char* const level_names[levels] = {"store", "city", "country",
+                                           "region"};
+  const std::uint64_t currencies = 12, continents = 3;
+  // parent[l][v]: the value of level l + 1 above value v of level l.
+  std::vector<std::vector<std::uint64_t>> parent(levels - 1);
+  for (std::size_t l = 0; l + 1 < levels; ++l) {
+    parent[l].resize(sizes[l]);
+    for (auto& v : parent[l]) v = rng() % sizes[l + 1];
+  }
+  std::vector<std::uint64_t> currency_of(sizes[2]), continent_of(sizes[3]);
+  for (auto& v : currency_of) v = rng() % currencies;
+  for (auto& v : continent_of) v = rng() % continents;
   std::vector<std::uint64_t> noise_values(columns, 0);
   for (auto& v : noise_values) v = 2 + rng() % 9;
   std::vector<std::uint64_t> key_order(rows);
   for (std::size_t r = 0; r < rows; ++r) key_order[r] = r;
   std::shuffle(key_order.begin(), key_order.end(), rng);
+  std::vector<std::string> cells;
   std::string line;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::uint64_t store = rng() % stores, city = city_of[store],
-                        country = country_of[city], region = region_of[country];
-    const std::uint64_t product = rng() % products,
-                        customer = rng() % customers;
-    // Entity values and their codes and names (bijections of them).
-    const std::uint64_t cells[] = {r,
-                                   key_order[r] * 7 + 3,
-                                   store,
-                                   store * 13 + 5,
-                                   store % 50,
-                                   city,
-                                   city * 31 + 2,
-                                   country,
-                                   country * 17 + 1,
-                                   region,
-                                   region * 3 + 8,
-                                   product,
-                                   product * 11 + 4,
-                                   product % 37,
-                                   customer,
-                                   customer * 19 + 6,
-                                   customer % 101};
+    std::uint64_t level[levels];
+    level[0] = rng() % sizes[0];
+    for (std::size_t l = 1; l < levels; ++l)
+      level[l] = parent[l - 1][level[l - 1]];
+    cells.clear();
+    cells.push_back(std::to_string(r));
+    cells.push_back(std::to_string(key_order[r] * 7 + 3));
+    for (std::size_t l = 0; l < levels; ++l) {
+      cells.push_back(std::to_string(level[l] * 13 + 100 * (l + 1)));
+      cells.push_back(std::string(level_names[l]) + " " +
+                      std::to_string(level[l] + 1));
+      cells.push_back(std::string(1, level_names[l][0]) +
+                      std::to_string(sizes[l] - level[l]));
+    }
+    cells.push_back("currency " + std::to_string(currency_of[level[2]]));
+    cells.push_back("continent " + std::to_string(continent_of[level[3]]));
     line.clear();
     for (std::size_t c = 0; c < columns; ++c) {
       if (c) line += ',';
-      constexpr std::size_t fixed = sizeof(cells) / sizeof(cells[0]);
-      line += std::to_string(c < fixed ? cells[c] : rng() % noise_values[c]);
+      line +=
+          c < cells.size() ? cells[c] : std::to_string(rng() % noise_values[c]);
     }
     std::puts(line.c_str());
   }

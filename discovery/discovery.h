@@ -32,6 +32,7 @@ struct discovered_dependency {
 struct discovery_progress {
   const char* phase = "";  // "sampling", "validating", ...
   std::size_t candidates_checked = 0;
+  std::size_t pairs_compared = 0;  // pairs of rows, for their agree sets
 };
 
 class workers;        // workers.h

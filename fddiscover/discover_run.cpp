@@ -196,7 +196,7 @@ discover_outcome run_discover(const discover_command& command,
   std::size_t rows_read = 0;
   const auto reading = [&progress, &rows_read](std::size_t rows) {
     rows_read = rows;
-    progress.update("reading", rows, 0, false);
+    progress.update("reading", rows, 0, 0, false);
   };
   discovery_options search;
   search.max_lhs = command.max_lhs;
@@ -212,7 +212,7 @@ discover_outcome run_discover(const discover_command& command,
     candidates_checked = p.candidates_checked;
     phase = "searching";
     progress.update(p.phase[0] == '\0' ? "searching" : p.phase, rows_read,
-                    p.candidates_checked, true);
+                    p.candidates_checked, p.pairs_compared, true);
     return !interrupted();
   };
   // The search's threads start while the table is read.
@@ -312,7 +312,7 @@ discover_outcome run_discover(const discover_command& command,
                              std::size_t checked, std::size_t) {
         candidates_checked = checked;
         phase = "checking in the server";
-        progress.update("checking in the server", rows_read, checked, true);
+        progress.update("checking in the server", rows_read, checked, 0, true);
       };
       request.hand_over = command.approximate || !command.checks.empty();
       // Beyond memory, the counts are asked of the server.

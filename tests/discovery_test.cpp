@@ -429,14 +429,19 @@ TEST(Discovery, ProgressMovesInEveryPhase) {
   discovery_options options;
   options.threads = 1;
   std::map<std::string, std::set<std::size_t>> seen;  // phase: counts
+  std::set<std::size_t> sampled;  // the pairs compared while sampling
   options.progress = [&](const fdkeys::discovery_progress& p) {
     seen[p.phase].insert(p.candidates_checked);
+    if (std::string(p.phase) == "sampling") sampled.insert(p.pairs_compared);
     return true;
   };
   EXPECT_TRUE(discover(t, options, tuning).complete);
   for (const char* phase : {"sampling", "enumerating", "validating"})
     EXPECT_EQ(seen.count(phase), 1U) << phase;
   EXPECT_GT(seen["enumerating"].size(), 2U);
+  // Sampling checks no candidate: its count of pairs moves instead.
+  EXPECT_GT(sampled.size(), 2U);
+  EXPECT_EQ(sampled.count(0), 0U);
 }
 
 TEST(Discovery, WideTablesUseWiderColumnSets) {

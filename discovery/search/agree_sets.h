@@ -28,6 +28,7 @@ inline bool search<WORDS>::compare_all_pairs() {
   const bool done = pool_.run(
       rows_, rows_ * rows_ / 2 * columns_,
       [&](std::size_t r, unsigned worker) {
+        compared_.fetch_add(rows_ - r - 1, std::memory_order_relaxed);
         if (bitmap) {
           std::vector<std::uint64_t>& mark = marks[worker];
           if (mark.empty()) mark.assign(words, 0);
@@ -129,6 +130,7 @@ inline bool search<WORDS>::sample(double threshold, std::size_t enough) {
             [&](std::size_t i, unsigned) {
               comparisons[i] =
                   compare_window(chosen[i], windows_[chosen[i]] + 1, found[i]);
+              compared_.fetch_add(comparisons[i], std::memory_order_relaxed);
             },
             [&] { return tick(); }))
       return false;

@@ -22,6 +22,7 @@ inline bool search<WORDS>::tick() {
   discovery_progress p;
   p.phase = phase_;
   p.candidates_checked = checked_.load(std::memory_order_relaxed);
+  p.pairs_compared = compared_.load(std::memory_order_relaxed);
   return options_.progress(p);
 }
 

@@ -227,6 +227,7 @@ class search {
   std::vector<double> efficiency_;
   const char* phase_ = "";
   std::atomic<std::size_t> checked_{0};
+  std::atomic<std::size_t> compared_{0};  // pairs of rows, for progress
   std::chrono::steady_clock::time_point last_tick_{};
   // Charged from const parts of the search, and from its threads.
   mutable std::atomic<std::size_t> charged_{0};

@@ -90,3 +90,29 @@ if(FDKEYS_BASH_FOR_COMPLETION)
                    ${fddiscover_dir}/completion.sh
                    ${PROJECT_SOURCE_DIR}/packaging/fddiscover.bash-completion)
 endif()
+
+# The benchmark generator's mixed table has the structure its benchmark
+# counts rest on: two keys, three columns per level that determine each
+# other, each level above the one before, a currency per country and a
+# continent per region; and a city does not determine its store.
+if(TARGET fdtablegen)
+  set(mixed_holds "c1 -> c2" "c2 -> c1" "c3 -> c4" "c4 -> c5" "c5 -> c3"
+      "c6 -> c7" "c7 -> c8" "c8 -> c6" "c9 -> c10" "c10 -> c11" "c11 -> c9"
+      "c12 -> c13" "c13 -> c14" "c14 -> c12" "c3 -> c6" "c6 -> c9"
+      "c9 -> c12" "c9 -> c15" "c12 -> c16")
+  set(mixed_checks "")
+  foreach(dependency IN LISTS mixed_holds)
+    string(APPEND mixed_checks " --check '${dependency}'")
+  endforeach()
+  list(LENGTH mixed_holds mixed_count)
+  add_test(NAME fdtablegen.mixed_structure
+           COMMAND sh -c "mkdir -p \"$(dirname \"$2\")\" && \
+\"$0\" --kind mixed 3000 30 1 >\"$2.csv\" && \
+test \"$(head -1 \"$2.csv\" | tr , '\\n' | wc -l)\" = 30 && \
+\"$1\" --quiet ${mixed_checks} --check 'c6 -> c3' \"$2.csv\" >\"$2.out\" && \
+test \"$(grep -c ': holds$' \"$2.out\")\" = ${mixed_count} && \
+test \"$(grep -c ': does not hold;' \"$2.out\")\" = 1"
+                   $<TARGET_FILE:fdtablegen> $<TARGET_FILE:fddiscover>
+                   ${CMAKE_CURRENT_BINARY_DIR}/fddiscover/mixed)
+  set_tests_properties(fdtablegen.mixed_structure PROPERTIES TIMEOUT 60)
+endif()

@@ -257,11 +257,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
     echo "\`fddiscover --postgres ... --validate-in-server --memory 60M\` on"
     echo "tables in a throwaway PostgreSQL cluster on the same machine: a"
     echo "sample searched here, every candidate checked by a query there."
-    echo "The generated tables are also searched in memory from their CSV"
-    echo "(\`fddiscover FILE\`), for the ratio; target: within 10x."
+    echo "Each table is also read from the server and searched in memory (the"
+    echo "same command without \`--validate-in-server\` and \`--memory\`), and the"
+    echo "generated ones from their CSV (\`fddiscover FILE\`), for the ratios;"
+    echo "target: within 10x of the in-memory run."
     echo
-    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory | in memory s | ratio |"
-    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory | read into memory s | ratio | CSV in memory s | ratio |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     cat "$server"
   fi
   if [[ -f $here/discover-notes.md ]]; then

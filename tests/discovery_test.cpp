@@ -436,7 +436,8 @@ TEST(Discovery, ProgressMovesInEveryPhase) {
     return true;
   };
   EXPECT_TRUE(discover(t, options, tuning).complete);
-  for (const char* phase : {"sampling", "enumerating", "validating"})
+  for (const char* phase :
+       {"sampling", "enumerating", "validating", "collecting"})
     EXPECT_EQ(seen.count(phase), 1U) << phase;
   EXPECT_GT(seen["enumerating"].size(), 2U);
   // Sampling checks no candidate: its count of pairs moves instead.

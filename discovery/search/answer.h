@@ -10,9 +10,17 @@
 
 namespace fdkeys::search_phases {
 
-// Lists what is known to hold, in the order of the lists of members.
+// Lists what is known to hold, in the order of the lists of members. A
+// large answer takes seconds here: the progress line goes on, and a stop
+// asked meanwhile makes the answer incomplete, though it is listed whole
+// (its lists half made would not be what holds). False after a stop.
 template <std::size_t WORDS>
-inline void search<WORDS>::collect(discovery_result& result) {
+inline bool search<WORDS>::collect(discovery_result& result) {
+  bool stopped = false;
+  const auto ticked = [this, &stopped] {
+    if (!tick()) stopped = true;
+    return true;
+  };
   std::size_t entries = 0, listed_members = 0;
   for (const std::vector<bits>& held : held_) {
     entries += held.size();
@@ -24,7 +32,7 @@ inline void search<WORDS>::collect(discovery_result& result) {
   if (!charge(entries * (copies * sizeof(std::pair<bits, std::size_t>) +
                          sizeof(discovered_dependency) + 16) +
               listed_members * sizeof(std::size_t)))
-    return;
+    return true;
   std::vector<std::pair<bits, std::size_t>> found(entries);
   std::vector<std::size_t> held_before(columns_ + 2, 0);
   for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
@@ -36,7 +44,7 @@ inline void search<WORDS>::collect(discovery_result& result) {
         for (const bits& lhs : held_[rhs]) found[at++] = {lhs, rhs};
         std::vector<bits>().swap(held_[rhs]);
       },
-      [] { return true; });
+      ticked);
   parallel_sort(pool_, found, [](const auto& x, const auto& y) {
     return x.first != y.first ? list_less(x.first, y.first)
                               : x.second < y.second;
@@ -54,7 +62,7 @@ inline void search<WORDS>::collect(discovery_result& result) {
           keys += found[i].second == columns_;
         keys_before[k + 1] = keys;
       },
-      [] { return true; });
+      ticked);
   for (std::size_t k = 0; k < slices; ++k) keys_before[k + 1] += keys_before[k];
   result.keys.resize(keys_before[slices]);
   result.dependencies.resize(found.size() - keys_before[slices]);
@@ -77,7 +85,8 @@ inline void search<WORDS>::collect(discovery_result& result) {
           }
         }
       },
-      [] { return true; });
+      ticked);
+  return !stopped;
 }
 
 // Hands the right sides from next_settled_ on to options_.settled, in

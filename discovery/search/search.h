@@ -112,7 +112,9 @@ class search {
         complete = rounds(true);
       }
     }
-    if (!out_of_memory_ && !options_.settled) collect(result);
+    phase_ = "collecting";
+    if (!out_of_memory_ && !options_.settled && !collect(result))
+      complete = false;
     if (out_of_memory_.load()) {
       result = discovery_result{};
       result.out_of_memory = true;
@@ -194,7 +196,7 @@ class search {
 
   // --- the answer ------------------------------------------------------------
 
-  void collect(discovery_result& result);
+  bool collect(discovery_result& result);
 
   bool hand_over(const std::vector<char>& final_sides);
 

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "discovery/column_bits.h"
 #include "discovery/parallel_sort.h"
 #include "discovery/workers.h"
 #include "engine/notation_names.h"
@@ -77,18 +78,6 @@ rank_set ranks_of(const std::vector<std::size_t>& columns,
   for (std::size_t c : columns) out.push_back(rank[c]);
   std::sort(out.begin(), out.end());
   return out;
-}
-
-// For at most 64 names a rank set is a word, and two sets compare as their
-// lists would: up to the lowest rank m in one set only the lists agree, and
-// the set holding m is the smaller unless the other has nothing after m.
-bool mask_less(std::uint64_t x, std::uint64_t y) {
-  if (x == y) return false;
-  const std::uint64_t differ = x ^ y;
-  const std::uint64_t m = differ & (0 - differ);
-  const bool x_holds = (x & m) != 0;
-  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
-  return x_holds == other_goes_on;
 }
 
 // Runs body(i) for each i in [0, COUNT), on POOL's threads when there are

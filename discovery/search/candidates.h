@@ -134,8 +134,8 @@ inline bool search<WORDS>::rounds(bool check_them) {
     std::unique_ptr<std::atomic<std::size_t>[]> unfinished;
     std::vector<std::size_t> first_task(columns_ + 2, tasks.size());
     if (live) {
-      unfinished.reset(new std::atomic<std::size_t>[columns_ + 1]);
-      for (std::size_t rhs = 0; rhs <= columns_; ++rhs) unfinished[rhs] = 0;
+      // Value-initialised: every count starts at 0.
+      unfinished = std::make_unique<std::atomic<std::size_t>[]>(columns_ + 1);
       for (std::size_t t = tasks.size(); t-- > 0;) {
         ++unfinished[tasks[t].first];
         first_task[tasks[t].first] = t;

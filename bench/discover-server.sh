@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # discover-server.sh - Times fddiscover checking tables in a PostgreSQL
 # server (--postgres ... --validate-in-server) and prints the rows of a
-# Markdown table: table, rows x columns, FDs, keys, seconds, --memory, and
-# for the generated tables the seconds of the same table's CSV searched in
-# memory (fddiscover FILE) and the ratio of the two.
+# Markdown table: table, rows x columns, FDs, keys, seconds, --memory; the
+# seconds of the same table read from the server and searched in memory
+# (no --memory) and the ratio to them; for the generated tables also the
+# seconds of their CSV searched in memory (fddiscover FILE) and that ratio.
 #
 #   bench/discover-server.sh BIN_DIR DATA_DIR RUNS LIMIT
 #
@@ -77,6 +78,20 @@ print(len(d["dependencies"]), len(d["keys"]))' "$work/json")
     "SELECT (SELECT count(*) FROM \"$name\"),
             (SELECT count(*) FROM information_schema.columns
               WHERE table_name = '$name')")
+  # The same table read from the server and searched in memory.
+  : >"$work/read"
+  for ((i = 0; i < runs; i++)); do
+    read -r status seconds _ < <("$bin/fdrun" "$limit" /dev/null "$work/out" \
+      "$bin/fddiscover" --quiet --postgres "$conninfo" --table "$name")
+    [[ $status == 0 ]] && echo "$seconds" >>"$work/read"
+  done
+  read_seconds=- read_ratio=-
+  if [[ -s $work/read ]]; then
+    read_seconds=$(median "$work/read")
+    read_ratio=$(awk -v s="$(median "$work/seconds")" -v m="$read_seconds" \
+      'BEGIN { if (s == "-") print "-"; else printf "%.1fx", s / m }')
+    read_seconds=$(awk -v m="$read_seconds" 'BEGIN { printf "%.2f", m }')
+  fi
   # The same table's CSV searched in memory, for the ratio.
   memory_seconds=- ratio=-
   if [[ -n ${csv[$name]:-} ]]; then
@@ -97,6 +112,6 @@ print(len(d["dependencies"]), len(d["keys"]))' "$work/json")
        "$(number "$deps") | $(number "$keys") |" \
        "$(awk -v s="$(median "$work/seconds")" \
          'BEGIN { if (s == "-") print "-"; else printf "%.2f", s }') |" \
-       "$memory | $memory_seconds | $ratio |"
+       "$memory | $read_seconds | $read_ratio | $memory_seconds | $ratio |"
   echo "$name in the server done" >&2
 done

@@ -159,8 +159,9 @@ for table in "uniform:4 2000 18" "uniform:4 1000 20" "derived 20000 30" \
   read -r s1 m1 < <(measure 1 "$file")
   read -r s8 m8 < <(measure 8 "$file")
   read -r sj mj < <(measure 1 "$file" --json)
+  read -r ss ms < <(measure 1 "$file" --stream)
   echo "| \`$kind\` | $(number "$rows") x $columns | $(number "$deps") |" \
-       "$(number "$keys") | $s1 | $m1 | $s8 | $m8 | $mj |" >>"$rich"
+       "$(number "$keys") | $s1 | $m1 | $s8 | $m8 | $mj | $ss | $ms |" >>"$rich"
   echo "$kind $rows x $columns done" >&2
 done
 
@@ -218,14 +219,15 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
   echo "hierarchy (400, 120, 25 and 6 values) with a code, a name and a short"
   echo "name for each level (12 columns), a currency of each country (12 values)"
   echo "and a continent of each region (3 values), and 14 columns of noise, each"
-  echo "of 2 to 10 values drawn per row (at 30 columns). The last column is the"
-  echo "peak of a run with \`--json\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
+  echo "of 2 to 10 values drawn per row (at 30 columns). Beside the text runs:"
+  echo "the peak of a run with \`--json\` on 1 thread, and a run with"
+  echo "\`--stream\` on 1 thread. Targets (1 thread): 1,000 x 20 within"
   echo "1.9 s and 200 MB, \`mixed\` 50,000 x 30 within 3.3 s, 1,000 x 24 within"
   echo "12 s and 1 GB, 100,000 x 30 within 10 s (3 s on 8 threads) and 200 MB"
   echo "with \`--json\`."
   echo
-  echo "| kind | rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | --json MB |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| kind | rows x columns | minimal FDs | minimal keys | 1 thread s | MB | 8 threads s | MB | --json MB | --stream s | --stream MB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   cat "$rich"
   echo
   echo "### Within a bound (\`--error\`)"
@@ -257,11 +259,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null \
     echo "\`fddiscover --postgres ... --validate-in-server --memory 60M\` on"
     echo "tables in a throwaway PostgreSQL cluster on the same machine: a"
     echo "sample searched here, every candidate checked by a query there."
-    echo "The generated tables are also searched in memory from their CSV"
-    echo "(\`fddiscover FILE\`), for the ratio; target: within 10x."
+    echo "Each table is also read from the server and searched in memory (the"
+    echo "same command without \`--validate-in-server\` and \`--memory\`), and the"
+    echo "generated ones from their CSV (\`fddiscover FILE\`), for the ratios;"
+    echo "target: within 10x of the in-memory run."
     echo
-    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory | in memory s | ratio |"
-    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    echo "| table | rows x columns | minimal FDs | minimal keys | seconds | --memory | read into memory s | ratio | CSV in memory s | ratio |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     cat "$server"
   fi
   if [[ -f $here/discover-notes.md ]]; then

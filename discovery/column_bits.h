@@ -77,6 +77,19 @@ struct column_bits_hash {
   }
 };
 
+/// For at most 64 columns (or names ranked) a set is a word, and two sets
+/// compare as their ascending lists would: up to the lowest member m in one
+/// set only the lists agree, and the set holding m is the smaller unless the
+/// other has nothing after m.
+inline bool mask_less(std::uint64_t x, std::uint64_t y) {
+  if (x == y) return false;
+  const std::uint64_t differ = x ^ y;
+  const std::uint64_t m = differ & (0 - differ);
+  const bool x_holds = (x & m) != 0;
+  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
+  return x_holds == other_goes_on;
+}
+
 }  // namespace fdkeys
 
 #endif  // FDKEYS_DISCOVERY_COLUMN_BITS_H_

@@ -11,6 +11,9 @@
 #include <numeric>
 #include <tuple>
 
+#include "discovery/column_bits.h"
+#include "discovery/parallel_sort.h"
+#include "discovery/workers.h"
 #include "engine/notation_names.h"
 #include "library/program.h"  // is_control_byte
 
@@ -44,6 +47,8 @@ struct rank_view {
 
 struct named_result {
   std::vector<std::string> by_rank;             // the names, sorted
+  std::vector<std::string> notation;            // as the names notation
+                                                // writes them, by rank
   std::vector<std::uint32_t> members;           // the left sides, one run each
   std::vector<ranked_dependency> dependencies;  // sorted: lhs, then rhs
   std::vector<rank_set> keys;                   // sorted
@@ -75,50 +80,85 @@ rank_set ranks_of(const std::vector<std::size_t>& columns,
   return out;
 }
 
-// For at most 64 names a rank set is a word, and two sets compare as their
-// lists would: up to the lowest rank m in one set only the lists agree, and
-// the set holding m is the smaller unless the other has nothing after m.
-bool mask_less(std::uint64_t x, std::uint64_t y) {
-  if (x == y) return false;
-  const std::uint64_t differ = x ^ y;
-  const std::uint64_t m = differ & (0 - differ);
-  const bool x_holds = (x & m) != 0;
-  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
-  return x_holds == other_goes_on;
+// Runs body(i) for each i in [0, COUNT), on POOL's threads when there are
+// some and the work (COST simple steps) is worth them.
+template <class Body>
+void run_on(workers* pool, std::size_t count, std::size_t cost,
+            const Body& body) {
+  if (pool == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
+  pool->run(
+      count, cost, [&body](std::size_t i, unsigned) { body(i); },
+      [] { return true; });
 }
+
+template <class T, class Less>
+void sort_on(workers* pool, std::vector<T>& items, const Less& less) {
+  if (pool == nullptr) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  parallel_sort(*pool, items, less);
+}
+
+// Dependencies are handled in slices of this many on the threads.
+constexpr std::size_t slice = std::size_t{1} << 14;
 
 // The dependencies, sorted by left side, then right side, into OUT.
 void sort_by_masks(const std::vector<discovered_dependency>& found,
-                   const std::vector<std::uint32_t>& rank, named_result& out) {
+                   const std::vector<std::uint32_t>& rank, workers* pool,
+                   named_result& out) {
   struct masked {
     std::uint64_t lhs;
     std::uint32_t rhs;
     std::size_t rows_to_remove;
   };
-  std::vector<masked> all;
-  all.reserve(found.size());
-  for (const discovered_dependency& d : found) {
-    std::uint64_t lhs = 0;
-    for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
-    all.push_back({lhs, rank[d.rhs], d.rows_to_remove});
-  }
-  std::sort(all.begin(), all.end(), [](const masked& x, const masked& y) {
+  std::vector<masked> all(found.size());
+  const std::size_t slices = (found.size() + slice - 1) / slice;
+  run_on(pool, slices, found.size() * 8, [&](std::size_t k) {
+    const std::size_t end = std::min(found.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i) {
+      const discovered_dependency& d = found[i];
+      std::uint64_t lhs = 0;
+      for (std::size_t c : d.lhs) lhs |= std::uint64_t{1} << rank[c];
+      all[i] = {lhs, rank[d.rhs], d.rows_to_remove};
+    }
+  });
+  sort_on(pool, all, [](const masked& x, const masked& y) {
     return x.lhs != y.lhs ? mask_less(x.lhs, y.lhs) : x.rhs < y.rhs;
   });
-  out.dependencies.reserve(all.size());
-  for (const masked& d : all) {
-    const auto begin = static_cast<std::uint32_t>(out.members.size());
-    for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
-      out.members.push_back(static_cast<std::uint32_t>(__builtin_ctzll(bits)));
-    out.dependencies.push_back(
-        {begin, static_cast<std::uint32_t>(out.members.size()) - begin, d.rhs,
-         d.rows_to_remove});
-  }
+  // Each slice's members start after those of the slices before it.
+  std::vector<std::uint32_t> members_before(slices + 1, 0);
+  run_on(pool, slices, all.size(), [&](std::size_t k) {
+    std::uint32_t members = 0;
+    const std::size_t end = std::min(all.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i)
+      members += static_cast<std::uint32_t>(__builtin_popcountll(all[i].lhs));
+    members_before[k + 1] = members;
+  });
+  for (std::size_t k = 0; k < slices; ++k)
+    members_before[k + 1] += members_before[k];
+  out.members.resize(members_before[slices]);
+  out.dependencies.resize(all.size());
+  run_on(pool, slices, all.size() * 8, [&](std::size_t k) {
+    std::uint32_t at = members_before[k];
+    const std::size_t end = std::min(all.size(), (k + 1) * slice);
+    for (std::size_t i = k * slice; i < end; ++i) {
+      const masked& d = all[i];
+      const std::uint32_t begin = at;
+      for (std::uint64_t bits = d.lhs; bits != 0; bits &= bits - 1)
+        out.members[at++] = static_cast<std::uint32_t>(__builtin_ctzll(bits));
+      out.dependencies[i] = {begin, at - begin, d.rhs, d.rows_to_remove};
+    }
+  });
 }
 
 named_result named(const discovery_report& report,
                    const std::vector<std::string>& names) {
   named_result out;
+  workers* pool = report.pool.get();
   std::vector<std::uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0U);
   std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -128,22 +168,27 @@ named_result named(const discovery_report& report,
   for (std::uint32_t r = 0; r < order.size(); ++r) {
     rank[order[r]] = r;
     out.by_rank.push_back(names[order[r]]);
+    out.notation.push_back(names_notation_text(names[order[r]]));
   }
   if (names.size() <= 64) {
-    sort_by_masks(report.result.dependencies, rank, out);
+    sort_by_masks(report.result.dependencies, rank, pool, out);
   } else {
     std::vector<std::tuple<rank_set, std::uint32_t, std::size_t>> all;
     all.reserve(report.result.dependencies.size());
     for (const discovered_dependency& d : report.result.dependencies) {
       all.emplace_back(ranks_of(d.lhs, rank), rank[d.rhs], d.rows_to_remove);
     }
-    std::sort(all.begin(), all.end());
+    sort_on(pool, all, std::less<>());
     for (const auto& [lhs, rhs, removed] : all) out.add(lhs, rhs, removed);
   }
-  for (const std::vector<std::size_t>& k : report.result.keys) {
-    out.keys.push_back(ranks_of(k, rank));
-  }
-  std::sort(out.keys.begin(), out.keys.end());
+  out.keys.resize(report.result.keys.size());
+  run_on(pool, (out.keys.size() + slice - 1) / slice, out.keys.size() * 8,
+         [&](std::size_t k) {
+           const std::size_t end = std::min(out.keys.size(), (k + 1) * slice);
+           for (std::size_t i = k * slice; i < end; ++i)
+             out.keys[i] = ranks_of(report.result.keys[i], rank);
+         });
+  sort_on(pool, out.keys, std::less<>());
   for (const approximate_key& k : report.approximate_keys) {
     out.approximate_keys.emplace_back(ranks_of(k.columns, rank),
                                       k.rows_to_remove);
@@ -161,7 +206,7 @@ void append_set(std::string& out, rank_view set, const named_result& found,
     if (set.size == 0) out += "{}";
     for (std::size_t i = 0; i < set.size; ++i) {
       if (i > 0) out += ", ";
-      out += names_notation_text(found.by_rank[set.first[i]]);
+      out += found.notation[set.first[i]];
     }
     return;
   }
@@ -308,10 +353,11 @@ std::string check_text(const discovery_report& report) {
   return out;
 }
 
+constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
+
 // Hands OUT to SINK once it holds a chunk's worth, so that a large answer
 // is never held whole as text.
 void spill(std::string& out, const output_sink& sink) {
-  constexpr std::size_t chunk_bytes = std::size_t{1} << 16;
   if (out.size() < chunk_bytes) return;
   sink(out);
   out.clear();
@@ -336,6 +382,59 @@ nlohmann::ordered_json json_opening(const discovery_report& report,
                    {"columns", columns}};
   out["nulls"] = null_rule_name(report.nulls);
   return out;
+}
+
+// Formats items [0, COUNT) in slices and hands their text to SINK in order,
+// after what OUT holds, in pieces of about chunk_bytes. With POOL the slices
+// of a batch are formatted side by side, each into pieces of its own; a
+// batch's text is all that is held. A slice starts only at an item where
+// STARTS(item) allows it (a line's items stay together).
+// FORMAT(first, last, slot, text, flush) appends items [first, last) to
+// TEXT, calling flush(text) after each line; SLOT (below 4 * threads) is
+// the slice's place in its batch, for state of its own.
+template <class Starts, class Format>
+void write_in_slices(workers* pool, std::size_t count, const Starts& starts,
+                     const Format& format, std::string& out,
+                     const output_sink& sink) {
+  constexpr std::size_t items = 4096;  // a slice's, about
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t at = items; at < count; at += items) {
+    while (at < count && !starts(at)) ++at;
+    if (at < count && at > bounds.back()) bounds.push_back(at);
+  }
+  bounds.push_back(count);
+  const std::size_t slices = bounds.size() - 1;
+  if (pool == nullptr || pool->count() == 1) {
+    const auto flush = [&sink](std::string& text) { spill(text, sink); };
+    for (std::size_t k = 0; k < slices; ++k)
+      format(bounds[k], bounds[k + 1], std::size_t{0}, out, flush);
+    return;
+  }
+  const std::size_t batch = 4 * std::size_t{pool->count()};
+  std::vector<std::vector<std::string>> pieces(batch);
+  for (std::size_t first = 0; first < slices; first += batch) {
+    const std::size_t n = std::min(batch, slices - first);
+    run_on(pool, n, (bounds[first + n] - bounds[first]) * 64,
+           [&](std::size_t j) {
+             std::vector<std::string>& mine = pieces[j];
+             const auto flush = [&mine](std::string& text) {
+               if (text.size() < chunk_bytes) return;
+               mine.push_back(std::move(text));
+               text.clear();
+             };
+             std::string text;
+             format(bounds[first + j], bounds[first + j + 1], j, text, flush);
+             if (!text.empty()) mine.push_back(std::move(text));
+           });
+    if (!out.empty()) {
+      sink(out);
+      out.clear();
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      for (const std::string& piece : pieces[j]) sink(piece);
+      pieces[j].clear();
+    }
+  }
 }
 
 nlohmann::ordered_json value_json(const cell_text& value) {
@@ -439,30 +538,47 @@ void write_text_output(const discovery_report& report,
   }
   out = text_heading(report);
   // Equal left sides merged, in set order; then the columns of no line.
-  std::vector<bool> used(names.size(), false);
-  rank_set rhs;
-  for (std::size_t i = 0; i < found.dependencies.size();) {
-    std::size_t j = i;
-    rhs.clear();
-    const rank_view lhs = found.lhs(found.dependencies[i]);
-    while (j < found.dependencies.size() &&
-           found.lhs(found.dependencies[j]) == lhs) {
-      rhs.push_back(found.dependencies[j].rhs);
-      ++j;
-    }
-    for (std::uint32_t r : lhs) used[r] = true;
-    for (std::uint32_t r : rhs) used[r] = true;
-    append_set(out, lhs, found, braces);
-    out += " -> ";
-    append_set(out, {rhs.data(), rhs.size()}, found, braces);
-    out += removal_note(found, i, j, braces);
-    out += '\n';
-    spill(out, sink);
-    i = j;
-  }
+  // Each slot of the slices marks the columns its lines name.
+  std::vector<std::vector<char>> used;
+  const auto same_lhs = [&found](std::size_t i, std::size_t j) {
+    return found.lhs(found.dependencies[i]) == found.lhs(found.dependencies[j]);
+  };
+  const std::size_t slots =
+      report.pool != nullptr ? 4 * std::size_t{report.pool->count()} : 1;
+  used.assign(slots, std::vector<char>(names.size(), 0));
+  write_in_slices(
+      report.pool.get(), found.dependencies.size(),
+      [&](std::size_t i) { return !same_lhs(i - 1, i); },
+      [&](std::size_t first, std::size_t last, std::size_t slot,
+          std::string& text, const auto& flush) {
+        std::vector<char>& marks = used[slot];
+        rank_set rhs;
+        for (std::size_t i = first; i < last;) {
+          std::size_t j = i;
+          rhs.clear();
+          while (j < last && same_lhs(i, j)) {
+            rhs.push_back(found.dependencies[j].rhs);
+            ++j;
+          }
+          const rank_view lhs = found.lhs(found.dependencies[i]);
+          for (std::uint32_t r : lhs) marks[r] = 1;
+          for (std::uint32_t r : rhs) marks[r] = 1;
+          append_set(text, lhs, found, braces);
+          text += " -> ";
+          append_set(text, {rhs.data(), rhs.size()}, found, braces);
+          text += removal_note(found, i, j, braces);
+          text += '\n';
+          flush(text);
+          i = j;
+        }
+      },
+      out, sink);
   rank_set rest;
   for (std::uint32_t r = 0; r < names.size(); ++r) {
-    if (!used[r]) rest.push_back(r);
+    bool named_here = false;
+    for (const std::vector<char>& marks : used)
+      named_here = named_here || marks[r] != 0;
+    if (!named_here) rest.push_back(r);
   }
   if (!rest.empty()) {
     append_set(out, {rest.data(), rest.size()}, found, braces);
@@ -542,16 +658,34 @@ void write_json_output(const discovery_report& report,
   text.pop_back();  // the closing brace
   if (!report.keys_only) {
     text += ",\"dependencies\":[";
-    for (std::size_t i = 0; i < found.dependencies.size(); ++i) {
-      const ranked_dependency& d = found.dependencies[i];
-      if (i != 0) text += ',';
-      text += "{\"lhs\":";
-      append_names(text, found.lhs(d));
-      text += ",\"rhs\":[" + quoted[d.rhs] + "],\"error\":" +
-              dumped(json(fraction(d.rows_to_remove, report.rows))) +
-              ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) + "}";
-      spill(text, sink);
-    }
+    // What every dependency that holds on every row ends with, made once.
+    const std::string exact_tail =
+        "],\"error\":" + dumped(json(fraction(0, report.rows))) +
+        ",\"rows_to_remove\":" + dumped(json(std::size_t{0})) + "}";
+    write_in_slices(
+        report.pool.get(), found.dependencies.size(),
+        [](std::size_t) { return true; },
+        [&](std::size_t first, std::size_t last, std::size_t, std::string& into,
+            const auto& flush) {
+          for (std::size_t i = first; i < last; ++i) {
+            const ranked_dependency& d = found.dependencies[i];
+            if (i != 0) into += ',';
+            into += "{\"lhs\":";
+            append_names(into, found.lhs(d));
+            into += ",\"rhs\":[";
+            into += quoted[d.rhs];
+            if (d.rows_to_remove == 0) {
+              into += exact_tail;
+            } else {
+              into += "],\"error\":" +
+                      dumped(json(fraction(d.rows_to_remove, report.rows))) +
+                      ",\"rows_to_remove\":" + dumped(json(d.rows_to_remove)) +
+                      "}";
+            }
+            flush(into);
+          }
+        },
+        text, sink);
     text += ']';
   }
   text += ",\"keys\":[";

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct discovery_report {
   std::vector<approximate_key> approximate_keys;
   /// --check: only these are written.
   std::vector<check_result> checks;
+  /// The search's threads, to sort and format a large answer; null: the
+  /// writer's thread alone.
+  std::shared_ptr<workers> pool;
 };
 
 /// Receives the output in pieces, in order, as they are formatted.

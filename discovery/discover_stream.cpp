@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "discovery/column_bits.h"
 #include "engine/notation_names.h"
 
 namespace fdkeys {
@@ -17,18 +18,6 @@ using rank_set = std::vector<std::uint32_t>;  // ascending
 std::string dumped(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false,
                     nlohmann::ordered_json::error_handler_t::replace);
-}
-
-// For at most 64 names a rank set is a word, and two sets compare as their
-// lists would: up to the lowest rank m in one set only the lists agree, and
-// the set holding m is the smaller unless the other has nothing after m.
-bool mask_less(std::uint64_t x, std::uint64_t y) {
-  if (x == y) return false;
-  const std::uint64_t differ = x ^ y;
-  const std::uint64_t m = differ & (0 - differ);
-  const bool x_holds = (x & m) != 0;
-  const bool other_goes_on = ((x_holds ? y : x) & ~(m | (m - 1))) != 0;
-  return x_holds == other_goes_on;
 }
 
 // Calls VISIT with each left side as a rank set, in set order; for at most

@@ -259,6 +259,7 @@ discover_outcome run_discover(const discover_command& command,
   report.keys_only = command.keys_only;
   std::string notes;
   report.max_lhs = command.max_lhs;
+  report.pool = search.pool;
   switch (command.source) {
     case source_kind::csv: {
       csv_format format;

@@ -74,11 +74,16 @@ int run(int argc, char** argv) {
     }
   }
   // Written as it is formatted; a failed write leaves std::cout failed,
-  // which finish_output reports.
-  fdkeys::write_output(outcome, [](const std::string& chunk) {
+  // which finish_output reports. Millions of dependencies take seconds to
+  // write: the progress line says so, unless it would mix with them.
+  const std::size_t rows = outcome.report != nullptr ? outcome.report->rows : 0;
+  const bool writing_shown = outcome.report != nullptr && !shared_terminal;
+  fdkeys::write_output(outcome, [&](const std::string& chunk) {
     if (std::cout)
       std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (writing_shown) progress.update("writing", rows, 0, 0, false);
   });
+  progress.finish();
   return fdkeys::finish_output(kProgram, fdkeys::exit_ok);
 }
 

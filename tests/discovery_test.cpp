@@ -436,7 +436,8 @@ TEST(Discovery, ProgressMovesInEveryPhase) {
     return true;
   };
   EXPECT_TRUE(discover(t, options, tuning).complete);
-  for (const char* phase : {"sampling", "enumerating", "validating"})
+  for (const char* phase :
+       {"sampling", "enumerating", "validating", "collecting"})
     EXPECT_EQ(seen.count(phase), 1U) << phase;
   EXPECT_GT(seen["enumerating"].size(), 2U);
   // Sampling checks no candidate: its count of pairs moves instead.
@@ -567,6 +568,29 @@ TEST(Discovery, CodesOfEveryWidthAtTheirBounds) {
     if (w.rows < 1000) {
       EXPECT_EQ(shown(oracle(t, 0)), want);  // the two oracles agree
     }
+  }
+}
+
+// An answer of tens of thousands of left sides is sorted and listed on the
+// threads (the lists of candidates too, on the sampled path): the same
+// answer on every thread count and path, and through the default
+// thresholds, where the sample stops once it shows every pair is compared.
+TEST(Discovery, LargeAnswersOnEveryThreadCount) {
+  std::mt19937 rng(34);
+  encoded_table t;
+  t.rows = 400;
+  t.columns.assign(16, std::vector<std::uint32_t>(t.rows));
+  for (auto& column : t.columns)
+    for (std::uint32_t& v : column) v = static_cast<std::uint32_t>(rng() % 4);
+  const oracle_answer want = oracle(t, 0);
+  ASSERT_GT(want.dependencies.size() + want.keys.size(), 20000u);
+  for (const unsigned threads : {1U, 2U, 8U}) {
+    discovery_options options;
+    options.threads = threads;
+    expect_oracle(t, options, path::sampled);
+    expect_oracle(t, options, path::all_pairs);
+    EXPECT_EQ(shown(answer_of(discover(t, options))), shown(want))
+        << "threads " << threads;
   }
 }
 

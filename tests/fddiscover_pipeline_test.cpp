@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include "analysis/analysis.h"
 #include "discovery/discover_report.h"
 #include "discovery/sources/csv_reader.h"
+#include "discovery/workers.h"
 
 namespace {
 
@@ -206,7 +208,7 @@ TEST(DiscoverPipeline, PublishedCountsThroughTheCsvReader) {
 }
 
 // A large answer reaches the sink in bounded pieces, never as one text,
-// and the pieces make the whole output.
+// and the pieces make the whole output; formatted on threads, the same.
 TEST(DiscoverPipeline, LargeOutputsComeInPieces) {
   fdkeys::discovery_report report;
   report.source = {"csv", "t.csv", "t.csv"};
@@ -218,40 +220,50 @@ TEST(DiscoverPipeline, LargeOutputsComeInPieces) {
     for (std::size_t b = a + 1; b < kColumns; ++b)
       for (std::size_t rhs = 0; rhs < kColumns; ++rhs)
         if (rhs != a && rhs != b)
-          report.result.dependencies.push_back({{a, b}, rhs, 0});
+          report.result.dependencies.push_back({{a, b}, rhs, (a + rhs) % 5});
   report.result.keys.push_back({0, 1, 2});
   report.result.complete = true;
-  for (const bool json : {false, true}) {
-    SCOPED_TRACE(json ? "json" : "text");
-    std::vector<std::size_t> pieces;
-    std::string whole;
-    const fdkeys::output_sink sink = [&](const std::string& piece) {
-      pieces.push_back(piece.size());
-      whole += piece;
-    };
-    if (json) {
-      fdkeys::write_json_output(report, sink);
-    } else {
-      fdkeys::write_text_output(report, sink);
+  std::string one_thread[2];
+  for (const unsigned threads : {1u, 8u})
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE((json ? "json, threads " : "text, threads ") +
+                   std::to_string(threads));
+      report.pool = threads == 1
+                        ? nullptr
+                        : std::make_shared<fdkeys::workers>(threads, 0);
+      std::vector<std::size_t> pieces;
+      std::string whole;
+      const fdkeys::output_sink sink = [&](const std::string& piece) {
+        pieces.push_back(piece.size());
+        whole += piece;
+      };
+      if (json) {
+        fdkeys::write_json_output(report, sink);
+      } else {
+        fdkeys::write_text_output(report, sink);
+      }
+      EXPECT_GT(pieces.size(), 4u);
+      for (std::size_t size : pieces) EXPECT_LT(size, std::size_t{80'000});
+      if (threads == 1)
+        one_thread[json] = whole;
+      else
+        EXPECT_EQ(whole, one_thread[json]);
+      if (json) {
+        const nlohmann::json parsed = nlohmann::json::parse(whole);
+        EXPECT_EQ(parsed["dependencies"].size(),
+                  report.result.dependencies.size());
+        EXPECT_EQ(parsed["dependencies"][0]["lhs"],
+                  nlohmann::json::array({"column 0", "column 1"}));
+        EXPECT_EQ(parsed["keys"].size(), 1u);
+      } else {
+        EXPECT_EQ(whole.rfind("# Minimal dependencies of t.csv (10 rows, ", 0),
+                  0u);
+        EXPECT_EQ(whole.substr(whole.size() - 2), ".\n");
+        // One line per left side, after the two lines of comments.
+        EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'),
+                  2 + kColumns * (kColumns - 1) / 2 + 1);
+      }
     }
-    EXPECT_GT(pieces.size(), 4u);
-    for (std::size_t size : pieces) EXPECT_LT(size, std::size_t{80'000});
-    if (json) {
-      const nlohmann::json parsed = nlohmann::json::parse(whole);
-      EXPECT_EQ(parsed["dependencies"].size(),
-                report.result.dependencies.size());
-      EXPECT_EQ(parsed["dependencies"][0]["lhs"],
-                nlohmann::json::array({"column 0", "column 1"}));
-      EXPECT_EQ(parsed["keys"].size(), 1u);
-    } else {
-      EXPECT_EQ(whole.rfind("# Minimal dependencies of t.csv (10 rows, ", 0),
-                0u);
-      EXPECT_EQ(whole.substr(whole.size() - 2), ".\n");
-      // One line per left side, after the two lines of comments.
-      EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'),
-                2 + kColumns * (kColumns - 1) / 2 + 1);
-    }
-  }
 }
 
 }  // namespace

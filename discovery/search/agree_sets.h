@@ -117,15 +117,17 @@ inline std::size_t search<WORDS>::compare_window(std::size_t c,
 }
 
 // Grows the windows of the columns whose last window found the most new
-// agree sets per comparison, while that share is at least THRESHOLD.
+// agree sets per comparison, while that share is at least THRESHOLD and
+// fewer than ENOUGH agree sets are known.
 template <std::size_t WORDS>
-inline bool search<WORDS>::sample(double threshold) {
+inline bool search<WORDS>::sample(double threshold, std::size_t enough) {
   phase_ = "sampling";
   if (windows_.empty()) {
     windows_.assign(columns_, 0);
     efficiency_.assign(columns_, 1.0);
   }
   for (;;) {
+    if (agree_sets_.size() >= enough) return true;
     std::vector<std::size_t> chosen;
     for (std::size_t c = 0; c < columns_; ++c)
       if (efficiency_[c] >= threshold) chosen.push_back(c);

@@ -5,43 +5,88 @@
 #ifndef FDKEYS_DISCOVERY_SEARCH_ANSWER_H_
 #define FDKEYS_DISCOVERY_SEARCH_ANSWER_H_
 
+#include "discovery/parallel_sort.h"
 #include "discovery/search/search.h"
 
 namespace fdkeys::search_phases {
 
-// Lists what is known to hold, in the order of the lists of members.
+// Lists what is known to hold, in the order of the lists of members. A
+// large answer takes seconds here: the progress line goes on, and a stop
+// asked meanwhile makes the answer incomplete, though it is listed whole
+// (its lists half made would not be what holds). False after a stop.
 template <std::size_t WORDS>
-inline void search<WORDS>::collect(discovery_result& result) {
+inline bool search<WORDS>::collect(discovery_result& result) {
+  bool stopped = false;
+  const auto ticked = [this, &stopped] {
+    if (!tick()) stopped = true;
+    return true;
+  };
   std::size_t entries = 0, listed_members = 0;
   for (const std::vector<bits>& held : held_) {
     entries += held.size();
     for (const bits& lhs : held) listed_members += lhs.count();
   }
-  // The sorted copy, and the result's lists (a vector and its heap block
-  // each).
-  if (!charge(entries * (sizeof(std::pair<bits, std::size_t>) +
+  // The sorted copy (twice, while the threads merge it), and the result's
+  // lists (a vector and its heap block each).
+  const std::size_t copies = pool_.count() > 1 ? 2 : 1;
+  if (!charge(entries * (copies * sizeof(std::pair<bits, std::size_t>) +
                          sizeof(discovered_dependency) + 16) +
               listed_members * sizeof(std::size_t)))
-    return;
-  std::vector<std::pair<bits, std::size_t>> found;
-  found.reserve(entries);
-  for (std::size_t rhs = 0; rhs <= columns_; ++rhs) {
-    for (const bits& lhs : held_[rhs]) found.emplace_back(lhs, rhs);
-    std::vector<bits>().swap(held_[rhs]);
-  }
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    return true;
+  std::vector<std::pair<bits, std::size_t>> found(entries);
+  std::vector<std::size_t> held_before(columns_ + 2, 0);
+  for (std::size_t rhs = 0; rhs <= columns_; ++rhs)
+    held_before[rhs + 1] = held_before[rhs] + held_[rhs].size();
+  pool_.run(
+      columns_ + 1, entries * 4,
+      [&](std::size_t rhs, unsigned) {
+        std::size_t at = held_before[rhs];
+        for (const bits& lhs : held_[rhs]) found[at++] = {lhs, rhs};
+        std::vector<bits>().swap(held_[rhs]);
+      },
+      ticked);
+  parallel_sort(pool_, found, [](const auto& x, const auto& y) {
     return x.first != y.first ? list_less(x.first, y.first)
                               : x.second < y.second;
   });
-  for (const auto& [lhs, rhs] : found) {
-    std::vector<std::size_t> members;
-    members.reserve(lhs.count());
-    lhs.for_each([&](std::size_t i) { members.push_back(i); });
-    if (rhs == columns_)
-      result.keys.push_back(std::move(members));
-    else
-      result.dependencies.push_back({std::move(members), rhs});
-  }
+  // The lists are made in slices on the threads: each its own allocations.
+  constexpr std::size_t slice = std::size_t{1} << 14;
+  const std::size_t slices = (found.size() + slice - 1) / slice;
+  std::vector<std::size_t> keys_before(slices + 1, 0);
+  pool_.run(
+      slices, found.size(),
+      [&](std::size_t k, unsigned) {
+        std::size_t keys = 0;
+        const std::size_t end = std::min(found.size(), (k + 1) * slice);
+        for (std::size_t i = k * slice; i < end; ++i)
+          keys += found[i].second == columns_;
+        keys_before[k + 1] = keys;
+      },
+      ticked);
+  for (std::size_t k = 0; k < slices; ++k) keys_before[k + 1] += keys_before[k];
+  result.keys.resize(keys_before[slices]);
+  result.dependencies.resize(found.size() - keys_before[slices]);
+  pool_.run(
+      slices, found.size() * 8,
+      [&](std::size_t k, unsigned) {
+        std::size_t key = keys_before[k], dependency = k * slice - key;
+        const std::size_t end = std::min(found.size(), (k + 1) * slice);
+        for (std::size_t i = k * slice; i < end; ++i) {
+          const auto& [lhs, rhs] = found[i];
+          std::vector<std::size_t> members;
+          members.reserve(lhs.count());
+          lhs.for_each([&](std::size_t m) { members.push_back(m); });
+          if (rhs == columns_) {
+            result.keys[key++] = std::move(members);
+          } else {
+            discovered_dependency& d = result.dependencies[dependency++];
+            d.lhs = std::move(members);
+            d.rhs = rhs;
+          }
+        }
+      },
+      ticked);
+  return !stopped;
 }
 
 // Hands the right sides from next_settled_ on to options_.settled, in

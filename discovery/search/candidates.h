@@ -6,6 +6,7 @@
 #ifndef FDKEYS_DISCOVERY_SEARCH_CANDIDATES_H_
 #define FDKEYS_DISCOVERY_SEARCH_CANDIDATES_H_
 
+#include "discovery/parallel_sort.h"
 #include "discovery/search/search.h"
 
 namespace fdkeys::search_phases {
@@ -107,7 +108,6 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // than the search for it on a table of thousands of small ones.
     constexpr std::size_t set_bytes =
         sizeof(bits) + sizeof(std::pair<bits, std::size_t>) + sizeof(candidate);
-    constexpr std::size_t batch = 64;
     std::vector<std::vector<bits>> task_found(tasks.size());
     std::vector<char> task_cut(tasks.size(), 0);
     // A search per thread, its lists kept from one task to the next.
@@ -119,14 +119,23 @@ inline bool search<WORDS>::rounds(bool check_them) {
     // grow with the columns too: 20 columns and 1,600 edges take 2 ms.
     for (std::size_t rhs : open)
       work += (edges[rhs].size() + 1) * 64 * columns_;
+    // A root's later children may take more columns and have the larger
+    // subtrees: they start first, so that no large one is left to the end
+    // while the other threads wait (a whole root, SIZE_MAX, wraps to 0).
+    std::vector<std::size_t> schedule(tasks.size());
+    std::iota(schedule.begin(), schedule.end(), std::size_t{0});
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [&](std::size_t x, std::size_t y) {
+                       return tasks[x].second + 1 > tasks[y].second + 1;
+                     });
     // With every pair's agree sets, a right side is final once its tasks
     // are done: handed over then, while the others' still run.
     const bool live = !check_them && options_.settled != nullptr;
     std::unique_ptr<std::atomic<std::size_t>[]> unfinished;
     std::vector<std::size_t> first_task(columns_ + 2, tasks.size());
     if (live) {
-      unfinished.reset(new std::atomic<std::size_t>[columns_ + 1]);
-      for (std::size_t rhs = 0; rhs <= columns_; ++rhs) unfinished[rhs] = 0;
+      // Value-initialised: every count starts at 0.
+      unfinished = std::make_unique<std::atomic<std::size_t>[]>(columns_ + 1);
       for (std::size_t t = tasks.size(); t-- > 0;) {
         ++unfinished[tasks[t].first];
         first_task[tasks[t].first] = t;
@@ -158,16 +167,20 @@ inline bool search<WORDS>::rounds(bool check_them) {
     };
     const bool done = pool_.run(
         tasks.size(), work,
-        [&](std::size_t t, unsigned worker) {
+        [&](std::size_t item, unsigned worker) {
+          const std::size_t t = schedule[item];
           const auto [rhs, child] = tasks[t];
           hitting_sets<WORDS>& search_sets = searches[worker];
           search_sets.use(edges[rhs]);
           const std::vector<bits>& held = held_[rhs];
           std::vector<bits>& mine = task_found[t];
-          std::size_t charged_sets = 0, uncounted = 0;
+          // Charged and counted a block of sets at a time: the threads
+          // would otherwise all wait on the same two counters.
+          constexpr std::size_t block = 1024;
+          std::size_t charged_sets = 0, counted = 0;
           const auto stopped = [&] {
-            checked_.fetch_add(uncounted, std::memory_order_relaxed);
-            uncounted = 0;
+            checked_.fetch_add(counted, std::memory_order_relaxed);
+            counted = 0;
             if (worker == 0 && !tick()) stop.store(true);
             return stop.load(std::memory_order_relaxed);
           };
@@ -177,21 +190,16 @@ inline bool search<WORDS>::rounds(bool check_them) {
                 if (!check_them ||
                     !std::binary_search(held.begin(), held.end(), lhs)) {
                   if (mine.size() == charged_sets) {
-                    if (charge(batch * set_bytes))
-                      charged_sets += batch;
-                    else
-                      stop.store(true);
+                    if (!charge(block * set_bytes)) stop.store(true);
+                    charged_sets += block;
                   }
                   mine.push_back(lhs);
                 }
-                if (++uncounted == batch) {
-                  checked_.fetch_add(uncounted, std::memory_order_relaxed);
-                  uncounted = 0;
-                }
+                ++counted;
               },
               stopped, child);
-          checked_.fetch_add(uncounted, std::memory_order_relaxed);
-          if (charged_sets > mine.size())
+          checked_.fetch_add(counted, std::memory_order_relaxed);
+          if (!out_of_memory_.load())
             release((charged_sets - mine.size()) * set_bytes);
           tasks_done(t);
         },
@@ -237,8 +245,14 @@ inline bool search<WORDS>::rounds(bool check_them) {
         all.emplace_back(lhs, rhs);
       }
     if (all.empty()) return all_settled();
-    std::sort(all.begin(), all.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The threads merge the sorted parts into a second copy.
+    const std::size_t merge_bytes =
+        pool_.count() > 1 ? all.size() * sizeof(all[0]) : 0;
+    if (!charge(merge_bytes)) return false;
+    parallel_sort(pool_, all, [](const auto& x, const auto& y) {
+      return x.first < y.first;
+    });
+    release(merge_bytes);
     std::vector<candidate> candidates;
     for (const auto& [lhs, rhs] : all) {
       if (candidates.empty() || candidates.back().lhs != lhs)
@@ -257,9 +271,10 @@ inline bool search<WORDS>::rounds(bool check_them) {
       leading[i] = leading_pair(candidates[i].lhs);
       by_pair[i] = i;
     }
-    std::stable_sort(
-        by_pair.begin(), by_pair.end(),
-        [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; });
+    parallel_sort(
+        pool_, by_pair,
+        [&](std::size_t x, std::size_t y) { return leading[x] < leading[y]; },
+        true);
     // A round of few candidates (the last rounds of a table of few
     // dependencies) is cut into shorter runs, about four a thread: a run
     // of 256 would leave the other threads idle while one checks it,
@@ -368,7 +383,14 @@ inline bool search<WORDS>::rounds(bool check_them) {
           held_[rhs].push_back(c.lhs);
       });
     }
-    for (std::vector<bits>& held : held_) std::sort(held.begin(), held.end());
+    std::size_t held_count = 0;
+    for (const std::vector<bits>& held : held_) held_count += held.size();
+    pool_.run(
+        held_.size(), held_count * 16,
+        [&](std::size_t rhs, unsigned) {
+          std::sort(held_[rhs].begin(), held_[rhs].end());
+        },
+        [] { return true; });
     release(listed_bytes);
     const std::size_t before = agree_sets_.size();
     std::size_t violations = 0;

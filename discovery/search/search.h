@@ -96,7 +96,14 @@ class search {
       phase_ = "comparing";
       complete = compare_all_pairs() && rounds(false);
     } else {
-      complete = build_partitions() && sample(tuning_.efficiency);
+      // Once the sample shows the table rich, every pair is compared
+      // anyway: sampling on would only make agree sets found again.
+      const std::size_t rich =
+          pairs <= tuning_.rich_pairs_limit && tuning_.rich_share != 0
+              ? static_cast<std::size_t>((pairs + tuning_.rich_share - 1) /
+                                         tuning_.rich_share)
+              : SIZE_MAX;
+      complete = build_partitions() && sample(tuning_.efficiency, rich);
       if (complete && pairs <= tuning_.rich_pairs_limit &&
           agree_sets_.size() * tuning_.rich_share >= pairs) {
         phase_ = "comparing";
@@ -105,7 +112,9 @@ class search {
         complete = rounds(true);
       }
     }
-    if (!out_of_memory_ && !options_.settled) collect(result);
+    phase_ = "collecting";
+    if (!out_of_memory_ && !options_.settled && !collect(result))
+      complete = false;
     if (out_of_memory_.load()) {
       result = discovery_result{};
       result.out_of_memory = true;
@@ -155,7 +164,7 @@ class search {
   std::size_t compare_window(std::size_t c, std::size_t window,
                              bits_set& found) const;
 
-  bool sample(double threshold);
+  bool sample(double threshold, std::size_t enough);
 
   // --- candidates and their checks --------------------------------------
 
@@ -191,7 +200,7 @@ class search {
 
   // --- the answer ------------------------------------------------------------
 
-  void collect(discovery_result& result);
+  bool collect(discovery_result& result);
 
   bool hand_over(const std::vector<char>& final_sides);
 

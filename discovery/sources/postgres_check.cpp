@@ -44,6 +44,19 @@ std::vector<bool> postgres_run::may_fail(const std::vector<std::size_t>& lhs,
   return out;
 }
 
+bool postgres_run::is_unique(const std::vector<std::size_t>& lhs, bool& ok) {
+  std::vector<std::string> group;
+  for (std::size_t c : lhs) group.push_back(column_texts_[c]);
+  std::string sql = "SELECT 1 FROM " + from_;
+  const std::string grouped = sql_grouped_rows(request_.nulls, group);
+  if (!grouped.empty()) sql += " WHERE " + grouped;
+  if (!group.empty()) sql += " GROUP BY " + joined(group, ", ");
+  sql += " HAVING COUNT(*) > 1 LIMIT 1";
+  result r = db_.run(sql);
+  ok = r != nullptr;
+  return ok && libpq().PQntuples(r.get()) == 0;
+}
+
 // Rows of the table that refute X -> A (rhs set) or the key X (rhs
 // empty): the rows of up to kRefutingGroups groups equal on X that break
 // it, one row per value of A in each (under `distinct` two of NULL; for a

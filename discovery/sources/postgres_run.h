@@ -59,6 +59,11 @@ class postgres_run {
   std::vector<bool> may_fail(const std::vector<std::size_t>& lhs,
                              const std::vector<std::size_t>& rhs, bool& ok);
 
+  // Whether no two rows of the table are equal on X (as the NULL rule
+  // groups them), by a scan that counts rows only: on a key of a million
+  // values it takes a fraction of may_fail's time, and X -> anything holds.
+  bool is_unique(const std::vector<std::size_t>& lhs, bool& ok);
+
   // Rows of the table that refute X -> A (rhs set) or the key X (rhs
   // empty): the rows of up to kRefutingGroups groups equal on X that break
   // it, one row per value of A in each (under `distinct` two of NULL; for a

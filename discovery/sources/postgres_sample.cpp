@@ -75,7 +75,11 @@ bool postgres_run::sample_and_check() {
       }
       return true;
     };
-    // Right sides of one left side are screened by one scan together.
+    // Right sides of one left side are screened by one scan together; a
+    // left side that is a key of the sample first by a cheaper scan that
+    // asks only whether it is one of the table.
+    const std::set<std::vector<std::size_t>> sample_keys(found.keys.begin(),
+                                                         found.keys.end());
     for (std::size_t i = 0; i < found.dependencies.size();) {
       std::size_t j = i;
       std::vector<std::size_t> open;
@@ -84,7 +88,16 @@ bool postgres_run::sample_and_check() {
         const discovered_dependency& d = found.dependencies[j++];
         if (held.count({d.lhs, d.rhs}) == 0) open.push_back(d.rhs);
       }
-      if (open.size() > 1) {
+      const std::vector<std::size_t>& lhs = found.dependencies[i].lhs;
+      if (open.size() > 1 && unique.count(lhs) == 0 &&
+          sample_keys.count(lhs) > 0) {
+        const bool key = is_unique(lhs, ok);
+        if (!ok) return fail_with_error();
+        if (key) unique.insert(lhs);
+      }
+      if (open.size() > 1 && unique.count(lhs) > 0) {
+        for (std::size_t rhs : open) held.insert({lhs, rhs});
+      } else if (open.size() > 1) {
         const std::vector<bool> fails =
             may_fail(found.dependencies[i].lhs, open, ok);
         if (!ok) return fail_with_error();

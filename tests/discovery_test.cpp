@@ -648,9 +648,8 @@ TEST(Discovery, SplitsByColumnsOfManyCodes) {
 
 // Columns of a few values each, as many tables' attributes are: every row is
 // clustered in every column, so the checks order the columns by their
-// values, and the groups refined from the first few are of every size, on
-// both sides of those split without stamps (at most 8 rows). A column
-// derived from three others gives deep left sides.
+// values, and the groups refined from the first few are of every size. A
+// column derived from three others gives deep left sides.
 TEST(Discovery, ColumnsOfFewValuesMatchBruteForce) {
   std::mt19937 rng(34);
   for (int round = 0; round < 12; ++round) {

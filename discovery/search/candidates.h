@@ -433,32 +433,6 @@ inline void search<WORDS>::split(const row_id* rows, std::size_t size,
     }
     return;
   }
-  if (size <= small_group) {
-    // Most groups are small once a few columns have split the rows: each
-    // row's code compared with the later rows' costs less there than the
-    // stamps, and gives the same groups in the same order.
-    Code code[small_group];
-    for (std::size_t i = 0; i < size; ++i) code[i] = codes[rows[i]];
-    const std::size_t base = out_rows.size();
-    out_rows.resize(base + size);  // at most every row; cut below
-    row_id* write = out_rows.data() + base;
-    std::size_t written = 0;
-    unsigned placed = 0;  // bit i: row i is in a group already
-    for (std::size_t i = 0; i + 1 < size; ++i) {
-      if ((placed >> i) & 1U) continue;
-      const std::size_t start = written;
-      for (std::size_t j = i + 1; j < size; ++j)
-        if (code[j] == code[i]) {
-          if (written == start) write[written++] = rows[i];
-          write[written++] = rows[j];
-          placed |= 1U << j;
-        }
-      if (written != start)
-        out_begin.push_back(static_cast<std::uint32_t>(base + start));
-    }
-    out_rows.resize(base + written);
-    return;
-  }
   if constexpr (sizeof(Code) == 4) {
     split_hashed(rows, size, codes, s, out_rows, out_begin);
     return;

@@ -170,10 +170,6 @@ class search {
 
   bool rounds(bool check_them);
 
-  // Groups of at most this many rows are split without the scratch's
-  // arrays.
-  static constexpr std::size_t small_group = 8;
-
   template <class Code>
   static void split(const row_id* rows, std::size_t size, const Code* codes,
                     scratch& s, std::vector<row_id>& out_rows,

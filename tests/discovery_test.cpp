@@ -646,6 +646,42 @@ TEST(Discovery, SplitsByColumnsOfManyCodes) {
   }
 }
 
+// Columns of a few values each, as many tables' attributes are: every row is
+// clustered in every column, so the checks order the columns by their
+// values, and the groups refined from the first few are of every size. A
+// column derived from three others gives deep left sides.
+TEST(Discovery, ColumnsOfFewValuesMatchBruteForce) {
+  std::mt19937 rng(34);
+  for (int round = 0; round < 12; ++round) {
+    encoded_table t;
+    t.rows = std::uniform_int_distribution<std::size_t>(500, 3000)(rng);
+    const std::size_t columns =
+        std::uniform_int_distribution<std::size_t>(8, 11)(rng);
+    t.columns.assign(columns, std::vector<std::uint32_t>(t.rows));
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::uint32_t values = 2 + static_cast<std::uint32_t>(rng() % 9);
+      for (std::size_t r = 0; r < t.rows; ++r)
+        t.columns[c][r] = c == columns - 1
+                              ? (t.columns[0][r] * 7 + t.columns[1][r] * 3 +
+                                 t.columns[2][r]) %
+                                    values
+                              : static_cast<std::uint32_t>(rng() % values);
+    }
+    t.columns[columns - 1][rng() % t.rows] += 1;  // broken in one row
+    const std::string want = shown(grouping_oracle(t));
+    fdkeys::discovery_tuning sampled;
+    sampled.all_pairs_limit = 0;
+    sampled.rich_pairs_limit = 0;  // no switch to every pair after the sample
+    sampled.serial_work = 0;
+    for (const unsigned threads : {1U, 4U}) {
+      discovery_options options;
+      options.threads = threads;
+      ASSERT_EQ(shown(answer_of(discover(t, options, sampled))), want)
+          << t.rows << " rows x " << columns << " columns, threads " << threads;
+    }
+  }
+}
+
 TEST(Discovery, FindsOnlyWhatIsAskedFor) {
   const encoded_table t = table_of({{1, 2, 3}, {1, 4, 5}, {2, 4, 6}});
   discovery_options options;

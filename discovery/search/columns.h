@@ -127,13 +127,20 @@ inline bool search<WORDS>::build_partitions() {
         },
         [] { return true; });
   }
-  // Checks start from the partition with the fewest clustered rows.
+  // Checks start from the partition with the fewest clustered rows; of
+  // those with as many (columns of a few values each cluster every row),
+  // from the one of most values: refined in that order, the groups shrink
+  // fastest.
   order_.resize(columns_);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
-  std::stable_sort(
-      order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-        return partitions_[x].rows.size() < partitions_[y].rows.size();
-      });
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](std::size_t x, std::size_t y) {
+                     const partition& a = partitions_[x];
+                     const partition& b = partitions_[y];
+                     if (a.rows.size() != b.rows.size())
+                       return a.rows.size() < b.rows.size();
+                     return a.clusters() > b.clusters();
+                   });
   rank_.resize(columns_);
   for (std::size_t i = 0; i < columns_; ++i) rank_[order_[i]] = i;
   // A check splits by every column of its left side but the first in
